@@ -18,7 +18,10 @@ class NoDialogs final : public Dialogs {
 Host::Host(ShellHandle app, std::shared_ptr<Runtime> runtime)
     : runtime_(std::move(runtime)), app_(std::move(app)), registry_(build_command_registry()) {}
 
-Host::~Host() { runtime_->stop(); }
+Host::~Host() {
+  runtime_->stop();
+  app_.release_states();
+}
 
 Result<std::unique_ptr<Host>> Host::start(HostOptions options) {
   auto runtime = std::make_shared<Runtime>(options.threads);

@@ -22,6 +22,7 @@ void Runtime::stop() {
     for (auto& t : threads_) {
       if (t.joinable()) t.join();
     }
+    io_.shutdown();
   });
 }
 

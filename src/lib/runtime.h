@@ -36,7 +36,12 @@ class Runtime {
   void stop();
 
  private:
-  asio::io_context io_;
+  // Exposes the context's shutdown so that stopping also destroys the tasks that never finished,
+  // which would otherwise keep each other (and the application handle) alive.
+  struct Context : asio::io_context {
+    using asio::io_context::shutdown;
+  };
+  Context io_;
   asio::executor_work_guard<asio::io_context::executor_type> work_;
   std::vector<std::thread> threads_;
   std::once_flag stopped_;
@@ -79,13 +84,18 @@ class OneShot {
 
   Task<T> wait() const {
     auto state = state_;
-    co_return co_await asio::async_initiate<decltype(asio::use_awaitable), void(T)>(
-        [state](auto handler) {
+    // The initiation captures a plain pointer: GCC 12 may destroy temporaries of a co_await
+    // expression twice, which must not touch a reference count. `state` keeps it alive.
+    State* raw = state.get();
+    T result = co_await asio::async_initiate<decltype(asio::use_awaitable), void(T)>(
+        [raw](auto handler) {
+          State* state = raw;
           auto shared = std::make_shared<decltype(handler)>(std::move(handler));
           auto resume = [shared](T value) {
             auto ex = asio::get_associated_executor(*shared);
             asio::post(ex, [shared, value = std::move(value)]() mutable {
-              (*shared)(std::move(value));
+              auto handler = std::move(*shared);
+              std::move(handler)(std::move(value));
             });
           };
           std::unique_lock lock(state->mutex);
@@ -100,6 +110,7 @@ class OneShot {
           }
         },
         asio::use_awaitable);
+    co_return result;
   }
 
  private:

@@ -331,7 +331,8 @@ Task<Result<RestResponse>> RestClient::send(RestRequest request) {
   t->request = std::move(request);
   t->done = [outcome](Result<RestResponse> r) { outcome.set(std::move(r)); };
   impl_->submit(std::move(t));
-  co_return co_await outcome.wait();
+  auto result = co_await outcome.wait();
+  co_return result;
 }
 
 }  // namespace sorvek::net

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "lib/host.h"
+#include "lib/kv_store.h"
 #include "support/fake_server.h"
 
 namespace sorvek::testing {

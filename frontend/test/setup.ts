@@ -1,6 +1,10 @@
 import "@testing-library/jest-dom/vitest";
 import { cleanup } from "@testing-library/react";
 import { afterEach } from "vitest";
+import { MotionGlobalConfig } from "motion/react";
+
+// Animations end at once under test, so exits leave the DOM when their state says so.
+MotionGlobalConfig.skipAnimations = true;
 
 afterEach(() => {
   cleanup();

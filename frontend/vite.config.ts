@@ -22,5 +22,6 @@ export default defineConfig({
     include: ["**/*.test.{ts,tsx}"],
     exclude: ["node_modules/**", "dist/**"],
     css: false,
+    testTimeout: 20000,
   },
 });

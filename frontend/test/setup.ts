@@ -1,7 +1,10 @@
 import "@testing-library/jest-dom/vitest";
-import { cleanup } from "@testing-library/react";
+import { cleanup, configure } from "@testing-library/react";
 import { afterEach } from "vitest";
 import { MotionGlobalConfig } from "motion/react";
+
+// Waits are bounds, not sleeps: a loaded machine (a parallel C++ build) must not fail a test.
+configure({ asyncUtilTimeout: 5000 });
 
 // Animations end at once under test, so exits leave the DOM when their state says so.
 MotionGlobalConfig.skipAnimations = true;

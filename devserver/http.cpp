@@ -48,8 +48,34 @@ Handler guarded(Handler handler) {
   };
 }
 
+namespace {
+
+// Copying and writing a JSON value recurse through its nesting, so a body of a million nested
+// arrays would end the server on a stack overflow. No form nests deeper than a few levels.
+bool nested_too_deep(const std::string& text, int limit) {
+  int depth = 0;
+  bool in_string = false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    char c = text[i];
+    if (in_string) {
+      if (c == '\\') ++i;
+      else if (c == '"') in_string = false;
+    } else if (c == '"') {
+      in_string = true;
+    } else if (c == '[' || c == '{') {
+      if (++depth > limit) return true;
+    } else if (c == ']' || c == '}') {
+      --depth;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
 json object_body(const httplib::Request& req) {
   if (req.body.find_first_not_of(" \t\r\n") == std::string::npos) return json::object();
+  if (nested_too_deep(req.body, 32)) throw ApiError{400, "Isi permintaan terlalu bertingkat."};
   json body = json::parse(req.body, nullptr, false);
   if (body.is_discarded()) throw ApiError{400, "Format JSON tidak valid."};
   if (!body.is_object()) throw ApiError{400, "Isi permintaan harus berupa objek JSON."};

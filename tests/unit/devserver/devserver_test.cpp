@@ -192,6 +192,9 @@ TEST_F(DevServerTest, ASessionLeftIdleEndsAndNoLongerHoldsTheAccount) {
 
 TEST_F(DevServerTest, BadInputGetsAJsonErrorNeverACrash) {
   std::string token = token_for("admin@sorvek.test");
+  std::string recipient =
+      get("/zakat/mustahiq", token).body["data"]["mustahiqs"]["items"][0]["id"];
+  const std::string deep = std::string(200000, '[') + std::string(200000, ']');
   struct Case {
     const char* method;
     std::string path;
@@ -217,6 +220,7 @@ TEST_F(DevServerTest, BadInputGetsAJsonErrorNeverACrash) {
       {"POST", "/zakat/kalkulator", "{\"type\":\"emas\"}", 422},
       {"POST", "/zakat/kalkulator", "{\"type\":\"maal\",\"amount\":\"1.000.000\"}", 422},
       {"POST", "/no/such/path", "{}", 404},
+      {"PUT", "/zakat/mustahiq/" + recipient, "{\"description\":" + deep + "}", 400},
   };
   for (const auto& c : cases) {
     Reply r = send(c.method, c.path, c.body, token);

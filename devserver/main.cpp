@@ -77,7 +77,10 @@ int main(int argc, char** argv) {
   }
 
   // Signals are taken by sigwait below, on this thread only: block them before any other thread
-  // exists so that every thread inherits the mask.
+  // exists so that every thread inherits the mask. A shell starting us in the background may
+  // have set SIGINT to be ignored; take it back so that Ctrl-C always stops the server.
+  signal(SIGINT, SIG_DFL);
+  signal(SIGTERM, SIG_DFL);
   sigset_t signals;
   sigemptyset(&signals);
   sigaddset(&signals, SIGINT);

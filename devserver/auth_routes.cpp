@@ -31,8 +31,9 @@ std::string bearer_token(const httplib::Request& req) {
 
 std::string new_session(Db& db, const std::string& user_id, std::int64_t now) {
   std::string token = random_hex(32);
-  db.prepare("INSERT INTO sessions (token_digest, user_id, created_at, last_seen) "
-             "VALUES (?1, ?2, ?3, ?3)")
+  db.prepare(
+        "INSERT INTO sessions (token_digest, user_id, created_at, last_seen) "
+        "VALUES (?1, ?2, ?3, ?3)")
       .bind_all(token_digest(token), user_id, now)
       .run();
   return token;
@@ -67,8 +68,8 @@ void login(Context& ctx, const httplib::Request& req, httplib::Response& res) {
   FieldErrors errors;
   std::string email = required_text(body, "email", errors, "Alamat email wajib diisi");
   std::string password;
-  if (auto it = body.find("password"); it == body.end() || it->is_null() ||
-                                       (it->is_string() && it->get<std::string>().empty())) {
+  if (auto it = body.find("password");
+      it == body.end() || it->is_null() || (it->is_string() && it->get<std::string>().empty())) {
     errors.add("password", "Kata sandi wajib diisi");
   } else if (!it->is_string()) {
     errors.add("password", "Isian password harus berupa teks.");
@@ -79,8 +80,7 @@ void login(Context& ctx, const httplib::Request& req, httplib::Response& res) {
   for (char& c : email) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
 
   auto found = ctx.store.run([&](Db& db) -> std::optional<std::pair<StaffUser, std::string>> {
-    auto q = db.prepare(
-        "SELECT id, name, email, role, password_hash FROM staff WHERE email = ?1");
+    auto q = db.prepare("SELECT id, name, email, role, password_hash FROM staff WHERE email = ?1");
     q.bind_all(email);
     if (!q.step()) return std::nullopt;
     return std::pair{read_user(q, 0), q.text(4)};
@@ -103,13 +103,15 @@ void login(Context& ctx, const httplib::Request& req, httplib::Response& res) {
       live.step();
       if (live.int64(0) > 0) {
         std::string token = random_hex(32);
-        db.prepare("INSERT INTO challenges (token, user_id, created_at, expires_at) "
-                   "VALUES (?1, ?2, ?3, ?4)")
+        db.prepare(
+              "INSERT INTO challenges (token, user_id, created_at, expires_at) "
+              "VALUES (?1, ?2, ?3, ?4)")
             .bind_all(token, user.id, now, now + kChallengeSeconds)
             .run();
-        return json{{"status", "challenge"},
-                    {"message", "Akun ini sedang aktif di perangkat lain. Menunggu persetujuan."},
-                    {"data", {{"challenge_token", token}, {"expires_at", now + kChallengeSeconds}}}};
+        return json{
+            {"status", "challenge"},
+            {"message", "Akun ini sedang aktif di perangkat lain. Menunggu persetujuan."},
+            {"data", {{"challenge_token", token}, {"expires_at", now + kChallengeSeconds}}}};
       }
       return json{{"status", "success"},
                   {"message", "Login berhasil."},
@@ -220,21 +222,18 @@ void register_auth_routes(httplib::Server& server, Context& ctx) {
   server.Get("/api", base);
   server.Get("/api/", base);
 
-  server.Post("/api/auth/login",
-              guarded([c](const httplib::Request& req, httplib::Response& res) {
+  server.Post("/api/auth/login", guarded([c](const httplib::Request& req, httplib::Response& res) {
                 login(*c, req, res);
               }));
 
-  server.Post("/api/auth/logout",
-              guarded([c](const httplib::Request& req, httplib::Response& res) {
-                Session session = require_session(*c, req);
-                c->store.run([&](Db& db) {
-                  db.prepare("DELETE FROM sessions WHERE token_digest = ?1")
-                      .bind_all(session.digest)
-                      .run();
-                });
-                send_json(res, 200, json{{"message", "Logout berhasil."}});
-              }));
+  server.Post(
+      "/api/auth/logout", guarded([c](const httplib::Request& req, httplib::Response& res) {
+        Session session = require_session(*c, req);
+        c->store.run([&](Db& db) {
+          db.prepare("DELETE FROM sessions WHERE token_digest = ?1").bind_all(session.digest).run();
+        });
+        send_json(res, 200, json{{"message", "Logout berhasil."}});
+      }));
 
   server.Get("/api/session-heartbeat",
              guarded([c](const httplib::Request& req, httplib::Response& res) {
@@ -246,23 +245,22 @@ void register_auth_routes(httplib::Server& server, Context& ctx) {
                send_json(res, 200, json{{"data", require_session(*c, req).user.to_json()}});
              }));
 
-  server.Get("/api/auth/challenge/check",
-             guarded([c](const httplib::Request& req, httplib::Response& res) {
-               Session session = require_session(*c, req);
-               std::int64_t now = c->clock();
-               json challenge = c->store.run([&](Db& db) -> json {
-                 auto q = db.prepare(
-                     "SELECT token, created_at, expires_at FROM challenges "
-                     "WHERE user_id = ?1 AND status = 'waiting' AND expires_at > ?2 "
-                     "ORDER BY created_at DESC, rowid DESC LIMIT 1");
-                 q.bind_all(session.user.id, now);
-                 if (!q.step()) return nullptr;
-                 return json{{"token", q.text(0)},
-                             {"created_at", q.int64(1)},
-                             {"expires_at", q.int64(2)}};
-               });
-               send_json(res, 200, json{{"data", {{"challenge", challenge}}}});
-             }));
+  server.Get(
+      "/api/auth/challenge/check",
+      guarded([c](const httplib::Request& req, httplib::Response& res) {
+        Session session = require_session(*c, req);
+        std::int64_t now = c->clock();
+        json challenge = c->store.run([&](Db& db) -> json {
+          auto q = db.prepare(
+              "SELECT token, created_at, expires_at FROM challenges "
+              "WHERE user_id = ?1 AND status = 'waiting' AND expires_at > ?2 "
+              "ORDER BY created_at DESC, rowid DESC LIMIT 1");
+          q.bind_all(session.user.id, now);
+          if (!q.step()) return nullptr;
+          return json{{"token", q.text(0)}, {"created_at", q.int64(1)}, {"expires_at", q.int64(2)}};
+        });
+        send_json(res, 200, json{{"data", {{"challenge", challenge}}}});
+      }));
 
   server.Get(R"(/api/auth/challenge/([^/]+)/status)",
              guarded([c](const httplib::Request& req, httplib::Response& res) {

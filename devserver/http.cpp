@@ -58,8 +58,10 @@ bool nested_too_deep(const std::string& text, int limit) {
   for (std::size_t i = 0; i < text.size(); ++i) {
     char c = text[i];
     if (in_string) {
-      if (c == '\\') ++i;
-      else if (c == '"') in_string = false;
+      if (c == '\\')
+        ++i;
+      else if (c == '"')
+        in_string = false;
     } else if (c == '"') {
       in_string = true;
     } else if (c == '[' || c == '{') {
@@ -141,8 +143,8 @@ std::string required_text(const json& body, const char* key, FieldErrors& errors
 std::optional<double> parse_number(std::string_view text) {
   if (text.empty()) return std::nullopt;
   double value = 0;
-  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value,
-                                   std::chars_format::fixed);
+  auto [end, ec] =
+      std::from_chars(text.data(), text.data() + text.size(), value, std::chars_format::fixed);
   if (ec != std::errc() || end != text.data() + text.size() || !std::isfinite(value)) {
     return std::nullopt;
   }
@@ -195,10 +197,8 @@ Paging paging(const httplib::Request& req) {
 
 json page_meta(const Paging& p, std::int64_t total) {
   std::int64_t last = total == 0 ? 1 : (total + p.per_page - 1) / p.per_page;
-  return json{{"current_page", p.page},
-              {"last_page", last},
-              {"per_page", p.per_page},
-              {"total", total}};
+  return json{
+      {"current_page", p.page}, {"last_page", last}, {"per_page", p.per_page}, {"total", total}};
 }
 
 std::string like_pattern(std::string_view term) {

@@ -33,19 +33,19 @@ struct PayerSeed {
 };
 
 constexpr std::array<PayerSeed, 24> kPayers{{
-    {"Ahmad Hidayat", "L"},      {"Siti Nurhaliza", "P"},    {"Muhammad Rizki", "L"},
-    {"Nur Aisyah", "P"},         {"Hendra Wijaya", "L"},     {"Fatimah Azzahra", "P"},
-    {"Agus Salim", "L"},         {"Rina Marlina", "P"},      {"Joko Susilo", "L"},
-    {"Dewi Sartika", "P"},       {"Bambang Pamungkas", "L"}, {"Yusuf Maulana", "L"},
-    {"Lina Kartika", "P"},       {"Rahmat Hidayatullah", "L"}, {"Sri Wahyuni", "P"},
-    {"Andi Pratama", "L"},       {"Indah Permatasari", "P"}, {"Taufik Hidayat", "L"},
-    {"Wulan Sari", "P"},         {"Dedi Kurniawan", "L"},    {"Ratna Dewi", "P"},
-    {"Imam Syafi'i", "L"},       {"Putri Ramadhani", "P"},   {"Hasan Basri", "L"},
+    {"Ahmad Hidayat", "L"}, {"Siti Nurhaliza", "P"},      {"Muhammad Rizki", "L"},
+    {"Nur Aisyah", "P"},    {"Hendra Wijaya", "L"},       {"Fatimah Azzahra", "P"},
+    {"Agus Salim", "L"},    {"Rina Marlina", "P"},        {"Joko Susilo", "L"},
+    {"Dewi Sartika", "P"},  {"Bambang Pamungkas", "L"},   {"Yusuf Maulana", "L"},
+    {"Lina Kartika", "P"},  {"Rahmat Hidayatullah", "L"}, {"Sri Wahyuni", "P"},
+    {"Andi Pratama", "L"},  {"Indah Permatasari", "P"},   {"Taufik Hidayat", "L"},
+    {"Wulan Sari", "P"},    {"Dedi Kurniawan", "L"},      {"Ratna Dewi", "P"},
+    {"Imam Syafi'i", "L"},  {"Putri Ramadhani", "P"},     {"Hasan Basri", "L"},
 }};
 
 constexpr std::array<const char*, 8> kStreets{
-    "Jl. Melati", "Jl. Mawar", "Jl. Kenanga", "Jl. Flamboyan",
-    "Jl. Cempaka", "Jl. Anggrek", "Jl. Dahlia", "Jl. Teratai",
+    "Jl. Melati",  "Jl. Mawar",   "Jl. Kenanga", "Jl. Flamboyan",
+    "Jl. Cempaka", "Jl. Anggrek", "Jl. Dahlia",  "Jl. Teratai",
 };
 
 struct RecipientSeed {

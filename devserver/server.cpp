@@ -16,15 +16,24 @@ std::int64_t system_now() {
 
 const char* status_message(int status) {
   switch (status) {
-    case 400: return "Permintaan tidak valid.";
-    case 401: return "Sesi tidak valid atau telah berakhir.";
-    case 403: return "Akses ditolak.";
-    case 404: return "Alamat tidak ditemukan.";
-    case 405: return "Metode tidak diizinkan.";
-    case 413: return "Berkas atau isi permintaan terlalu besar.";
-    case 414: return "Alamat terlalu panjang.";
-    case 415: return "Jenis isi permintaan tidak didukung.";
-    default: return status < 500 ? "Permintaan tidak dapat diproses." : "Terjadi kesalahan pada server.";
+    case 400:
+      return "Permintaan tidak valid.";
+    case 401:
+      return "Sesi tidak valid atau telah berakhir.";
+    case 403:
+      return "Akses ditolak.";
+    case 404:
+      return "Alamat tidak ditemukan.";
+    case 405:
+      return "Metode tidak diizinkan.";
+    case 413:
+      return "Berkas atau isi permintaan terlalu besar.";
+    case 414:
+      return "Alamat terlalu panjang.";
+    case 415:
+      return "Jenis isi permintaan tidak didukung.";
+    default:
+      return status < 500 ? "Permintaan tidak dapat diproses." : "Terjadi kesalahan pada server.";
   }
 }
 
@@ -36,8 +45,8 @@ bool is_loopback_host(const std::string& host) {
 
 DevServer::DevServer(DevServerOptions options) : options_(std::move(options)) {
   if (!options_.clock) options_.clock = system_now;
-  store_ = std::make_unique<Store>(StoreOptions{options_.data_path, options_.fresh,
-                                                options_.fast_hash, options_.clock()});
+  store_ = std::make_unique<Store>(
+      StoreOptions{options_.data_path, options_.fresh, options_.fast_hash, options_.clock()});
   context_ = std::make_unique<Context>(Context{*store_, options_.clock,
                                                options_.session_idle_seconds, options_.fast_hash,
                                                hash_password(random_hex(16), options_.fast_hash)});
@@ -49,8 +58,8 @@ DevServer::DevServer(DevServerOptions options) : options_(std::move(options)) {
 
   // Every error the library answers by itself (unknown path, wrong method, too large, bad
   // request line) still gets the JSON error body the client reads.
-  server_.set_error_handler(httplib::Server::HandlerWithResponse(
-      [](const httplib::Request&, httplib::Response& res) {
+  server_.set_error_handler(
+      httplib::Server::HandlerWithResponse([](const httplib::Request&, httplib::Response& res) {
         if (!res.body.empty()) return httplib::Server::HandlerResponse::Unhandled;
         send_error(res, res.status, status_message(res.status));
         return httplib::Server::HandlerResponse::Handled;
@@ -68,7 +77,8 @@ int DevServer::bind(const std::string& host, int port) {
     throw std::runtime_error("refusing to listen on " + host + ": only loopback addresses");
   }
   if (port < 0 || port > 65535) throw std::runtime_error("port out of range");
-  int bound = port == 0 ? server_.bind_to_any_port(host) : (server_.bind_to_port(host, port) ? port : -1);
+  int bound =
+      port == 0 ? server_.bind_to_any_port(host) : (server_.bind_to_port(host, port) ? port : -1);
   if (bound <= 0) {
     throw std::runtime_error("cannot listen on " + host + ":" + std::to_string(port));
   }

@@ -16,7 +16,7 @@ namespace sorvek::devserver {
 struct DevServerOptions {
   std::string data_path = ":memory:";
   bool fresh = false;
-  bool fast_hash = false;                  // cheapest password hashing; tests only
+  bool fast_hash = false;                   // cheapest password hashing; tests only
   std::int64_t session_idle_seconds = 600;  // a session unused this long has ended
   Clock clock;                              // unix seconds; the system clock when empty
   std::function<void()> on_stopped;         // called on the serving thread when it ends

@@ -28,7 +28,8 @@ std::string format_utc(std::int64_t unix_seconds, const char* pattern) {
 
 Stmt::Stmt(sqlite3* db, std::string_view sql) : db_(db) {
   sqlite3_stmt* raw = nullptr;
-  if (sqlite3_prepare_v2(db, sql.data(), static_cast<int>(sql.size()), &raw, nullptr) != SQLITE_OK) {
+  if (sqlite3_prepare_v2(db, sql.data(), static_cast<int>(sql.size()), &raw, nullptr) !=
+      SQLITE_OK) {
     fail(db, "prepare");
   }
   stmt_.reset(raw);
@@ -83,7 +84,8 @@ double Stmt::real(int col) const { return sqlite3_column_double(stmt_.get(), col
 std::string Stmt::text(int col) const {
   const auto* p = sqlite3_column_text(stmt_.get(), col);
   int n = sqlite3_column_bytes(stmt_.get(), col);
-  return p ? std::string(reinterpret_cast<const char*>(p), static_cast<std::size_t>(n)) : std::string();
+  return p ? std::string(reinterpret_cast<const char*>(p), static_cast<std::size_t>(n))
+           : std::string();
 }
 
 std::optional<std::string> Stmt::opt_text(int col) const {

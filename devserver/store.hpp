@@ -23,7 +23,9 @@ class Stmt {
   Stmt& bind(int index, std::nullptr_t);
   Stmt& bind(int index, std::int64_t value);
   Stmt& bind(int index, int value) { return bind(index, static_cast<std::int64_t>(value)); }
-  Stmt& bind(int index, bool value) { return bind(index, static_cast<std::int64_t>(value ? 1 : 0)); }
+  Stmt& bind(int index, bool value) {
+    return bind(index, static_cast<std::int64_t>(value ? 1 : 0));
+  }
   Stmt& bind(int index, double value);
   Stmt& bind(int index, std::string_view value);
   Stmt& bind(int index, const std::string& value) { return bind(index, std::string_view(value)); }
@@ -121,7 +123,7 @@ class Store {
 
 // Helpers shared by the routes.
 std::string random_hex(std::size_t bytes);
-std::string new_id();                       // a random UUID (version 4) text
+std::string new_id();                              // a random UUID (version 4) text
 std::string token_digest(std::string_view token);  // sessions are kept by digest, never in clear
 std::string hash_password(std::string_view password, bool fast);
 bool verify_password(const std::string& hash, std::string_view password);

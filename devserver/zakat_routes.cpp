@@ -18,8 +18,8 @@ namespace {
 using Request = httplib::Request;
 using Response = httplib::Response;
 
-constexpr std::array<std::string_view, 8> kAshnaf = {"fakir", "miskin", "amil", "mualaf",
-                                                     "riqab", "gharim", "fisabilillah", "ibnusabil"};
+constexpr std::array<std::string_view, 8> kAshnaf = {
+    "fakir", "miskin", "amil", "mualaf", "riqab", "gharim", "fisabilillah", "ibnusabil"};
 constexpr double kMaalRate = 0.025;
 constexpr std::size_t kMaxImportRows = 5000;
 
@@ -46,11 +46,16 @@ constexpr const char* kMuzakkiColumns =
     "id, name, jenis_kelamin, jumlah_tanggungan, phone, alamat, rt, rw, is_active, created_at";
 
 json muzakki_json(Stmt& q) {
-  return json{{"id", q.text(0)},          {"name", q.text(1)},
-              {"jenis_kelamin", q.text(2)}, {"jumlah_tanggungan", q.int64(3)},
-              {"phone", opt_json(q.opt_text(4))}, {"alamat", opt_json(q.opt_text(5))},
-              {"rt", opt_json(q.opt_text(6))},    {"rw", opt_json(q.opt_text(7))},
-              {"is_active", q.int64(8) != 0},     {"created_at", q.text(9)}};
+  return json{{"id", q.text(0)},
+              {"name", q.text(1)},
+              {"jenis_kelamin", q.text(2)},
+              {"jumlah_tanggungan", q.int64(3)},
+              {"phone", opt_json(q.opt_text(4))},
+              {"alamat", opt_json(q.opt_text(5))},
+              {"rt", opt_json(q.opt_text(6))},
+              {"rw", opt_json(q.opt_text(7))},
+              {"is_active", q.int64(8) != 0},
+              {"created_at", q.text(9)}};
 }
 
 struct MuzakkiInput {
@@ -63,8 +68,8 @@ struct MuzakkiInput {
 std::optional<std::string> digits_field(const json& body, const char* key, FieldErrors& errors,
                                         const char* label) {
   auto text = opt_text(body, key, errors, 3);
-  if (text && !std::all_of(text->begin(), text->end(),
-                           [](unsigned char c) { return std::isdigit(c); })) {
+  if (text &&
+      !std::all_of(text->begin(), text->end(), [](unsigned char c) { return std::isdigit(c); })) {
     errors.add(key, std::string(label) + " harus berupa angka, paling banyak 3 digit.");
     return std::nullopt;
   }
@@ -113,8 +118,9 @@ MuzakkiInput read_muzakki(const json& body, FieldErrors& errors) {
 
 void insert_muzakki(Db& db, const std::string& id, const MuzakkiInput& in,
                     const std::string& created_at) {
-  db.prepare("INSERT INTO muzakki (id, name, jenis_kelamin, jumlah_tanggungan, phone, alamat, rt, "
-             "rw, is_active, created_at) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10)")
+  db.prepare(
+        "INSERT INTO muzakki (id, name, jenis_kelamin, jumlah_tanggungan, phone, alamat, rt, "
+        "rw, is_active, created_at) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10)")
       .bind_all(id, in.name, in.jenis_kelamin, in.jumlah_tanggungan, in.phone, in.alamat, in.rt,
                 in.rw, in.is_active, created_at)
       .run();
@@ -149,8 +155,7 @@ MustahiqInput read_mustahiq(const json& body, FieldErrors& errors) {
   MustahiqInput in;
   in.name = required_text(body, "name", errors, "Nama wajib diisi.", 150);
   in.ashnaf = required_text(body, "ashnaf", errors, "Kategori ashnaf wajib diisi.", 50);
-  if (!in.ashnaf.empty() &&
-      std::find(kAshnaf.begin(), kAshnaf.end(), in.ashnaf) == kAshnaf.end()) {
+  if (!in.ashnaf.empty() && std::find(kAshnaf.begin(), kAshnaf.end(), in.ashnaf) == kAshnaf.end()) {
     errors.add("ashnaf", "Kategori ashnaf tidak valid.");
   }
   in.address = required_text(body, "address", errors, "Alamat wajib diisi.", 500);
@@ -160,8 +165,9 @@ MustahiqInput read_mustahiq(const json& body, FieldErrors& errors) {
 
 void insert_mustahiq(Db& db, const std::string& id, const MustahiqInput& in,
                      const std::string& created_at) {
-  db.prepare("INSERT INTO mustahiq (id, name, ashnaf, address, description, created_at) "
-             "VALUES (?1, ?2, ?3, ?4, ?5, ?6)")
+  db.prepare(
+        "INSERT INTO mustahiq (id, name, ashnaf, address, description, created_at) "
+        "VALUES (?1, ?2, ?3, ?4, ?5, ?6)")
       .bind_all(id, in.name, in.ashnaf, in.address, in.description, created_at)
       .run();
 }
@@ -212,19 +218,26 @@ json directory_page(Db& db, const Request& req, const char* table, const char* c
 
 struct Book {
   const char* table;
-  const char* prefix;         // of the transaction number
-  const char* party_column;   // donatur_name or mustahiq_name
+  const char* prefix;        // of the transaction number
+  const char* party_column;  // donatur_name or mustahiq_name
   const char* party_id_column;
-  const char* choices_key;    // muzakkis or mustahiqs
+  const char* choices_key;  // muzakkis or mustahiqs
   const char* columns;
 };
 
-constexpr Book kReceipts{"zakat_receipts", "PNR", "donatur_name", "contact_id", "muzakkis",
+constexpr Book kReceipts{"zakat_receipts",
+                         "PNR",
+                         "donatur_name",
+                         "contact_id",
+                         "muzakkis",
                          "id, transaction_no, effective_date, donatur_name, category, amount, "
                          "notes, status, created_at, contact_id, payment_channel_id, jiwa, "
                          "nominal_per_jiwa, wealth"};
-constexpr Book kDistributions{"zakat_distributions", "PYL", "mustahiq_name",
-                              "mustahiq_profile_id", "mustahiqs",
+constexpr Book kDistributions{"zakat_distributions",
+                              "PYL",
+                              "mustahiq_name",
+                              "mustahiq_profile_id",
+                              "mustahiqs",
                               "id, transaction_no, effective_date, mustahiq_name, category, "
                               "amount, notes, status, created_at, mustahiq_profile_id, "
                               "payment_channel_id"};
@@ -250,8 +263,8 @@ json entry_json(const Book& book, Stmt& q) {
 }
 
 std::optional<json> find_entry(Db& db, const Book& book, const std::string& id) {
-  auto q = db.prepare(std::string("SELECT ") + book.columns + " FROM " + book.table +
-                      " WHERE id = ?1");
+  auto q =
+      db.prepare(std::string("SELECT ") + book.columns + " FROM " + book.table + " WHERE id = ?1");
   q.bind_all(id);
   if (!q.step()) return std::nullopt;
   return entry_json(book, q);
@@ -262,7 +275,8 @@ json book_page(Db& db, const Request& req, const Book& book) {
   std::string term = query_param(req, "search");
   std::string direction = query_param(req, "order") == "asc" ? "ASC" : "DESC";
   std::string where = std::string(" WHERE status != 'voided' AND (?1 = '' OR ") +
-                      book.party_column + " LIKE ?2 ESCAPE '\\' OR transaction_no LIKE ?2 ESCAPE '\\')";
+                      book.party_column +
+                      " LIKE ?2 ESCAPE '\\' OR transaction_no LIKE ?2 ESCAPE '\\')";
   auto count = db.prepare(std::string("SELECT COUNT(*) FROM ") + book.table + where);
   count.bind_all(term, like_pattern(term));
   count.step();
@@ -282,7 +296,8 @@ json book_page(Db& db, const Request& req, const Book& book) {
         "SELECT id, name FROM muzakki WHERE is_active != 0 ORDER BY name COLLATE NOCASE, rowid");
     while (c.step()) choices.push_back(json{{"id", c.text(0)}, {"name", c.text(1)}});
   } else {
-    auto c = db.prepare("SELECT id, name, ashnaf FROM mustahiq ORDER BY name COLLATE NOCASE, rowid");
+    auto c =
+        db.prepare("SELECT id, name, ashnaf FROM mustahiq ORDER BY name COLLATE NOCASE, rowid");
     while (c.step()) {
       choices.push_back(json{{"id", c.text(0)}, {"name", c.text(1)}, {"ashnaf", c.text(2)}});
     }
@@ -311,8 +326,8 @@ EntryInput read_entry(const json& body, FieldErrors& errors) {
   if (channel != body.end() && channel->is_number_integer()) {
     in.payment_channel_id = std::to_string(channel->get<std::int64_t>());
   } else {
-    in.payment_channel_id = required_text(body, "payment_channel_id", errors,
-                                          "Metode pembayaran wajib dipilih.", 5);
+    in.payment_channel_id =
+        required_text(body, "payment_channel_id", errors, "Metode pembayaran wajib dipilih.", 5);
   }
   if (!in.payment_channel_id.empty() && in.payment_channel_id != "1" &&
       in.payment_channel_id != "2" && in.payment_channel_id != "3") {
@@ -349,7 +364,7 @@ std::string category_of(const std::string& type) {
 // ---- import ---------------------------------------------------------------------------------
 
 struct ImportKind {
-  const char* noun;  // for messages
+  const char* noun;                                                       // for messages
   std::vector<std::pair<std::string, std::vector<std::string>>> columns;  // field ← headers
   std::vector<std::string> required_columns;
 };
@@ -366,13 +381,12 @@ const ImportKind kMuzakkiImport{
      {"is_active", {"is_active", "status", "aktif", "status_keanggotaan"}}},
     {"name", "jenis_kelamin"}};
 
-const ImportKind kMustahiqImport{
-    "mustahiq",
-    {{"name", {"name", "nama", "nama_lengkap", "nama_mustahiq"}},
-     {"ashnaf", {"ashnaf", "kategori", "kategori_ashnaf", "asnaf"}},
-     {"address", {"address", "alamat"}},
-     {"description", {"description", "keterangan", "catatan"}}},
-    {"name", "ashnaf", "address"}};
+const ImportKind kMustahiqImport{"mustahiq",
+                                 {{"name", {"name", "nama", "nama_lengkap", "nama_mustahiq"}},
+                                  {"ashnaf", {"ashnaf", "kategori", "kategori_ashnaf", "asnaf"}},
+                                  {"address", {"address", "alamat"}},
+                                  {"description", {"description", "keterangan", "catatan"}}},
+                                 {"name", "ashnaf", "address"}};
 
 std::string header_key(std::string cell) {
   cell = lower(cell);
@@ -429,8 +443,9 @@ std::vector<json> read_import(const Request& req, const ImportKind& kind) {
   const std::string content = req.get_file_value("file").content;
   if (content.empty()) unreadable("Berkas import kosong.");
   if (content.rfind("PK\x03\x04", 0) == 0 || content.rfind("\xD0\xCF\x11\xE0", 0) == 0) {
-    unreadable("Berkas Excel belum dapat dibaca oleh server ini. Simpan sebagai CSV, lalu import "
-               "lagi.");
+    unreadable(
+        "Berkas Excel belum dapat dibaca oleh server ini. Simpan sebagai CSV, lalu import "
+        "lagi.");
   }
   CsvTable table = parse_csv(content);
   if (!table.error.empty()) unreadable(table.error);
@@ -509,8 +524,8 @@ void import_rows(Context& ctx, const Request& req, Response& res, const ImportKi
     });
   });
   send_json(res, 200,
-            json{{"message", std::to_string(inputs.size()) + " data " + kind.noun +
-                                 " berhasil diimport."},
+            json{{"message",
+                  std::to_string(inputs.size()) + " data " + kind.noun + " berhasil diimport."},
                  {"data", {{"imported", inputs.size()}}}});
 }
 
@@ -535,25 +550,24 @@ void register_directory(httplib::Server& server, Context& ctx) {
                });
                send_json(res, 200, json{{"data", {{"muzakkis", page}}}});
              }));
-  server.Post("/api/zakat/muzakki", route(ctx, [](Context& c, const Request& req, Response& res) {
-                zakat_session(c, req);
-                json body = object_body(req);
-                FieldErrors errors;
-                MuzakkiInput in = read_muzakki(body, errors);
-                errors.raise_if_any();
-                json record = c.store.run([&](Db& db) {
-                  std::string id = new_id();
-                  insert_muzakki(db, id, in, format_timestamp(c.clock()));
-                  return *find_muzakki(db, id);
-                });
-                send_json(res, 201,
-                          json{{"message", "Muzakki berhasil ditambahkan."}, {"data", record}});
-              }));
-  server.Post("/api/zakat/muzakki/import",
-              route(ctx, [](Context& c, const Request& req, Response& res) {
-                import_rows<MuzakkiInput>(c, req, res, kMuzakkiImport, read_muzakki,
-                                          insert_muzakki);
-              }));
+  server.Post(
+      "/api/zakat/muzakki", route(ctx, [](Context& c, const Request& req, Response& res) {
+        zakat_session(c, req);
+        json body = object_body(req);
+        FieldErrors errors;
+        MuzakkiInput in = read_muzakki(body, errors);
+        errors.raise_if_any();
+        json record = c.store.run([&](Db& db) {
+          std::string id = new_id();
+          insert_muzakki(db, id, in, format_timestamp(c.clock()));
+          return *find_muzakki(db, id);
+        });
+        send_json(res, 201, json{{"message", "Muzakki berhasil ditambahkan."}, {"data", record}});
+      }));
+  server.Post(
+      "/api/zakat/muzakki/import", route(ctx, [](Context& c, const Request& req, Response& res) {
+        import_rows<MuzakkiInput>(c, req, res, kMuzakkiImport, read_muzakki, insert_muzakki);
+      }));
   server.Put(R"(/api/zakat/muzakki/([^/]+))",
              route(ctx, [](Context& c, const Request& req, Response& res) {
                zakat_session(c, req);
@@ -566,11 +580,12 @@ void register_directory(httplib::Server& server, Context& ctx) {
                  FieldErrors errors;
                  MuzakkiInput in = read_muzakki(with_overrides(*existing, body), errors);
                  errors.raise_if_any();
-                 db.prepare("UPDATE muzakki SET name = ?1, jenis_kelamin = ?2, "
-                            "jumlah_tanggungan = ?3, phone = ?4, alamat = ?5, rt = ?6, rw = ?7, "
-                            "is_active = ?8 WHERE id = ?9")
-                     .bind_all(in.name, in.jenis_kelamin, in.jumlah_tanggungan, in.phone,
-                               in.alamat, in.rt, in.rw, in.is_active, id)
+                 db.prepare(
+                       "UPDATE muzakki SET name = ?1, jenis_kelamin = ?2, "
+                       "jumlah_tanggungan = ?3, phone = ?4, alamat = ?5, rt = ?6, rw = ?7, "
+                       "is_active = ?8 WHERE id = ?9")
+                     .bind_all(in.name, in.jenis_kelamin, in.jumlah_tanggungan, in.phone, in.alamat,
+                               in.rt, in.rw, in.is_active, id)
                      .run();
                  return *find_muzakki(db, id);
                });
@@ -595,44 +610,45 @@ void register_directory(httplib::Server& server, Context& ctx) {
                });
                send_json(res, 200, json{{"data", {{"mustahiqs", page}}}});
              }));
-  server.Post("/api/zakat/mustahiq", route(ctx, [](Context& c, const Request& req, Response& res) {
-                zakat_session(c, req);
-                json body = object_body(req);
-                FieldErrors errors;
-                MustahiqInput in = read_mustahiq(body, errors);
-                errors.raise_if_any();
-                json record = c.store.run([&](Db& db) {
-                  std::string id = new_id();
-                  insert_mustahiq(db, id, in, format_timestamp(c.clock()));
-                  return *find_mustahiq(db, id);
-                });
-                send_json(res, 201,
-                          json{{"message", "Mustahiq berhasil ditambahkan."}, {"data", record}});
-              }));
-  server.Post("/api/zakat/mustahiq/import",
-              route(ctx, [](Context& c, const Request& req, Response& res) {
-                import_rows<MustahiqInput>(c, req, res, kMustahiqImport, read_mustahiq,
-                                           insert_mustahiq);
-              }));
-  server.Put(R"(/api/zakat/mustahiq/([^/]+))",
-             route(ctx, [](Context& c, const Request& req, Response& res) {
-               zakat_session(c, req);
-               std::string id = req.matches[1];
-               json body = object_body(req);
-               json record = c.store.run([&](Db& db) {
-                 auto existing = find_mustahiq(db, id);
-                 if (!existing) throw ApiError{404, "Mustahiq tidak ditemukan."};
-                 FieldErrors errors;
-                 MustahiqInput in = read_mustahiq(with_overrides(*existing, body), errors);
-                 errors.raise_if_any();
-                 db.prepare("UPDATE mustahiq SET name = ?1, ashnaf = ?2, address = ?3, "
-                            "description = ?4 WHERE id = ?5")
-                     .bind_all(in.name, in.ashnaf, in.address, in.description, id)
-                     .run();
-                 return *find_mustahiq(db, id);
-               });
-               send_json(res, 200, json{{"message", "Data mustahiq diperbarui."}, {"data", record}});
-             }));
+  server.Post(
+      "/api/zakat/mustahiq", route(ctx, [](Context& c, const Request& req, Response& res) {
+        zakat_session(c, req);
+        json body = object_body(req);
+        FieldErrors errors;
+        MustahiqInput in = read_mustahiq(body, errors);
+        errors.raise_if_any();
+        json record = c.store.run([&](Db& db) {
+          std::string id = new_id();
+          insert_mustahiq(db, id, in, format_timestamp(c.clock()));
+          return *find_mustahiq(db, id);
+        });
+        send_json(res, 201, json{{"message", "Mustahiq berhasil ditambahkan."}, {"data", record}});
+      }));
+  server.Post(
+      "/api/zakat/mustahiq/import", route(ctx, [](Context& c, const Request& req, Response& res) {
+        import_rows<MustahiqInput>(c, req, res, kMustahiqImport, read_mustahiq, insert_mustahiq);
+      }));
+  server.Put(
+      R"(/api/zakat/mustahiq/([^/]+))",
+      route(ctx, [](Context& c, const Request& req, Response& res) {
+        zakat_session(c, req);
+        std::string id = req.matches[1];
+        json body = object_body(req);
+        json record = c.store.run([&](Db& db) {
+          auto existing = find_mustahiq(db, id);
+          if (!existing) throw ApiError{404, "Mustahiq tidak ditemukan."};
+          FieldErrors errors;
+          MustahiqInput in = read_mustahiq(with_overrides(*existing, body), errors);
+          errors.raise_if_any();
+          db.prepare(
+                "UPDATE mustahiq SET name = ?1, ashnaf = ?2, address = ?3, "
+                "description = ?4 WHERE id = ?5")
+              .bind_all(in.name, in.ashnaf, in.address, in.description, id)
+              .run();
+          return *find_mustahiq(db, id);
+        });
+        send_json(res, 200, json{{"message", "Data mustahiq diperbarui."}, {"data", record}});
+      }));
   server.Delete(R"(/api/zakat/mustahiq/([^/]+))",
                 route(ctx, [](Context& c, const Request& req, Response& res) {
                   zakat_session(c, req);
@@ -655,7 +671,8 @@ void create_receipt(Context& c, const Request& req, Response& res) {
   double amount = 0;
   if (in.type == "fitrah") {
     jiwa = positive(body, "jiwa", errors, "Jumlah jiwa harus lebih dari 0.");
-    per_jiwa = positive(body, "nominal_per_jiwa", errors, "Harga beras per jiwa harus lebih dari 0.");
+    per_jiwa =
+        positive(body, "nominal_per_jiwa", errors, "Harga beras per jiwa harus lebih dari 0.");
     amount = round_rupiah(*jiwa * *per_jiwa);
   } else if (in.type == "maal") {
     wealth = positive(body, "amount", errors, "Jumlah harta harus lebih dari 0.");
@@ -664,15 +681,18 @@ void create_receipt(Context& c, const Request& req, Response& res) {
   errors.raise_if_any();
   json record = c.store.run([&](Db& db) {
     auto payer = find_muzakki(db, contact);
-    if (!payer) throw ApiError{422, "Muzakki tidak ditemukan.",
-                              json{{"contact_id", {"Muzakki tidak ditemukan."}}}};
+    if (!payer)
+      throw ApiError{422, "Muzakki tidak ditemukan.",
+                     json{{"contact_id", {"Muzakki tidak ditemukan."}}}};
     std::string id = new_id();
     db.transaction([&] {
-      db.prepare("INSERT INTO zakat_receipts (id, transaction_no, effective_date, contact_id, "
-                 "donatur_name, category, amount, jiwa, nominal_per_jiwa, wealth, "
-                 "payment_channel_id, notes, status, created_at) VALUES (?1, ?2, ?3, ?4, ?5, ?6, "
-                 "?7, ?8, ?9, ?10, ?11, ?12, 'valid', ?13)")
-          .bind_all(id, next_transaction_no(db, kReceipts.table, kReceipts.prefix, in.effective_date),
+      db.prepare(
+            "INSERT INTO zakat_receipts (id, transaction_no, effective_date, contact_id, "
+            "donatur_name, category, amount, jiwa, nominal_per_jiwa, wealth, "
+            "payment_channel_id, notes, status, created_at) VALUES (?1, ?2, ?3, ?4, ?5, ?6, "
+            "?7, ?8, ?9, ?10, ?11, ?12, 'valid', ?13)")
+          .bind_all(id,
+                    next_transaction_no(db, kReceipts.table, kReceipts.prefix, in.effective_date),
                     in.effective_date, contact, (*payer)["name"].get<std::string>(),
                     category_of(in.type), amount, jiwa, per_jiwa, wealth, in.payment_channel_id,
                     in.notes, format_timestamp(c.clock()))
@@ -690,8 +710,8 @@ void create_distribution(Context& c, const Request& req, Response& res) {
   EntryInput in = read_entry(body, errors);
   std::string recipient =
       required_text(body, "mustahiq_profile_id", errors, "Mustahiq wajib dipilih.", 64);
-  double amount = round_rupiah(
-      positive(body, "amount", errors, "Jumlah penyaluran harus lebih dari 0."));
+  double amount =
+      round_rupiah(positive(body, "amount", errors, "Jumlah penyaluran harus lebih dari 0."));
   errors.raise_if_any();
   json record = c.store.run([&](Db& db) {
     auto mustahiq = find_mustahiq(db, recipient);
@@ -701,10 +721,11 @@ void create_distribution(Context& c, const Request& req, Response& res) {
     }
     std::string id = new_id();
     db.transaction([&] {
-      db.prepare("INSERT INTO zakat_distributions (id, transaction_no, effective_date, "
-                 "mustahiq_profile_id, mustahiq_name, category, amount, payment_channel_id, "
-                 "notes, status, created_at) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, "
-                 "'valid', ?10)")
+      db.prepare(
+            "INSERT INTO zakat_distributions (id, transaction_no, effective_date, "
+            "mustahiq_profile_id, mustahiq_name, category, amount, payment_channel_id, "
+            "notes, status, created_at) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, "
+            "'valid', ?10)")
           .bind_all(id,
                     next_transaction_no(db, kDistributions.table, kDistributions.prefix,
                                         in.effective_date),

@@ -45,7 +45,8 @@ class DevServerTest : public ::testing::Test {
 
   Reply get(const std::string& path, const std::string& token = "") {
     httplib::Client cli("127.0.0.1", port);
-    return reply_of(cli.Get(("/api" + path).c_str(), token.empty() ? httplib::Headers{} : auth(token)));
+    return reply_of(
+        cli.Get(("/api" + path).c_str(), token.empty() ? httplib::Headers{} : auth(token)));
   }
 
   Reply send(const std::string& method, const std::string& path, const std::string& body,
@@ -53,7 +54,8 @@ class DevServerTest : public ::testing::Test {
     httplib::Client cli("127.0.0.1", port);
     auto headers = token.empty() ? httplib::Headers{} : auth(token);
     std::string full = "/api" + path;
-    if (method == "POST") return reply_of(cli.Post(full.c_str(), headers, body, "application/json"));
+    if (method == "POST")
+      return reply_of(cli.Post(full.c_str(), headers, body, "application/json"));
     if (method == "PUT") return reply_of(cli.Put(full.c_str(), headers, body, "application/json"));
     return reply_of(cli.Delete(full.c_str(), headers, body, "application/json"));
   }
@@ -70,7 +72,8 @@ class DevServerTest : public ::testing::Test {
 
   Reply upload(const std::string& path, const std::string& content, const std::string& token) {
     httplib::Client cli("127.0.0.1", port);
-    httplib::MultipartFormDataItems items{{"file", content, "data.csv", "application/octet-stream"}};
+    httplib::MultipartFormDataItems items{
+        {"file", content, "data.csv", "application/octet-stream"}};
     return reply_of(cli.Post(("/api" + path).c_str(), auth(token), items));
   }
 
@@ -85,18 +88,17 @@ void expect_error_body(const Reply& r) {
   EXPECT_TRUE(r.body["errors"].is_object()) << r.body;
 }
 
-TEST_F(DevServerTest, TheBareBaseUrlAnswers) {
-  EXPECT_EQ(get("").status, 200);
-}
+TEST_F(DevServerTest, TheBareBaseUrlAnswers) { EXPECT_EQ(get("").status, 200); }
 
 TEST_F(DevServerTest, ASignInWithoutALiveSessionGetsATokenThatOpensTheProfile) {
   Reply r = login("admin@sorvek.test");
   ASSERT_EQ(r.status, 200);
   EXPECT_NE(r.body["status"], "challenge");
   std::string token = r.body["data"]["token"];
-  EXPECT_EQ(r.body["data"]["user"],
-            (json{{"id", "1"}, {"name", "Ahmad Fauzi"}, {"email", "admin@sorvek.test"},
-                  {"role", "super_admin"}}));
+  EXPECT_EQ(r.body["data"]["user"], (json{{"id", "1"},
+                                          {"name", "Ahmad Fauzi"},
+                                          {"email", "admin@sorvek.test"},
+                                          {"role", "super_admin"}}));
   EXPECT_EQ(get("/profile", token).body["data"]["email"], "admin@sorvek.test");
   EXPECT_EQ(get("/session-heartbeat", token).status, 200);
 
@@ -106,8 +108,8 @@ TEST_F(DevServerTest, ASignInWithoutALiveSessionGetsATokenThatOpensTheProfile) {
 }
 
 TEST_F(DevServerTest, WrongCredentialsAndUnknownTokensAreRefusedWithJson) {
-  for (const auto& [email, password] : {std::pair{"admin@sorvek.test", "salah"},
-                                        std::pair{"nobody@sorvek.test", kPassword}}) {
+  for (const auto& [email, password] :
+       {std::pair{"admin@sorvek.test", "salah"}, std::pair{"nobody@sorvek.test", kPassword}}) {
     Reply r = login(email, password);
     EXPECT_EQ(r.status, 401) << email;
     expect_error_body(r);
@@ -192,8 +194,7 @@ TEST_F(DevServerTest, ASessionLeftIdleEndsAndNoLongerHoldsTheAccount) {
 
 TEST_F(DevServerTest, BadInputGetsAJsonErrorNeverACrash) {
   std::string token = token_for("admin@sorvek.test");
-  std::string recipient =
-      get("/zakat/mustahiq", token).body["data"]["mustahiqs"]["items"][0]["id"];
+  std::string recipient = get("/zakat/mustahiq", token).body["data"]["mustahiqs"]["items"][0]["id"];
   const std::string deep = std::string(200000, '[') + std::string(200000, ']');
   struct Case {
     const char* method;
@@ -252,9 +253,14 @@ TEST_F(DevServerTest, PayerListsPageSearchAndSort) {
   EXPECT_EQ(z_first["items"][0]["id"], all["items"][total - 1]["id"]);
 
   Reply created = send("POST", "/zakat/muzakki",
-                       json{{"name", "Zulkifli 100%"}, {"jenis_kelamin", "L"},
-                            {"jumlah_tanggungan", 2}, {"phone", "081234567890"}, {"alamat", ""},
-                            {"rt", "7"}, {"rw", ""}, {"is_active", false}}
+                       json{{"name", "Zulkifli 100%"},
+                            {"jenis_kelamin", "L"},
+                            {"jumlah_tanggungan", 2},
+                            {"phone", "081234567890"},
+                            {"alamat", ""},
+                            {"rt", "7"},
+                            {"rw", ""},
+                            {"is_active", false}}
                            .dump(),
                        token);
   ASSERT_EQ(created.status, 201) << created.body;
@@ -266,8 +272,8 @@ TEST_F(DevServerTest, PayerListsPageSearchAndSort) {
   EXPECT_EQ(found["items"][0]["name"], "Zulkifli 100%");
   EXPECT_EQ(get("/zakat/muzakki?search=%25%25", token).body["data"]["muzakkis"]["meta"]["total"], 0)
       << "a % in the search is a literal";
-  EXPECT_EQ(get("/zakat/muzakki?search=0812345678", token).body["data"]["muzakkis"]["meta"]["total"],
-            1);
+  EXPECT_EQ(
+      get("/zakat/muzakki?search=0812345678", token).body["data"]["muzakkis"]["meta"]["total"], 1);
 
   std::string id = created.body["data"]["id"];
   Reply updated = send("PUT", "/zakat/muzakki/" + id, "{\"is_active\":true}", token);
@@ -281,10 +287,9 @@ TEST_F(DevServerTest, PayerListsPageSearchAndSort) {
 
 TEST_F(DevServerTest, ReceiptsGetNumbersAmountsAndThePayerChoiceList) {
   std::string token = token_for("bendahara@sorvek.test");
-  Reply payer = send("POST", "/zakat/muzakki",
-                     json{{"name", "Aa Baru"}, {"jenis_kelamin", "P"}, {"phone", "081299990000"}}
-                         .dump(),
-                     token);
+  Reply payer = send(
+      "POST", "/zakat/muzakki",
+      json{{"name", "Aa Baru"}, {"jenis_kelamin", "P"}, {"phone", "081299990000"}}.dump(), token);
   ASSERT_EQ(payer.status, 201);
   std::string payer_id = payer.body["data"]["id"];
 
@@ -337,8 +342,10 @@ TEST_F(DevServerTest, DistributionsListTheRecipientChoicesAndTheCalculatorAnswer
             items[2]["effective_date"].get<std::string>());
 
   Reply given = send("POST", "/zakat/penyaluran",
-                     json{{"mustahiq_profile_id", recipient["id"]}, {"type", "maal"},
-                          {"amount", 750000}, {"effective_date", "2024-07-02"},
+                     json{{"mustahiq_profile_id", recipient["id"]},
+                          {"type", "maal"},
+                          {"amount", 750000},
+                          {"effective_date", "2024-07-02"},
                           {"payment_channel_id", "3"}}
                          .dump(),
                      token);
@@ -346,7 +353,8 @@ TEST_F(DevServerTest, DistributionsListTheRecipientChoicesAndTheCalculatorAnswer
   EXPECT_EQ(given.body["data"]["transaction_no"], "PYL-20240702-0001");
   EXPECT_EQ(given.body["data"]["mustahiq_name"], recipient["name"]);
 
-  Reply maal = send("POST", "/zakat/kalkulator", "{\"type\":\"maal\",\"amount\":\"1000000\"}", token);
+  Reply maal =
+      send("POST", "/zakat/kalkulator", "{\"type\":\"maal\",\"amount\":\"1000000\"}", token);
   ASSERT_EQ(maal.status, 200);
   EXPECT_EQ(maal.body["amount"], 25000.0);
 }
@@ -367,11 +375,13 @@ TEST_F(DevServerTest, ACsvImportAddsEveryRowOrNone) {
   Reply ok = upload("/zakat/muzakki/import", good, token);
   ASSERT_EQ(ok.status, 200) << ok.body;
   EXPECT_EQ(ok.body["data"]["imported"], 2);
-  json first = get("/zakat/muzakki?search=Impor%20Satu", token).body["data"]["muzakkis"]["items"][0];
+  json first =
+      get("/zakat/muzakki?search=Impor%20Satu", token).body["data"]["muzakkis"]["items"][0];
   EXPECT_EQ(first["alamat"], "Jl. Kenari; Blok A");
   EXPECT_EQ(first["phone"], "081211112222");
   EXPECT_EQ(first["jenis_kelamin"], "L");
-  json second = get("/zakat/muzakki?search=Impor%20Dua", token).body["data"]["muzakkis"]["items"][0];
+  json second =
+      get("/zakat/muzakki?search=Impor%20Dua", token).body["data"]["muzakkis"]["items"][0];
   EXPECT_EQ(second["phone"], "081333334444");
   EXPECT_EQ(second["is_active"], false);
 
@@ -402,9 +412,9 @@ TEST_F(DevServerTest, ACsvImportAddsEveryRowOrNone) {
                                     httplib::MultipartFormDataItems{{"other", "x", "x.csv", ""}}));
   EXPECT_EQ(no_part.status, 422);
 
-  Reply recipients = upload("/zakat/mustahiq/import",
-                            "nama,kategori,alamat,keterangan\nImpor Tiga,Ibnu Sabil,Kp. Baru,\n",
-                            token);
+  Reply recipients =
+      upload("/zakat/mustahiq/import",
+             "nama,kategori,alamat,keterangan\nImpor Tiga,Ibnu Sabil,Kp. Baru,\n", token);
   ASSERT_EQ(recipients.status, 200) << recipients.body;
   json imported = get("/zakat/mustahiq?search=Impor%20Tiga", token).body["data"]["mustahiqs"];
   EXPECT_EQ(imported["items"][0]["ashnaf"], "ibnusabil");

@@ -1,0 +1,15 @@
+// Every module registers its own commands here; a name not registered is simply unknown.
+#include "auth/session.h"
+#include "lib/registry.h"
+#include "net/api_request.h"
+
+namespace sorvek {
+
+CommandRegistry build_command_registry() {
+  CommandRegistry registry;
+  net::register_commands(registry);
+  auth::register_commands(registry);
+  return registry;
+}
+
+}  // namespace sorvek

@@ -1,0 +1,40 @@
+#include "lib/host.h"
+
+#include "db/schema.h"
+
+namespace sorvek {
+
+namespace {
+// Dialogs of a host without a window: every dialog is cancelled.
+class NoDialogs final : public Dialogs {
+ public:
+  Task<std::optional<std::filesystem::path>> pick_file(std::vector<FileFilter>) override { co_return std::nullopt; }
+  Task<std::optional<std::filesystem::path>> save_file(std::string, std::vector<FileFilter>) override {
+    co_return std::nullopt;
+  }
+};
+}  // namespace
+
+Host::Host(ShellHandle app, std::shared_ptr<Runtime> runtime)
+    : runtime_(std::move(runtime)), app_(std::move(app)), registry_(build_command_registry()) {}
+
+Host::~Host() { runtime_->stop(); }
+
+Result<std::unique_ptr<Host>> Host::start(HostOptions options) {
+  auto runtime = std::make_shared<Runtime>(options.threads);
+  ShellHandle app(ShellHandle::Parts{
+      runtime, options.events, options.dialogs ? options.dialogs : std::make_shared<NoDialogs>(),
+      options.clock ? options.clock : std::make_shared<SteadyClock>(), options.paths});
+
+  app.manage(std::make_shared<net::NetState>(net::NetState{options.base_url, std::make_shared<net::RestClient>()}));
+
+  auto registry = std::make_shared<db::DatabaseRegistry>();
+  app.manage(registry);
+  if (options.open_database) {
+    auto pool = db::open_local_database(options.paths.config_dir, *registry);
+    if (!pool) return std::move(pool).error();
+  }
+  return std::unique_ptr<Host>(new Host(app, runtime));
+}
+
+}  // namespace sorvek

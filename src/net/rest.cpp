@@ -1,0 +1,337 @@
+#include "net/rest.h"
+
+#include <curl/curl.h>
+
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <cstring>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <thread>
+#include <unordered_map>
+
+namespace sorvek::net {
+
+const char* method_name(Method m) {
+  switch (m) {
+    case Method::Get:
+      return "GET";
+    case Method::Post:
+      return "POST";
+    case Method::Put:
+      return "PUT";
+    case Method::Delete:
+      return "DELETE";
+  }
+  return "GET";
+}
+
+RestRequest rest_request(Method method, std::string url) {
+  RestRequest r;
+  r.method = method;
+  r.url = std::move(url);
+  return r;
+}
+
+void rest_bearer(RestRequest& request, const std::string& token) { request.bearer = token; }
+
+void rest_json_body(RestRequest& request, const json& body) {
+  request.body = to_json_text(body);
+  request.content_type = "application/json";
+  request.multipart.reset();
+}
+
+void rest_multipart_body(RestRequest& request, std::string part, std::string filename, std::string bytes) {
+  request.multipart = MultipartFile{std::move(part), std::move(filename), std::move(bytes)};
+  request.body.reset();
+  request.content_type.clear();
+}
+
+std::string to_json_text(const json& value) { return value.dump(-1, ' ', false, json::error_handler_t::replace); }
+
+std::optional<json> parse_json(const std::string& text) {
+  auto v = json::parse(text, nullptr, false);
+  if (v.is_discarded()) return std::nullopt;
+  return v;
+}
+
+namespace {
+
+std::string lower(std::string s) {
+  std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::tolower(c); });
+  return s;
+}
+
+std::string charset_of(const std::string& content_type) {
+  auto ct = lower(content_type);
+  auto pos = ct.find("charset=");
+  if (pos == std::string::npos) return "utf-8";
+  auto cs = ct.substr(pos + 8);
+  auto end = cs.find_first_of("; ");
+  if (end != std::string::npos) cs = cs.substr(0, end);
+  cs.erase(std::remove(cs.begin(), cs.end(), '"'), cs.end());
+  return cs;
+}
+
+void append_utf8(std::string& out, std::uint32_t cp) {
+  if (cp < 0x80) {
+    out += static_cast<char>(cp);
+  } else if (cp < 0x800) {
+    out += static_cast<char>(0xC0 | (cp >> 6));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else if (cp < 0x10000) {
+    out += static_cast<char>(0xE0 | (cp >> 12));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (cp >> 18));
+    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  }
+}
+
+// UTF-8 with each malformed sequence replaced by U+FFFD.
+std::string sanitize_utf8(const std::string& in) {
+  std::string out;
+  out.reserve(in.size());
+  const auto* s = reinterpret_cast<const unsigned char*>(in.data());
+  std::size_t n = in.size(), i = 0;
+  while (i < n) {
+    unsigned char c = s[i];
+    std::size_t len = 0;
+    std::uint32_t cp = 0, min = 0;
+    if (c < 0x80) {
+      out += static_cast<char>(c);
+      ++i;
+      continue;
+    } else if ((c & 0xE0) == 0xC0) {
+      len = 2, cp = c & 0x1F, min = 0x80;
+    } else if ((c & 0xF0) == 0xE0) {
+      len = 3, cp = c & 0x0F, min = 0x800;
+    } else if ((c & 0xF8) == 0xF0) {
+      len = 4, cp = c & 0x07, min = 0x10000;
+    }
+    bool ok = len > 0 && i + len <= n;
+    for (std::size_t k = 1; ok && k < len; ++k) {
+      if ((s[i + k] & 0xC0) != 0x80) ok = false;
+      else cp = (cp << 6) | (s[i + k] & 0x3F);
+    }
+    if (ok && (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))) ok = false;
+    if (ok) {
+      out.append(in, i, len);
+      i += len;
+    } else {
+      out += "\xEF\xBF\xBD";
+      ++i;
+      while (i < n && (s[i] & 0xC0) == 0x80 && len > 1) {
+        ++i;
+        --len;
+      }
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+std::string rest_read_text(const RestResponse& response) {
+  auto cs = charset_of(response.content_type);
+  if (cs == "iso-8859-1" || cs == "latin1" || cs == "us-ascii" || cs == "windows-1252") {
+    std::string out;
+    for (unsigned char c : response.body) append_utf8(out, c);
+    return out;
+  }
+  return sanitize_utf8(response.body);
+}
+
+std::optional<json> rest_read_json(const RestResponse& response) { return parse_json(response.body); }
+
+// ---------------------------------------------------------------------------------------------
+// The network thread: one curl multi handle runs every transfer of the process. Tasks hand their
+// request over and are resumed when the transfer ends, so a request that never gets an answer holds
+// no runtime thread.
+
+namespace {
+
+std::once_flag curl_init_once;
+
+struct CurlEasy {
+  CURL* h = curl_easy_init();
+  ~CurlEasy() {
+    if (h) curl_easy_cleanup(h);
+  }
+};
+struct CurlSlist {
+  curl_slist* list = nullptr;
+  ~CurlSlist() {
+    if (list) curl_slist_free_all(list);
+  }
+  void add(const std::string& s) { list = curl_slist_append(list, s.c_str()); }
+};
+struct CurlMime {
+  curl_mime* mime = nullptr;
+  ~CurlMime() {
+    if (mime) curl_mime_free(mime);
+  }
+};
+
+struct Transfer {
+  RestRequest request;
+  CurlEasy easy;
+  CurlSlist headers;
+  CurlMime mime;
+  std::string body;
+  char errbuf[CURL_ERROR_SIZE] = {0};
+  std::function<void(Result<RestResponse>)> done;
+};
+
+size_t on_body(char* data, size_t size, size_t count, void* user) {
+  static_cast<Transfer*>(user)->body.append(data, size * count);
+  return size * count;
+}
+
+}  // namespace
+
+struct RestClient::Impl {
+  CURLM* multi = nullptr;
+  std::thread worker;
+  std::mutex mutex;
+  std::deque<std::unique_ptr<Transfer>> incoming;
+  std::unordered_map<CURL*, std::unique_ptr<Transfer>> running;
+  std::atomic<bool> stopping{false};
+
+  Impl() {
+    std::call_once(curl_init_once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+    multi = curl_multi_init();
+    worker = std::thread([this] { run(); });
+  }
+
+  ~Impl() {
+    stopping = true;
+    curl_multi_wakeup(multi);
+    worker.join();
+    for (auto& [easy, t] : running) {
+      curl_multi_remove_handle(multi, easy);
+      t->done(error("client shut down"));
+    }
+    running.clear();
+    for (auto& t : incoming) t->done(error("client shut down"));
+    curl_multi_cleanup(multi);
+  }
+
+  static void configure(Transfer& t) {
+    CURL* h = t.easy.h;
+    const RestRequest& r = t.request;
+    curl_easy_setopt(h, CURLOPT_URL, r.url.c_str());
+    curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(h, CURLOPT_MAXREDIRS, 10L);
+    curl_easy_setopt(h, CURLOPT_ERRORBUFFER, t.errbuf);
+    curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, on_body);
+    curl_easy_setopt(h, CURLOPT_WRITEDATA, &t);
+    curl_easy_setopt(h, CURLOPT_ACCEPT_ENCODING, "");
+    curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    if (r.timeout) curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, static_cast<long>(r.timeout->count()));
+    t.headers.add("Expect:");
+    if (r.bearer) t.headers.add("Authorization: Bearer " + *r.bearer);
+    if (r.multipart) {
+      t.mime.mime = curl_mime_init(h);
+      curl_mimepart* part = curl_mime_addpart(t.mime.mime);
+      curl_mime_name(part, r.multipart->part.c_str());
+      curl_mime_filename(part, r.multipart->filename.c_str());
+      curl_mime_data(part, r.multipart->bytes.data(), r.multipart->bytes.size());
+      curl_easy_setopt(h, CURLOPT_MIMEPOST, t.mime.mime);
+    } else if (r.body) {
+      t.headers.add(r.content_type.empty() ? std::string("Content-Type:") : "Content-Type: " + r.content_type);
+      curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(r.body->size()));
+      curl_easy_setopt(h, CURLOPT_POSTFIELDS, r.body->data());
+    } else if (r.method == Method::Post || r.method == Method::Put) {
+      // An empty body with a length of zero and no content type of its own.
+      t.headers.add("Content-Type:");
+      curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE, 0L);
+      curl_easy_setopt(h, CURLOPT_POSTFIELDS, "");
+    }
+    // A body turns curl's request into a POST; name the method whenever it is not one.
+    if (r.method != Method::Post && (r.method != Method::Get || r.body || r.multipart)) {
+      curl_easy_setopt(h, CURLOPT_CUSTOMREQUEST, method_name(r.method));
+    }
+    curl_easy_setopt(h, CURLOPT_HTTPHEADER, t.headers.list);
+  }
+
+  void finish(CURL* easy, CURLcode code) {
+    auto it = running.find(easy);
+    if (it == running.end()) return;
+    auto t = std::move(it->second);
+    running.erase(it);
+    curl_multi_remove_handle(multi, easy);
+    if (code != CURLE_OK) {
+      std::string text = t->errbuf[0] ? t->errbuf : curl_easy_strerror(code);
+      t->done(error(text));
+      return;
+    }
+    RestResponse resp;
+    curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &resp.status);
+    char* ct = nullptr;
+    curl_easy_getinfo(easy, CURLINFO_CONTENT_TYPE, &ct);
+    if (ct) resp.content_type = ct;
+    resp.body = std::move(t->body);
+    t->done(std::move(resp));
+  }
+
+  void run() {
+    while (!stopping) {
+      {
+        std::lock_guard lock(mutex);
+        while (!incoming.empty()) {
+          auto t = std::move(incoming.front());
+          incoming.pop_front();
+          if (!t->easy.h) {
+            t->done(error("failed to create a request"));
+            continue;
+          }
+          configure(*t);
+          CURL* easy = t->easy.h;
+          CURLMcode mc = curl_multi_add_handle(multi, easy);
+          if (mc != CURLM_OK) {
+            t->done(error(curl_multi_strerror(mc)));
+            continue;
+          }
+          running.emplace(easy, std::move(t));
+        }
+      }
+      int still = 0;
+      curl_multi_perform(multi, &still);
+      int left = 0;
+      while (CURLMsg* msg = curl_multi_info_read(multi, &left)) {
+        if (msg->msg == CURLMSG_DONE) finish(msg->easy_handle, msg->data.result);
+      }
+      curl_multi_poll(multi, nullptr, 0, 1000, nullptr);
+    }
+  }
+
+  void submit(std::unique_ptr<Transfer> t) {
+    {
+      std::lock_guard lock(mutex);
+      incoming.push_back(std::move(t));
+    }
+    curl_multi_wakeup(multi);
+  }
+};
+
+RestClient::RestClient() : impl_(std::make_unique<Impl>()) {}
+RestClient::~RestClient() = default;
+
+Task<Result<RestResponse>> RestClient::send(RestRequest request) {
+  OneShot<Result<RestResponse>> outcome;
+  auto t = std::make_unique<Transfer>();
+  t->request = std::move(request);
+  t->done = [outcome](Result<RestResponse> r) { outcome.set(std::move(r)); };
+  impl_->submit(std::move(t));
+  co_return co_await outcome.wait();
+}
+
+}  // namespace sorvek::net

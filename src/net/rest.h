@@ -1,0 +1,85 @@
+// The one REST road of the host: a shared client over libcurl (a multi handle driven by one network
+// thread, connections reused), request building, sending as an awaitable task, and reading replies.
+// Only this module knows libcurl.
+#pragma once
+
+#include <chrono>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+
+#include "lib/result.h"
+#include "lib/runtime.h"
+
+namespace sorvek::net {
+
+using json = nlohmann::json;
+
+enum class Method { Get, Post, Put, Delete };
+const char* method_name(Method m);
+
+struct MultipartFile {
+  std::string part;
+  std::string filename;
+  std::string bytes;
+};
+
+struct RestRequest {
+  Method method = Method::Get;
+  std::string url;
+  std::optional<std::string> bearer;
+  std::optional<std::string> body;
+  std::string content_type;
+  std::optional<MultipartFile> multipart;
+  // Requests carry no time-out unless a caller bounds its own wait.
+  std::optional<std::chrono::milliseconds> timeout;
+};
+
+struct RestResponse {
+  long status = 0;
+  std::string body;
+  std::string content_type;
+};
+
+RestRequest rest_request(Method method, std::string url);
+void rest_bearer(RestRequest& request, const std::string& token);
+void rest_json_body(RestRequest& request, const json& body);
+void rest_multipart_body(RestRequest& request, std::string part, std::string filename, std::string bytes);
+
+class RestClient {
+ public:
+  RestClient();
+  ~RestClient();
+  RestClient(const RestClient&) = delete;
+  RestClient& operator=(const RestClient&) = delete;
+
+  // Sends the request and completes when the whole reply has arrived. The error is the client's
+  // transport error text (no connection, name resolution, TLS, an unusable URL, a broken body).
+  Task<Result<RestResponse>> send(RestRequest request);
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+inline Task<Result<RestResponse>> rest_send(RestClient& client, RestRequest request) {
+  return client.send(std::move(request));
+}
+
+bool rest_success(long status);
+// The body decoded by the charset of the content type (UTF-8 when none), bad bytes replaced.
+std::string rest_read_text(const RestResponse& response);
+// The body as one JSON value, or nothing when it is not JSON.
+std::optional<json> rest_read_json(const RestResponse& response);
+
+// "404 Not Found"; "<unknown status code>" in place of the phrase for codes without one.
+std::string status_display(long status);
+const char* reason_phrase(long status);  // nullptr when the code has none
+
+// Compact JSON with object members in ascending key order; invalid UTF-8 replaced.
+std::string to_json_text(const json& value);
+// Parses one JSON value; nothing for an empty text, invalid JSON or trailing characters.
+std::optional<json> parse_json(const std::string& text);
+
+}  // namespace sorvek::net

@@ -1,0 +1,128 @@
+#include "support/fake_server.h"
+
+#include <algorithm>
+#include <chrono>
+
+namespace sorvek::testing {
+
+FakeServer::FakeServer() {
+  server_.set_keep_alive_max_count(1000);
+  auto route = [this](const httplib::Request& req, httplib::Response& res) { handle(req, res); };
+  server_.Get(".*", route);
+  server_.Post(".*", route);
+  server_.Put(".*", route);
+  server_.Delete(".*", route);
+  server_.Patch(".*", route);
+  port_ = server_.bind_to_any_port("127.0.0.1");
+  thread_ = std::thread([this] { server_.listen_after_bind(); });
+  while (!server_.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
+FakeServer::~FakeServer() { stop(); }
+
+void FakeServer::stop() {
+  if (stopping_.exchange(true)) return;
+  cv_.notify_all();
+  server_.stop();
+  if (thread_.joinable()) thread_.join();
+}
+
+std::string FakeServer::url() const { return "http://127.0.0.1:" + std::to_string(port_); }
+
+void FakeServer::on(const std::string& method, const std::string& path, FakeReply reply) {
+  on(method, path, [reply](const RecordedRequest&) { return reply; });
+}
+
+void FakeServer::on(const std::string& method, const std::string& path, Handler handler) {
+  std::lock_guard lock(mutex_);
+  routes_.insert(routes_.begin(), Route{method, path, std::move(handler), false});
+}
+
+void FakeServer::hang(const std::string& method, const std::string& path) {
+  std::lock_guard lock(mutex_);
+  routes_.insert(routes_.begin(), Route{method, path, nullptr, true});
+}
+
+void FakeServer::otherwise(FakeReply reply) {
+  std::lock_guard lock(mutex_);
+  otherwise_ = std::move(reply);
+}
+
+void FakeServer::handle(const httplib::Request& req, httplib::Response& res) {
+  RecordedRequest r;
+  r.method = req.method;
+  r.path = req.path;
+  r.target = req.target;
+  for (const auto& [k, v] : req.headers) {
+    std::string key = k;
+    std::transform(key.begin(), key.end(), key.begin(), [](unsigned char c) { return std::tolower(c); });
+    r.headers[key] = v;
+  }
+  r.body = req.body;
+  r.content_type = r.header("content-type");
+  if (req.is_multipart_form_data()) {
+    // Keep the uploaded parts readable: "name=filename:content" per part.
+    std::string parts;
+    for (const auto& [name, file] : req.files) parts += name + "=" + file.filename + ":" + file.content + "\n";
+    r.body = parts;
+  }
+
+  Handler handler;
+  bool hang = false;
+  {
+    std::lock_guard lock(mutex_);
+    requests_.push_back(r);
+    for (const auto& route : routes_) {
+      if ((route.method == "*" || route.method == r.method) && route.path == r.path) {
+        handler = route.handler;
+        hang = route.hang;
+        break;
+      }
+    }
+  }
+  cv_.notify_all();
+  if (hang) {
+    std::unique_lock lock(mutex_);
+    cv_.wait(lock, [this] { return stopping_.load(); });
+    res.status = 503;
+    return;
+  }
+  FakeReply reply;
+  if (handler) {
+    reply = handler(r);
+  } else {
+    std::lock_guard lock(mutex_);
+    reply = otherwise_;
+  }
+  res.status = reply.status;
+  res.set_content(reply.body, reply.content_type.c_str());
+}
+
+std::vector<RecordedRequest> FakeServer::requests() const {
+  std::lock_guard lock(mutex_);
+  return requests_;
+}
+
+std::vector<RecordedRequest> FakeServer::requests_to(const std::string& path) const {
+  std::lock_guard lock(mutex_);
+  std::vector<RecordedRequest> out;
+  for (const auto& r : requests_) {
+    if (r.path == path) out.push_back(r);
+  }
+  return out;
+}
+
+bool FakeServer::wait_for(const std::string& path, std::size_t n) const {
+  std::unique_lock lock(mutex_);
+  return cv_.wait_for(lock, std::chrono::seconds(10), [&] {
+    return std::count_if(requests_.begin(), requests_.end(), [&](const auto& r) { return r.path == path; }) >=
+           static_cast<long>(n);
+  });
+}
+
+void FakeServer::clear() {
+  std::lock_guard lock(mutex_);
+  requests_.clear();
+}
+
+}  // namespace sorvek::testing

@@ -1,0 +1,130 @@
+// A host core of its own for each test: temporary HOME and XDG folders, a fresh database, a fake
+// REST server, a recording event sink, scripted dialogs and a manual clock.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "lib/host.h"
+#include "support/fake_server.h"
+
+namespace sorvek::testing {
+
+using json = nlohmann::json;
+
+struct Event {
+  std::string name;
+  json payload;
+};
+
+class RecordingSink final : public EventSink {
+ public:
+  void emit(const std::string& event, const json& payload) override;
+  std::vector<Event> events() const;
+  std::vector<Event> events(const std::string& name) const;
+  // Blocks until `n` events have been sent in all (or 10 s passed).
+  bool wait_for_count(std::size_t n) const;
+  void clear();
+
+ private:
+  mutable std::mutex mutex_;
+  mutable std::condition_variable cv_;
+  std::vector<Event> events_;
+};
+
+// Answers the open and save dialogs from a queue; an empty queue cancels.
+class ScriptedDialogs final : public Dialogs {
+ public:
+  void answer(std::optional<std::filesystem::path> path);
+  Task<std::optional<std::filesystem::path>> pick_file(std::vector<FileFilter> filters) override;
+  Task<std::optional<std::filesystem::path>> save_file(std::string default_name, std::vector<FileFilter> filters) override;
+  std::vector<FileFilter> last_filters() const;
+  std::string last_default_name() const;
+
+ private:
+  mutable std::mutex mutex_;
+  std::deque<std::optional<std::filesystem::path>> answers_;
+  std::vector<FileFilter> last_filters_;
+  std::string last_default_name_;
+};
+
+// A clock the test moves by hand: sleepers wake only when the test advances past their deadline.
+class ManualClock final : public Clock {
+ public:
+  Task<void> sleep_for(std::chrono::milliseconds duration) override;
+  // Moves time on and wakes every sleeper whose deadline has come.
+  void advance(std::chrono::milliseconds duration);
+  // Blocks until at least `n` tasks sleep (or 10 s passed).
+  bool wait_for_sleepers(std::size_t n) const;
+  std::size_t sleepers() const;
+  // Every duration asked for, in order.
+  std::vector<std::chrono::milliseconds> requested() const;
+
+ private:
+  struct Sleeper {
+    std::chrono::milliseconds deadline;
+    std::function<void()> wake;
+  };
+  mutable std::mutex mutex_;
+  mutable std::condition_variable cv_;
+  std::chrono::milliseconds now_{0};
+  std::vector<Sleeper> sleepers_;
+  std::vector<std::chrono::milliseconds> requested_;
+};
+
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  const std::filesystem::path& path() const { return path_; }
+
+ private:
+  std::filesystem::path path_;
+};
+
+class HostTest : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  // Starts the host (once); called by SetUp unless `defer_start` is set before.
+  void start_host(bool open_database = true);
+
+  // Calls a command as the bridge does and waits for its answer.
+  Result<json> call(const std::string& name, json args = json::object(), std::chrono::seconds timeout = std::chrono::seconds(15));
+  // Sends a call and returns a future-like handle to wait on later.
+  struct Pending {
+    std::shared_ptr<std::mutex> mutex = std::make_shared<std::mutex>();
+    std::shared_ptr<std::condition_variable> cv = std::make_shared<std::condition_variable>();
+    std::shared_ptr<std::optional<Result<json>>> result = std::make_shared<std::optional<Result<json>>>();
+    bool handled = true;
+    std::optional<Result<json>> wait(std::chrono::milliseconds timeout) const;
+  };
+  Pending send(const std::string& name, json args = json::object());
+
+  db::SqlPool& pool();
+  std::filesystem::path secure_bin() const;
+  json read_secure_bin() const;
+  // Stores a session token as a signed-in user would have it.
+  void sign_in(const std::string& token = "tok-123");
+
+  bool defer_start = false;
+  TempDir home;
+  std::unique_ptr<FakeServer> server = std::make_unique<FakeServer>();
+  std::shared_ptr<RecordingSink> sink = std::make_shared<RecordingSink>();
+  std::shared_ptr<ScriptedDialogs> dialogs = std::make_shared<ScriptedDialogs>();
+  std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
+  AppPaths paths;
+  std::unique_ptr<Host> host;
+};
+
+}  // namespace sorvek::testing

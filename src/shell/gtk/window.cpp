@@ -60,8 +60,10 @@ struct WindowCallbacks {
       return;
     }
     auto* body = new std::string(std::move(response->body));
-    GRef<GInputStream> stream(g_memory_input_stream_new_from_data(
-        body->data(), static_cast<gssize>(body->size()), +[](gpointer p) { delete static_cast<std::string*>(p); }));
+    GBytes* bytes = g_bytes_new_with_free_func(body->data(), body->size(),
+                                               +[](gpointer p) { delete static_cast<std::string*>(p); }, body);
+    GRef<GInputStream> stream(g_memory_input_stream_new_from_bytes(bytes));
+    g_bytes_unref(bytes);
     GRef<WebKitURISchemeResponse> reply(webkit_uri_scheme_response_new(stream.get(), static_cast<gint64>(body->size())));
     std::string type = response->content_type + (response->utf8_text ? "; charset=utf-8" : "");
     webkit_uri_scheme_response_set_content_type(reply.get(), type.c_str());
@@ -197,6 +199,12 @@ void Shell::create_window() {
   webkit_settings_set_enable_back_forward_navigation_gestures(settings, FALSE);
   g_signal_connect(view_, "decide-policy", G_CALLBACK(WindowCallbacks::decide_policy), this);
   g_signal_connect(view_, "close", G_CALLBACK(WindowCallbacks::web_view_close), this);
+  // A page whose web process died shows nothing; a fresh load brings the front end back.
+  g_signal_connect(view_, "web-process-terminated",
+                   G_CALLBACK(+[](WebKitWebView* v, WebKitWebProcessTerminationReason reason, gpointer) {
+                     if (reason == WEBKIT_WEB_PROCESS_CRASHED) webkit_web_view_reload(v);
+                   }),
+                   nullptr);
   g_signal_connect(view_, "button-press-event", G_CALLBACK(WindowCallbacks::button_press), this);
   g_signal_connect(view_, "load-changed", G_CALLBACK(+[](WebKitWebView* v, WebKitLoadEvent event, gpointer data) {
                      // A new document has none of the old one's listeners.

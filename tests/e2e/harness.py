@@ -140,11 +140,17 @@ class Program:
         self.driver = subprocess.Popen(["WebKitWebDriver", f"--port={self.port}", "--host=127.0.0.1"], env=env,
                                        stdout=self.log, stderr=subprocess.STDOUT, start_new_session=True)
         self.base = f"http://127.0.0.1:{self.port}"
-        wait_until(self._driver_ready, what="WebKitWebDriver")
-        caps = {"capabilities": {"alwaysMatch": {"webkitgtk:browserOptions": {
-            "binary": program_path(), "args": ["--automation"]}}}}
-        self.session = self.call("POST", "/session", caps)["sessionId"]
-        self.pid = wait_until(self._program_pid, what="the program's process")
+        self.pid = None
+        try:
+            wait_until(self._driver_ready, what="WebKitWebDriver")
+            caps = {"capabilities": {"alwaysMatch": {"webkitgtk:browserOptions": {
+                "binary": program_path(), "args": ["--automation"]}}}}
+            self.session = self.call("POST", "/session", caps)["sessionId"]
+            self.pid = wait_until(self._program_pid, what="the program's process")
+        except BaseException:
+            self.session = None
+            self.stop()
+            raise
 
     def _driver_ready(self):
         try:
@@ -199,7 +205,7 @@ class Program:
 
     def stop(self):
         try:
-            if self.running():
+            if self.session and self.pid and self.running():
                 self.call("DELETE", f"/session/{self.session}", timeout=10)
         except (AssertionError, OSError):
             pass

@@ -77,9 +77,11 @@ class OneShot {
     waiter(std::move(value));
   }
 
+  // Not a coroutine itself: GCC 12 destroys a temporary that holds a capture inside a co_await
+  // expression twice, which freed the shared state while the other side still held it.
   Task<T> wait() const {
     auto state = state_;
-    co_return co_await asio::async_initiate<decltype(asio::use_awaitable), void(T)>(
+    return asio::async_initiate<decltype(asio::use_awaitable), void(T)>(
         [state](auto handler) {
           auto shared = std::make_shared<decltype(handler)>(std::move(handler));
           auto resume = [shared](T value) {

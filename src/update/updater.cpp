@@ -153,4 +153,21 @@ Task<Result<json>> Updater::download_and_install(std::int64_t rid) {
   co_return json(nullptr);
 }
 
+Task<Result<json>> run_updater_command(std::shared_ptr<Updater> updater, std::string name, json args) {
+  if (name == "check") co_return co_await updater->check();
+  if (name == "download_and_install") {
+    auto rid = args.is_object() ? args.find("rid") : args.end();
+    if (!args.is_object() || rid == args.end()) {
+      co_return error("invalid args `rid` for command `download_and_install`: command download_and_install missing "
+                      "required key rid");
+    }
+    if (!rid->is_number_integer()) {
+      co_return error("invalid args `rid` for command `download_and_install`: expected an integer, found " +
+                      rid->dump());
+    }
+    co_return co_await updater->download_and_install(rid->get<std::int64_t>());
+  }
+  co_return error("the updater has no command `" + name + "`");
+}
+
 }  // namespace sorvek::update

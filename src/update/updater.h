@@ -88,6 +88,10 @@ class Updater {
   std::map<std::int64_t, Pending> pending_;
 };
 
+// The shell's "plugin:updater|{name}" calls: "check" ({}) and "download_and_install" ({rid}). The
+// shared pointer keeps the updater alive for as long as the call runs.
+Task<Result<json>> run_updater_command(std::shared_ptr<Updater> updater, std::string name, json args);
+
 // Installs with the system's package manager (apt-get through pkexec, so the user authorises it),
 // then starts `program` with `args` in a session of its own and ends this process.
 class DebInstaller final : public Installer {

@@ -355,3 +355,34 @@ TEST_F(UpdaterTest, an_unknown_update_handle_is_refused) {
 
 }  // namespace
 }  // namespace sorvek::testing
+
+namespace sorvek::testing {
+namespace {
+
+TEST_F(UpdaterTest, the_shell_commands_reach_the_updater_with_their_arguments) {
+  auto shared = std::make_shared<Updater>(config());
+  auto call = [&](const std::string& name, json args) {
+    return await_task(runtime, update::run_updater_command(shared, name, std::move(args)));
+  };
+  serve_manifest(R"({"version":"0.1.2","url":"{base}/any.deb","signature":"{sig}"})");
+  auto found = call("check", json::object());
+  ASSERT_TRUE(found.ok()) << found.error_text();
+  auto rid = (*found)["rid"];
+
+  auto missing = call("download_and_install", json::object());
+  ASSERT_FALSE(missing.ok());
+  EXPECT_EQ(missing.error_text(),
+            "invalid args `rid` for command `download_and_install`: command download_and_install missing required "
+            "key rid");
+  auto wrong = call("download_and_install", json{{"rid", "1"}});
+  ASSERT_FALSE(wrong.ok());
+  EXPECT_EQ(wrong.error_text(), "invalid args `rid` for command `download_and_install`: expected an integer, found \"1\"");
+  EXPECT_TRUE(installer->steps().empty());
+
+  auto installed = call("download_and_install", json{{"rid", rid}});
+  ASSERT_TRUE(installed.ok()) << installed.error_text();
+  EXPECT_EQ(installer->steps().back(), "restart");
+}
+
+}  // namespace
+}  // namespace sorvek::testing

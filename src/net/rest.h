@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "lib/result.h"
 #include "lib/runtime.h"
@@ -34,6 +35,12 @@ struct RestRequest {
   std::optional<MultipartFile> multipart;
   // Requests carry no time-out unless a caller bounds its own wait.
   std::optional<std::chrono::milliseconds> timeout;
+  // Further header lines ("Name: value").
+  std::vector<std::string> headers;
+  // Refuses plain http, also on redirects.
+  bool https_only = false;
+  // Trusts the certificates of this PEM file in place of the system's (tests with their own CA).
+  std::optional<std::string> ca_file;
 };
 
 struct RestResponse {

@@ -35,6 +35,10 @@ class Runtime {
   // Stops the workers and joins them. Called by the destructor.
   void stop();
 
+  // After `stop`: runs what is still queued on the calling thread until nothing is ready. Tasks
+  // whose waits were abandoned at shutdown unwind here, so they release the handles they hold.
+  void drain();
+
  private:
   asio::io_context io_;
   asio::executor_work_guard<asio::io_context::executor_type> work_;
@@ -47,6 +51,9 @@ class Clock {
  public:
   virtual ~Clock() = default;
   virtual Task<void> sleep_for(std::chrono::milliseconds duration) = 0;
+  // Called once when the host stops: a clock that keeps sleepers outside the runtime drops them
+  // here (and every later one), so the sleeping tasks are abandoned instead of kept alive.
+  virtual void shutdown() {}
 };
 
 class SteadyClock final : public Clock {

@@ -19,9 +19,7 @@ void register_commands(CommandRegistry& registry) {
     app.spawn_task(challenge_poll_loop(app, net->base_url, net->client, std::move(token)));
     co_return json(nullptr);
   });
-  registry.add("get_sync_status", [](ShellHandle app, json) -> Task<Result<json>> {
-    co_return get_sync_status(app);
-  });
+  registry.add("get_sync_status", [](ShellHandle app, json) -> Task<Result<json>> { co_return get_sync_status(app); });
 }
 
 }  // namespace sorvek::events

@@ -73,8 +73,8 @@ Task<void> replay_row(const ShellHandle& app, db::SqlPool& pool, const net::NetS
 Task<void> replay_pass(const ShellHandle& app) {
   auto pool = get_events_db_pool(app);
   if (!pool) co_return;
-  auto rows =
-      (*pool)->fetch_all("SELECT id, action, path, payload FROM offline_queue WHERE status = 'pending' ORDER BY created_at ASC");
+  auto rows = (*pool)->fetch_all(
+      "SELECT id, action, path, payload FROM offline_queue WHERE status = 'pending' ORDER BY created_at ASC");
   if (!rows || rows->empty()) co_return;
 
   auto net = app.managed_state<net::NetState>();

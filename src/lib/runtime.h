@@ -86,27 +86,26 @@ class OneShot {
 
   Task<T> wait() const {
     auto state = state_;
-    co_return co_await asio::async_initiate<decltype(asio::use_awaitable), void(T)>(
-        [state](auto handler) {
-          auto shared = std::make_shared<decltype(handler)>(std::move(handler));
-          auto resume = [shared](T value) {
-            auto ex = asio::get_associated_executor(*shared);
-            asio::post(ex, [shared, value = std::move(value)]() mutable {
-              (*shared)(std::move(value));
-            });
-          };
-          std::unique_lock lock(state->mutex);
-          if (state->value) {
-            T value = std::move(*state->value);
-            state->value.reset();
-            state->delivered = true;
-            lock.unlock();
-            resume(std::move(value));
-          } else {
-            state->waiter = resume;
-          }
-        },
-        asio::use_awaitable);
+    // Named, not a temporary: GCC 12 destroys a temporary initiation inside co_await twice, which
+    // here dropped one reference to the state too many.
+    auto initiation = [state](auto handler) {
+      auto shared = std::make_shared<decltype(handler)>(std::move(handler));
+      auto resume = [shared](T value) {
+        auto ex = asio::get_associated_executor(*shared);
+        asio::post(ex, [shared, value = std::move(value)]() mutable { (*shared)(std::move(value)); });
+      };
+      std::unique_lock lock(state->mutex);
+      if (state->value) {
+        T value = std::move(*state->value);
+        state->value.reset();
+        state->delivered = true;
+        lock.unlock();
+        resume(std::move(value));
+      } else {
+        state->waiter = resume;
+      }
+    };
+    co_return co_await asio::async_initiate<decltype(asio::use_awaitable), void(T)>(initiation, asio::use_awaitable);
   }
 
  private:

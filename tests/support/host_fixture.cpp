@@ -78,23 +78,23 @@ std::string ScriptedDialogs::last_default_name() const {
 }
 
 Task<void> ManualClock::sleep_for(std::chrono::milliseconds duration) {
-  co_await asio::async_initiate<decltype(asio::use_awaitable), void()>(
-      [this, duration](auto handler) {
-        auto shared = std::make_shared<decltype(handler)>(std::move(handler));
-        auto wake = [shared] {
-          auto ex = asio::get_associated_executor(*shared);
-          asio::post(ex, [shared] { (*shared)(); });
-        };
-        {
-          std::lock_guard lock(mutex_);
-          requested_.push_back(duration);
-          // After shutdown the handler is dropped here, which abandons the sleeping task.
-          if (closed_) return;
-          sleepers_.push_back({now_ + duration, wake});
-        }
-        cv_.notify_all();
-      },
-      asio::use_awaitable);
+  // A named initiation: GCC 12 destroys a temporary one inside co_await twice.
+  auto initiation = [this, duration](auto handler) {
+    auto shared = std::make_shared<decltype(handler)>(std::move(handler));
+    auto wake = [shared] {
+      auto ex = asio::get_associated_executor(*shared);
+      asio::post(ex, [shared] { (*shared)(); });
+    };
+    {
+      std::lock_guard lock(mutex_);
+      requested_.push_back(duration);
+      // After shutdown the handler is dropped here, which abandons the sleeping task.
+      if (closed_) return;
+      sleepers_.push_back({now_ + duration, wake});
+    }
+    cv_.notify_all();
+  };
+  co_await asio::async_initiate<decltype(asio::use_awaitable), void()>(initiation, asio::use_awaitable);
 }
 
 void ManualClock::advance(std::chrono::milliseconds duration) {

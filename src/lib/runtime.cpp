@@ -22,7 +22,6 @@ void Runtime::stop() {
     for (auto& t : threads_) {
       if (t.joinable()) t.join();
     }
-    io_.shutdown();
   });
 }
 
@@ -37,6 +36,12 @@ void Runtime::spawn(Task<void> task) {
       std::fprintf(stderr, "task failed\n");
     }
   });
+}
+
+void Runtime::drain() {
+  stop();
+  io_.restart();
+  io_.poll();
 }
 
 void Runtime::post(std::function<void()> fn) { asio::post(io_, std::move(fn)); }

@@ -35,13 +35,12 @@ class Runtime {
   // Stops the workers and joins them. Called by the destructor.
   void stop();
 
+  // After `stop`: runs what is still queued on the calling thread until nothing is ready. Tasks
+  // whose waits were abandoned at shutdown unwind here, so they release the handles they hold.
+  void drain();
+
  private:
-  // Exposes the context's shutdown so that stopping also destroys the tasks that never finished,
-  // which would otherwise keep each other (and the application handle) alive.
-  struct Context : asio::io_context {
-    using asio::io_context::shutdown;
-  };
-  Context io_;
+  asio::io_context io_;
   asio::executor_work_guard<asio::io_context::executor_type> work_;
   std::vector<std::thread> threads_;
   std::once_flag stopped_;
@@ -52,6 +51,9 @@ class Clock {
  public:
   virtual ~Clock() = default;
   virtual Task<void> sleep_for(std::chrono::milliseconds duration) = 0;
+  // Called once when the host stops: a clock that keeps sleepers outside the runtime drops them
+  // here (and every later one), so the sleeping tasks are abandoned instead of kept alive.
+  virtual void shutdown() {}
 };
 
 class SteadyClock final : public Clock {
@@ -84,33 +86,26 @@ class OneShot {
 
   Task<T> wait() const {
     auto state = state_;
-    // The initiation captures a plain pointer: GCC 12 may destroy temporaries of a co_await
-    // expression twice, which must not touch a reference count. `state` keeps it alive.
-    State* raw = state.get();
-    T result = co_await asio::async_initiate<decltype(asio::use_awaitable), void(T)>(
-        [raw](auto handler) {
-          State* state = raw;
-          auto shared = std::make_shared<decltype(handler)>(std::move(handler));
-          auto resume = [shared](T value) {
-            auto ex = asio::get_associated_executor(*shared);
-            asio::post(ex, [shared, value = std::move(value)]() mutable {
-              auto handler = std::move(*shared);
-              std::move(handler)(std::move(value));
-            });
-          };
-          std::unique_lock lock(state->mutex);
-          if (state->value) {
-            T value = std::move(*state->value);
-            state->value.reset();
-            state->delivered = true;
-            lock.unlock();
-            resume(std::move(value));
-          } else {
-            state->waiter = resume;
-          }
-        },
-        asio::use_awaitable);
-    co_return result;
+    // Named, not a temporary: GCC 12 destroys a temporary initiation inside co_await twice, which
+    // here dropped one reference to the state too many.
+    auto initiation = [state](auto handler) {
+      auto shared = std::make_shared<decltype(handler)>(std::move(handler));
+      auto resume = [shared](T value) {
+        auto ex = asio::get_associated_executor(*shared);
+        asio::post(ex, [shared, value = std::move(value)]() mutable { (*shared)(std::move(value)); });
+      };
+      std::unique_lock lock(state->mutex);
+      if (state->value) {
+        T value = std::move(*state->value);
+        state->value.reset();
+        state->delivered = true;
+        lock.unlock();
+        resume(std::move(value));
+      } else {
+        state->waiter = resume;
+      }
+    };
+    co_return co_await asio::async_initiate<decltype(asio::use_awaitable), void(T)>(initiation, asio::use_awaitable);
   }
 
  private:

@@ -202,6 +202,8 @@ struct RestClient::Impl {
   std::deque<std::unique_ptr<Transfer>> incoming;
   std::unordered_map<CURL*, std::unique_ptr<Transfer>> running;
   std::atomic<bool> stopping{false};
+  bool closed = false;  // guarded by mutex
+  std::once_flag shut;
 
   Impl() {
     std::call_once(curl_init_once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
@@ -210,16 +212,27 @@ struct RestClient::Impl {
   }
 
   ~Impl() {
-    stopping = true;
-    curl_multi_wakeup(multi);
-    worker.join();
-    for (auto& [easy, t] : running) {
-      curl_multi_remove_handle(multi, easy);
-      t->done(error("client shut down"));
-    }
-    running.clear();
-    for (auto& t : incoming) t->done(error("client shut down"));
+    shutdown();
     curl_multi_cleanup(multi);
+  }
+
+  void shutdown() {
+    std::call_once(shut, [this] {
+      {
+        std::lock_guard lock(mutex);
+        closed = true;
+      }
+      stopping = true;
+      curl_multi_wakeup(multi);
+      worker.join();
+      for (auto& [easy, t] : running) {
+        curl_multi_remove_handle(multi, easy);
+        t->done(error("client shut down"));
+      }
+      running.clear();
+      for (auto& t : incoming) t->done(error("client shut down"));
+      incoming.clear();
+    });
   }
 
   static void configure(Transfer& t) {
@@ -318,7 +331,12 @@ struct RestClient::Impl {
 
   void submit(std::unique_ptr<Transfer> t) {
     {
-      std::lock_guard lock(mutex);
+      std::unique_lock lock(mutex);
+      if (closed) {
+        lock.unlock();
+        t->done(error("client shut down"));
+        return;
+      }
       incoming.push_back(std::move(t));
     }
     curl_multi_wakeup(multi);
@@ -327,6 +345,8 @@ struct RestClient::Impl {
 
 RestClient::RestClient() : impl_(std::make_unique<Impl>()) {}
 RestClient::~RestClient() = default;
+
+void RestClient::shutdown() { impl_->shutdown(); }
 
 Task<Result<RestResponse>> RestClient::send(RestRequest request) {
   OneShot<Result<RestResponse>> outcome;

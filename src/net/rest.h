@@ -65,6 +65,10 @@ class RestClient {
   // transport error text (no connection, name resolution, TLS, an unusable URL, a broken body).
   Task<Result<RestResponse>> send(RestRequest request);
 
+  // Ends every transfer under way with "client shut down" and refuses later ones the same way.
+  // Called when the host stops, so no task stays parked on a request that never gets an answer.
+  void shutdown();
+
  private:
   struct Impl;
   std::unique_ptr<Impl> impl_;

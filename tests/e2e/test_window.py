@@ -13,7 +13,7 @@ def titled(text):
 
 
 class LogoutTest(StandInTestCase):
-    @needs_frame("the header's user menu with \"Keluar Sistem\"")
+    @needs_frame("the header's user menu", "Keluar Sistem")
     def test_logout_from_the_user_menu(self):
         program = self.start_program(self.home())
         token = self.sign_in(program)
@@ -26,7 +26,7 @@ class LogoutTest(StandInTestCase):
 
 
 class ThemeTest(StandInTestCase):
-    @needs_frame("the header's theme switch")
+    @needs_frame("the header's theme switch", "Mode Gelap")
     def test_the_dark_theme_is_kept_across_a_restart(self):
         home = self.home()
         program = self.start_program(home)
@@ -59,7 +59,7 @@ class CloseTest(StandInTestCase):
         program.wait_for(EMAIL_FIELD)
         self.click_and_wait_for_the_end(program, CLOSE)
 
-    @needs_frame("the title bar's closing confirmation")
+    @needs_frame("the title bar's closing confirmation", "Tutup Aplikasi?")
     def test_close_while_signed_in_asks_first_then_signs_out(self):
         program = self.start_program(self.home())
         token = self.sign_in(program)

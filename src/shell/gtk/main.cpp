@@ -129,6 +129,11 @@ int run_host(int argc, char** argv) {
     running->app().spawn_task(events::offline_sync_loop(running->app()));
   });
   gtk_main();
+  // Local storage (the theme choice among it) reaches the disk only when the web context lets go
+  // of its data store; leaving before that loses what the page wrote in its last moments.
+  shell->release_web_context();
+  for (int i = 0; i < 1000 && g_main_context_iteration(nullptr, FALSE); ++i) {
+  }
 
   // The window is gone: the application ends. Background tasks are never joined (a request with no
   // time-out may still be waiting), so the process leaves without tearing them down.

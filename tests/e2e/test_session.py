@@ -1,5 +1,5 @@
 """A session's life in the real window: kept across a start, ended by the server, the network state."""
-from harness import (EMAIL_FIELD, OFFLINE_BANNER, PULSE_WAIT, StandInTestCase, wait_until)
+from harness import EMAIL_FIELD, OFFLINE_BANNER, PULSE_WAIT, StandInTestCase
 
 
 class StoredSessionTest(StandInTestCase):

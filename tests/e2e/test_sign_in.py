@@ -1,5 +1,5 @@
 """Signing in through the real window against the stand-in server."""
-from harness import (EMAIL_FIELD, PASSWORD_FIELD, SIGN_IN_BUTTON, StandInTestCase, shown_text)
+from harness import EMAIL_FIELD, PASSWORD_FIELD, SIGN_IN_BUTTON, StandInTestCase, shown_text
 
 
 class SignInTest(StandInTestCase):

@@ -84,6 +84,14 @@ class Xvfb:
             self.process.kill()
 
 
+class _ReusingHTTPServer(http.server.ThreadingHTTPServer):
+    # The stand-in (cpp-httplib) binds with SO_REUSEPORT only, and its closed connections keep the
+    # port in TIME_WAIT; a socket without the same option could not bind until they expire, nor
+    # could the stand-in bind after ours. The port is only ever ours one test at a time.
+    allow_reuse_port = True
+    daemon_threads = True
+
+
 class FakeServer:
     """A REST server stand-in on the port of the program's base URL. Records every request."""
 
@@ -114,8 +122,7 @@ class FakeServer:
 
             do_GET = do_POST = do_PUT = do_DELETE = handle_any
 
-        self.httpd = http.server.ThreadingHTTPServer(("127.0.0.1", port), Handler)
-        self.httpd.daemon_threads = True
+        self.httpd = _ReusingHTTPServer(("127.0.0.1", port), Handler)
         self.thread = threading.Thread(target=self.httpd.serve_forever, daemon=True)
         self.thread.start()
 

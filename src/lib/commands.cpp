@@ -2,6 +2,7 @@
 #include "auth/session.h"
 #include "lib/registry.h"
 #include "net/api_request.h"
+#include "zakat/zakat.h"
 
 namespace sorvek {
 
@@ -9,6 +10,7 @@ CommandRegistry build_command_registry() {
   CommandRegistry registry;
   net::register_commands(registry);
   auth::register_commands(registry);
+  zakat::register_commands(registry);
   return registry;
 }
 

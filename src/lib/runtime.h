@@ -77,9 +77,11 @@ class OneShot {
     waiter(std::move(value));
   }
 
+  // Not a coroutine itself: GCC 12 destroys some temporaries of a coroutine body twice, and the
+  // initiation below (holding the shared state) was one of them, freeing the state too early.
   Task<T> wait() const {
     auto state = state_;
-    co_return co_await asio::async_initiate<decltype(asio::use_awaitable), void(T)>(
+    return asio::async_initiate<decltype(asio::use_awaitable), void(T)>(
         [state](auto handler) {
           auto shared = std::make_shared<decltype(handler)>(std::move(handler));
           auto resume = [shared](T value) {

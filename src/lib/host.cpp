@@ -19,7 +19,15 @@ class NoDialogs final : public Dialogs {
 Host::Host(ShellHandle app, std::shared_ptr<Runtime> runtime)
     : runtime_(std::move(runtime)), app_(std::move(app)), registry_(build_command_registry()) {}
 
-Host::~Host() { runtime_->stop(); }
+Host::~Host() {
+  // Background loops never end, and a task may wait on a request that never gets an answer. Their
+  // frames hold handles to the app, so they are abandoned explicitly: end the transfers, drop the
+  // clock's sleepers, then let the runtime unwind them while it still exists.
+  runtime_->stop();
+  if (auto net = app_.managed_state<net::NetState>(); net && net->client) net->client->shutdown();
+  app_.clock().shutdown();
+  runtime_->drain();
+}
 
 Result<std::unique_ptr<Host>> Host::start(HostOptions options) {
   auto runtime = std::make_shared<Runtime>(options.threads);
@@ -29,6 +37,7 @@ Result<std::unique_ptr<Host>> Host::start(HostOptions options) {
 
   app.manage(std::make_shared<net::NetState>(net::NetState{options.base_url, std::make_shared<net::RestClient>()}));
 
+  if (!options.sql_service) return std::unique_ptr<Host>(new Host(app, runtime));
   auto registry = std::make_shared<db::DatabaseRegistry>();
   app.manage(registry);
   app.manage(std::make_shared<db::BackgroundWrites>());

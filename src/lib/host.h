@@ -21,6 +21,7 @@ struct HostOptions {
   std::shared_ptr<Clock> clock;  // default: the steady clock
   unsigned threads = 4;
   bool open_database = true;  // off: the SQL service has no database (its registry stays empty)
+  bool sql_service = true;    // off: no SQL service at all (no DatabaseRegistry is managed)
 };
 
 class Host {

@@ -38,6 +38,12 @@ void Runtime::spawn(Task<void> task) {
   });
 }
 
+void Runtime::drain() {
+  stop();
+  io_.restart();
+  io_.poll();
+}
+
 void Runtime::post(std::function<void()> fn) { asio::post(io_, std::move(fn)); }
 
 Task<void> SteadyClock::sleep_for(std::chrono::milliseconds duration) {

@@ -35,6 +35,10 @@ class Runtime {
   // Stops the workers and joins them. Called by the destructor.
   void stop();
 
+  // After `stop`: runs what is still queued on the calling thread until nothing is ready. Tasks
+  // whose waits were abandoned at shutdown unwind here, so they release the handles they hold.
+  void drain();
+
  private:
   asio::io_context io_;
   asio::executor_work_guard<asio::io_context::executor_type> work_;
@@ -47,6 +51,9 @@ class Clock {
  public:
   virtual ~Clock() = default;
   virtual Task<void> sleep_for(std::chrono::milliseconds duration) = 0;
+  // Called once when the host stops: a clock that keeps sleepers outside the runtime drops them
+  // here (and every later one), so the sleeping tasks are abandoned instead of kept alive.
+  virtual void shutdown() {}
 };
 
 class SteadyClock final : public Clock {
@@ -77,31 +84,28 @@ class OneShot {
     waiter(std::move(value));
   }
 
-  // Not a coroutine itself: GCC 12 destroys some temporaries of a coroutine body twice, and the
-  // initiation below (holding the shared state) was one of them, freeing the state too early.
   Task<T> wait() const {
     auto state = state_;
-    return asio::async_initiate<decltype(asio::use_awaitable), void(T)>(
-        [state](auto handler) {
-          auto shared = std::make_shared<decltype(handler)>(std::move(handler));
-          auto resume = [shared](T value) {
-            auto ex = asio::get_associated_executor(*shared);
-            asio::post(ex, [shared, value = std::move(value)]() mutable {
-              (*shared)(std::move(value));
-            });
-          };
-          std::unique_lock lock(state->mutex);
-          if (state->value) {
-            T value = std::move(*state->value);
-            state->value.reset();
-            state->delivered = true;
-            lock.unlock();
-            resume(std::move(value));
-          } else {
-            state->waiter = resume;
-          }
-        },
-        asio::use_awaitable);
+    // Named, not a temporary: GCC 12 destroys a temporary initiation inside co_await twice, which
+    // here dropped one reference to the state too many.
+    auto initiation = [state](auto handler) {
+      auto shared = std::make_shared<decltype(handler)>(std::move(handler));
+      auto resume = [shared](T value) {
+        auto ex = asio::get_associated_executor(*shared);
+        asio::post(ex, [shared, value = std::move(value)]() mutable { (*shared)(std::move(value)); });
+      };
+      std::unique_lock lock(state->mutex);
+      if (state->value) {
+        T value = std::move(*state->value);
+        state->value.reset();
+        state->delivered = true;
+        lock.unlock();
+        resume(std::move(value));
+      } else {
+        state->waiter = resume;
+      }
+    };
+    co_return co_await asio::async_initiate<decltype(asio::use_awaitable), void(T)>(initiation, asio::use_awaitable);
   }
 
  private:

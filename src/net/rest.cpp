@@ -202,6 +202,8 @@ struct RestClient::Impl {
   std::deque<std::unique_ptr<Transfer>> incoming;
   std::unordered_map<CURL*, std::unique_ptr<Transfer>> running;
   std::atomic<bool> stopping{false};
+  bool closed = false;  // guarded by mutex
+  std::once_flag shut;
 
   Impl() {
     std::call_once(curl_init_once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
@@ -210,16 +212,27 @@ struct RestClient::Impl {
   }
 
   ~Impl() {
-    stopping = true;
-    curl_multi_wakeup(multi);
-    worker.join();
-    for (auto& [easy, t] : running) {
-      curl_multi_remove_handle(multi, easy);
-      t->done(error("client shut down"));
-    }
-    running.clear();
-    for (auto& t : incoming) t->done(error("client shut down"));
+    shutdown();
     curl_multi_cleanup(multi);
+  }
+
+  void shutdown() {
+    std::call_once(shut, [this] {
+      {
+        std::lock_guard lock(mutex);
+        closed = true;
+      }
+      stopping = true;
+      curl_multi_wakeup(multi);
+      worker.join();
+      for (auto& [easy, t] : running) {
+        curl_multi_remove_handle(multi, easy);
+        t->done(error("client shut down"));
+      }
+      running.clear();
+      for (auto& t : incoming) t->done(error("client shut down"));
+      incoming.clear();
+    });
   }
 
   static void configure(Transfer& t) {
@@ -233,11 +246,14 @@ struct RestClient::Impl {
     curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, on_body);
     curl_easy_setopt(h, CURLOPT_WRITEDATA, &t);
     curl_easy_setopt(h, CURLOPT_ACCEPT_ENCODING, "");
-    curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    const char* protocols = r.https_only ? "https" : "http,https";
+    curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, protocols);
+    curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, protocols);
+    if (r.ca_file) curl_easy_setopt(h, CURLOPT_CAINFO, r.ca_file->c_str());
     if (r.timeout) curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, static_cast<long>(r.timeout->count()));
     t.headers.add("Expect:");
     if (r.bearer) t.headers.add("Authorization: Bearer " + *r.bearer);
+    for (const auto& line : r.headers) t.headers.add(line);
     if (r.multipart) {
       t.mime.mime = curl_mime_init(h);
       curl_mimepart* part = curl_mime_addpart(t.mime.mime);
@@ -317,7 +333,12 @@ struct RestClient::Impl {
 
   void submit(std::unique_ptr<Transfer> t) {
     {
-      std::lock_guard lock(mutex);
+      std::unique_lock lock(mutex);
+      if (closed) {
+        lock.unlock();
+        t->done(error("client shut down"));
+        return;
+      }
       incoming.push_back(std::move(t));
     }
     curl_multi_wakeup(multi);
@@ -327,13 +348,16 @@ struct RestClient::Impl {
 RestClient::RestClient() : impl_(std::make_unique<Impl>()) {}
 RestClient::~RestClient() = default;
 
+void RestClient::shutdown() { impl_->shutdown(); }
+
 Task<Result<RestResponse>> RestClient::send(RestRequest request) {
   OneShot<Result<RestResponse>> outcome;
   auto t = std::make_unique<Transfer>();
   t->request = std::move(request);
   t->done = [outcome](Result<RestResponse> r) { outcome.set(std::move(r)); };
   impl_->submit(std::move(t));
-  co_return co_await outcome.wait();
+  auto result = co_await outcome.wait();
+  co_return result;
 }
 
 }  // namespace sorvek::net

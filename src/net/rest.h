@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "lib/result.h"
 #include "lib/runtime.h"
@@ -34,6 +35,12 @@ struct RestRequest {
   std::optional<MultipartFile> multipart;
   // Requests carry no time-out unless a caller bounds its own wait.
   std::optional<std::chrono::milliseconds> timeout;
+  // Further header lines ("Name: value").
+  std::vector<std::string> headers;
+  // Refuses plain http, also on redirects.
+  bool https_only = false;
+  // Trusts the certificates of this PEM file in place of the system's (tests with their own CA).
+  std::optional<std::string> ca_file;
 };
 
 struct RestResponse {
@@ -57,6 +64,10 @@ class RestClient {
   // Sends the request and completes when the whole reply has arrived. The error is the client's
   // transport error text (no connection, name resolution, TLS, an unusable URL, a broken body).
   Task<Result<RestResponse>> send(RestRequest request);
+
+  // Ends every transfer under way with "client shut down" and refuses later ones the same way.
+  // Called when the host stops, so no task stays parked on a request that never gets an answer.
+  void shutdown();
 
  private:
   struct Impl;

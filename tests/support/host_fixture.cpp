@@ -78,21 +78,23 @@ std::string ScriptedDialogs::last_default_name() const {
 }
 
 Task<void> ManualClock::sleep_for(std::chrono::milliseconds duration) {
-  co_await asio::async_initiate<decltype(asio::use_awaitable), void()>(
-      [this, duration](auto handler) {
-        auto shared = std::make_shared<decltype(handler)>(std::move(handler));
-        auto wake = [shared] {
-          auto ex = asio::get_associated_executor(*shared);
-          asio::post(ex, [shared] { (*shared)(); });
-        };
-        {
-          std::lock_guard lock(mutex_);
-          requested_.push_back(duration);
-          sleepers_.push_back({now_ + duration, wake});
-        }
-        cv_.notify_all();
-      },
-      asio::use_awaitable);
+  // A named initiation: GCC 12 destroys a temporary one inside co_await twice.
+  auto initiation = [this, duration](auto handler) {
+    auto shared = std::make_shared<decltype(handler)>(std::move(handler));
+    auto wake = [shared] {
+      auto ex = asio::get_associated_executor(*shared);
+      asio::post(ex, [shared] { (*shared)(); });
+    };
+    {
+      std::lock_guard lock(mutex_);
+      requested_.push_back(duration);
+      // After shutdown the handler is dropped here, which abandons the sleeping task.
+      if (closed_) return;
+      sleepers_.push_back({now_ + duration, wake});
+    }
+    cv_.notify_all();
+  };
+  co_await asio::async_initiate<decltype(asio::use_awaitable), void()>(initiation, asio::use_awaitable);
 }
 
 void ManualClock::advance(std::chrono::milliseconds duration) {
@@ -110,6 +112,16 @@ void ManualClock::advance(std::chrono::milliseconds duration) {
     }
   }
   for (auto& w : due) w();
+}
+
+void ManualClock::shutdown() {
+  std::vector<Sleeper> dropped;
+  {
+    std::lock_guard lock(mutex_);
+    closed_ = true;
+    dropped.swap(sleepers_);
+  }
+  cv_.notify_all();
 }
 
 bool ManualClock::wait_for_sleepers(std::size_t n) const {
@@ -152,7 +164,7 @@ void HostTest::TearDown() {
   server->stop();
 }
 
-void HostTest::start_host(bool open_database) {
+void HostTest::start_host(bool open_database, bool sql_service) {
   HostOptions options;
   options.base_url = server->base_url();
   options.paths = paths;
@@ -160,6 +172,7 @@ void HostTest::start_host(bool open_database) {
   options.dialogs = dialogs;
   options.clock = clock;
   options.open_database = open_database;
+  options.sql_service = sql_service;
   auto started = Host::start(options);
   ASSERT_TRUE(started.ok()) << started.error_text();
   host = std::move(started).value();

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "lib/host.h"
+#include "lib/kv_store.h"
 #include "support/fake_server.h"
 
 namespace sorvek::testing {
@@ -68,6 +69,8 @@ class ManualClock final : public Clock {
   std::size_t sleepers() const;
   // Every duration asked for, in order.
   std::vector<std::chrono::milliseconds> requested() const;
+  // The host stops: sleepers are dropped, and later sleeps never end.
+  void shutdown() override;
 
  private:
   struct Sleeper {
@@ -79,6 +82,7 @@ class ManualClock final : public Clock {
   std::chrono::milliseconds now_{0};
   std::vector<Sleeper> sleepers_;
   std::vector<std::chrono::milliseconds> requested_;
+  bool closed_ = false;
 };
 
 class TempDir {
@@ -97,7 +101,7 @@ class HostTest : public ::testing::Test {
   void TearDown() override;
 
   // Starts the host (once); called by SetUp unless `defer_start` is set before.
-  void start_host(bool open_database = true);
+  void start_host(bool open_database = true, bool sql_service = true);
 
   // Calls a command as the bridge does and waits for its answer.
   Result<json> call(const std::string& name, json args = json::object(), std::chrono::seconds timeout = std::chrono::seconds(15));

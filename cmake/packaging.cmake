@@ -1,0 +1,20 @@
+# The program as a Debian package, built with `cpack` in the build folder (or the `package` target).
+# It is also the installer the update channel hands to the system's package manager.
+
+if(TARGET sorvek)
+  install(TARGETS sorvek RUNTIME DESTINATION bin)
+endif()
+
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME sorvek-desktop)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_VENDOR sorvek)
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Sorvek — Sistem Manajemen Masjid")
+set(CPACK_PACKAGE_CONTACT "sorvek")
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER "sorvek")
+set(CPACK_DEBIAN_PACKAGE_SECTION misc)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+# The library dependencies are read from the program itself (dpkg-shlibdeps).
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+include(CPack)

@@ -1,0 +1,215 @@
+#include "http.hpp"
+
+#include <charconv>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+
+namespace sorvek::devserver {
+
+void FieldErrors::add(const std::string& field, const std::string& message) {
+  if (first_.empty()) first_ = message;
+  fields_[field].push_back(message);
+}
+
+void FieldErrors::raise_if_any() const {
+  if (fields_.empty()) return;
+  std::string message = first_;
+  if (std::size_t more = fields_.size() - 1; more > 0) {
+    message += " (dan " + std::to_string(more) + " kesalahan lainnya)";
+  }
+  throw ApiError{422, message, fields_};
+}
+
+void send_json(httplib::Response& res, int status, const json& body) {
+  res.status = status;
+  res.set_content(body.dump(-1, ' ', false, json::error_handler_t::replace), "application/json");
+}
+
+void send_error(httplib::Response& res, int status, const std::string& message,
+                const json& errors) {
+  send_json(res, status, json{{"message", message}, {"errors", errors}});
+}
+
+Handler guarded(Handler handler) {
+  return [handler = std::move(handler)](const httplib::Request& req, httplib::Response& res) {
+    try {
+      handler(req, res);
+    } catch (const ApiError& e) {
+      json body = e.extra;
+      body["message"] = e.message;
+      body["errors"] = e.errors;
+      send_json(res, e.status, body);
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "sorvek-devserver: %s %s failed: %s\n", req.method.c_str(),
+                   req.path.c_str(), e.what());
+      send_error(res, 500, "Terjadi kesalahan pada server.");
+    }
+  };
+}
+
+namespace {
+
+// Copying and writing a JSON value recurse through its nesting, so a body of a million nested
+// arrays would end the server on a stack overflow. No form nests deeper than a few levels.
+bool nested_too_deep(const std::string& text, int limit) {
+  int depth = 0;
+  bool in_string = false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    char c = text[i];
+    if (in_string) {
+      if (c == '\\') {
+        ++i;
+      } else if (c == '"') {
+        in_string = false;
+      }
+    } else if (c == '"') {
+      in_string = true;
+    } else if (c == '[' || c == '{') {
+      if (++depth > limit) return true;
+    } else if (c == ']' || c == '}') {
+      --depth;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+json object_body(const httplib::Request& req) {
+  if (req.body.find_first_not_of(" \t\r\n") == std::string::npos) return json::object();
+  if (nested_too_deep(req.body, 32)) throw ApiError{400, "Isi permintaan terlalu bertingkat."};
+  json body = json::parse(req.body, nullptr, false);
+  if (body.is_discarded()) throw ApiError{400, "Format JSON tidak valid."};
+  if (!body.is_object()) throw ApiError{400, "Isi permintaan harus berupa objek JSON."};
+  return body;
+}
+
+namespace {
+
+const json* present(const json& body, const char* key) {
+  auto it = body.find(key);
+  if (it == body.end() || it->is_null()) return nullptr;
+  return &*it;
+}
+
+std::string trimmed(const std::string& s) {
+  auto first = s.find_first_not_of(" \t\r\n");
+  if (first == std::string::npos) return {};
+  auto last = s.find_last_not_of(" \t\r\n");
+  return s.substr(first, last - first + 1);
+}
+
+// Length in characters, not bytes, so that Indonesian names with accents are not cut short.
+std::size_t utf8_length(const std::string& s) {
+  std::size_t n = 0;
+  for (unsigned char c : s) n += (c & 0xC0) != 0x80;
+  return n;
+}
+
+}  // namespace
+
+std::optional<std::string> opt_text(const json& body, const char* key, FieldErrors& errors,
+                                    std::size_t max_length) {
+  const json* value = present(body, key);
+  if (!value) return std::nullopt;
+  if (!value->is_string()) {
+    errors.add(key, std::string("Isian ") + key + " harus berupa teks.");
+    return std::nullopt;
+  }
+  std::string text = trimmed(value->get<std::string>());
+  if (text.empty()) return std::nullopt;
+  if (utf8_length(text) > max_length) {
+    errors.add(key, std::string("Isian ") + key + " paling banyak " + std::to_string(max_length) +
+                        " karakter.");
+    return std::nullopt;
+  }
+  return text;
+}
+
+std::string required_text(const json& body, const char* key, FieldErrors& errors,
+                          const std::string& required_message, std::size_t max_length) {
+  const json* value = present(body, key);
+  if (value && !value->is_string()) {
+    errors.add(key, std::string("Isian ") + key + " harus berupa teks.");
+    return {};
+  }
+  if (!value || trimmed(value->get<std::string>()).empty()) {
+    errors.add(key, required_message);
+    return {};
+  }
+  return opt_text(body, key, errors, max_length).value_or(std::string());
+}
+
+std::optional<double> parse_number(std::string_view text) {
+  if (text.empty()) return std::nullopt;
+  double value = 0;
+  auto [end, ec] =
+      std::from_chars(text.data(), text.data() + text.size(), value, std::chars_format::fixed);
+  if (ec != std::errc() || end != text.data() + text.size() || !std::isfinite(value)) {
+    return std::nullopt;
+  }
+  return value;
+}
+
+std::optional<double> opt_number(const json& body, const char* key, FieldErrors& errors) {
+  const json* value = present(body, key);
+  if (!value) return std::nullopt;
+  std::optional<double> number;
+  if (value->is_number()) {
+    number = value->get<double>();
+    if (!std::isfinite(*number)) number.reset();
+  } else if (value->is_string()) {
+    number = parse_number(trimmed(value->get<std::string>()));
+  }
+  if (!number) errors.add(key, std::string("Isian ") + key + " harus berupa angka.");
+  return number;
+}
+
+bool is_iso_date(std::string_view text) {
+  if (text.size() != 10 || text[4] != '-' || text[7] != '-') return false;
+  auto part = [&](std::size_t pos, std::size_t len, int& out) {
+    auto [end, ec] = std::from_chars(text.data() + pos, text.data() + pos + len, out);
+    return ec == std::errc() && end == text.data() + pos + len;
+  };
+  int y = 0, m = 0, d = 0;
+  if (!part(0, 4, y) || !part(5, 2, m) || !part(8, 2, d)) return false;
+  using namespace std::chrono;
+  return year_month_day{year{y}, month{static_cast<unsigned>(m)}, day{static_cast<unsigned>(d)}}
+      .ok();
+}
+
+std::string query_param(const httplib::Request& req, const char* key) {
+  return req.has_param(key) ? req.get_param_value(key) : std::string();
+}
+
+Paging paging(const httplib::Request& req) {
+  auto read = [&](const char* key, std::int64_t fallback, std::int64_t max) {
+    std::string text = query_param(req, key);
+    std::int64_t value = 0;
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (ec != std::errc() || end != text.data() + text.size() || value < 1 || value > max) {
+      return fallback;
+    }
+    return value;
+  };
+  return Paging{read("page", 1, 1'000'000), read("per_page", 10, 100)};
+}
+
+json page_meta(const Paging& p, std::int64_t total) {
+  std::int64_t last = total == 0 ? 1 : (total + p.per_page - 1) / p.per_page;
+  return json{
+      {"current_page", p.page}, {"last_page", last}, {"per_page", p.per_page}, {"total", total}};
+}
+
+std::string like_pattern(std::string_view term) {
+  std::string pattern = "%";
+  for (char c : term) {
+    if (c == '%' || c == '_' || c == '\\') pattern += '\\';
+    pattern += c;
+  }
+  pattern += '%';
+  return pattern;
+}
+
+}  // namespace sorvek::devserver

@@ -1,0 +1,78 @@
+// Request and reply helpers shared by the route files: JSON errors in the {message, errors} shape
+// the client's pages read, body and field readers that turn bad input into 4xx answers, paging.
+#pragma once
+
+#include <httplib.h>
+
+#include <cstdint>
+#include <functional>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace sorvek::devserver {
+
+using nlohmann::json;
+
+// Thrown inside a handler to answer with a JSON error; `guarded` turns it into the reply.
+struct ApiError {
+  int status;
+  std::string message;
+  json errors = json::object();
+  json extra = json::object();  // further top-level members of the error body
+};
+
+// Collects field errors ("field" → [messages]) and raises them together as one 422.
+class FieldErrors {
+ public:
+  void add(const std::string& field, const std::string& message);
+  bool empty() const { return fields_.empty(); }
+  void raise_if_any() const;
+  const json& fields() const { return fields_; }
+  const std::string& first() const { return first_; }
+
+ private:
+  json fields_ = json::object();
+  std::string first_;
+};
+
+void send_json(httplib::Response& res, int status, const json& body);
+void send_error(httplib::Response& res, int status, const std::string& message,
+                const json& errors = json::object());
+
+using Handler = std::function<void(const httplib::Request&, httplib::Response&)>;
+
+// Wraps a handler so that no input can escape as a crash or an HTML page: ApiError becomes its
+// JSON reply, anything else a 500 JSON reply (and a line on standard error).
+Handler guarded(Handler handler);
+
+// The body as a JSON object: malformed JSON or another JSON kind is a 400. An empty body reads as
+// an empty object, so that its missing fields are reported one by one.
+json object_body(const httplib::Request& req);
+
+// Field readers. A missing member and JSON null count as absent. Texts are trimmed.
+std::optional<std::string> opt_text(const json& body, const char* key, FieldErrors& errors,
+                                    std::size_t max_length = 255);
+std::string required_text(const json& body, const char* key, FieldErrors& errors,
+                          const std::string& required_message, std::size_t max_length = 255);
+// A JSON number, or a text that is one whole decimal number ("150000", "2.5").
+std::optional<double> opt_number(const json& body, const char* key, FieldErrors& errors);
+std::optional<double> parse_number(std::string_view text);
+// True when `text` is a real calendar date in the form YYYY-MM-DD.
+bool is_iso_date(std::string_view text);
+
+struct Paging {
+  std::int64_t page = 1;
+  std::int64_t per_page = 10;
+  std::int64_t offset() const { return (page - 1) * per_page; }
+};
+// "page" and "per_page" from the query; values that are not sensible fall back to the defaults.
+Paging paging(const httplib::Request& req);
+json page_meta(const Paging& paging, std::int64_t total);
+
+std::string query_param(const httplib::Request& req, const char* key);
+// A LIKE pattern matching `term` anywhere, with % _ and \ taken literally (ESCAPE '\').
+std::string like_pattern(std::string_view term);
+
+}  // namespace sorvek::devserver

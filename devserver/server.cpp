@@ -1,0 +1,106 @@
+#include "server.hpp"
+
+#include <chrono>
+#include <cstdio>
+#include <stdexcept>
+
+namespace sorvek::devserver {
+
+namespace {
+
+std::int64_t system_now() {
+  return std::chrono::duration_cast<std::chrono::seconds>(
+             std::chrono::system_clock::now().time_since_epoch())
+      .count();
+}
+
+const char* status_message(int status) {
+  switch (status) {
+    case 400:
+      return "Permintaan tidak valid.";
+    case 401:
+      return "Sesi tidak valid atau telah berakhir.";
+    case 403:
+      return "Akses ditolak.";
+    case 404:
+      return "Alamat tidak ditemukan.";
+    case 405:
+      return "Metode tidak diizinkan.";
+    case 413:
+      return "Berkas atau isi permintaan terlalu besar.";
+    case 414:
+      return "Alamat terlalu panjang.";
+    case 415:
+      return "Jenis isi permintaan tidak didukung.";
+    default:
+      return status < 500 ? "Permintaan tidak dapat diproses." : "Terjadi kesalahan pada server.";
+  }
+}
+
+}  // namespace
+
+bool is_loopback_host(const std::string& host) {
+  return host == "localhost" || host == "::1" || host.rfind("127.", 0) == 0;
+}
+
+DevServer::DevServer(DevServerOptions options) : options_(std::move(options)) {
+  if (!options_.clock) options_.clock = system_now;
+  store_ = std::make_unique<Store>(
+      StoreOptions{options_.data_path, options_.fresh, options_.fast_hash, options_.clock()});
+  context_ = std::make_unique<Context>(Context{*store_, options_.clock,
+                                               options_.session_idle_seconds, options_.fast_hash,
+                                               hash_password(random_hex(16), options_.fast_hash)});
+
+  // Uploads are spreadsheets of a mosque's members: a few MiB at most.
+  server_.set_payload_max_length(16 * 1024 * 1024);
+  register_auth_routes(server_, *context_);
+  register_zakat_routes(server_, *context_);
+
+  // Every error the library answers by itself (unknown path, wrong method, too large, bad
+  // request line) still gets the JSON error body the client reads.
+  server_.set_error_handler(
+      httplib::Server::HandlerWithResponse([](const httplib::Request&, httplib::Response& res) {
+        if (!res.body.empty()) return httplib::Server::HandlerResponse::Unhandled;
+        send_error(res, res.status, status_message(res.status));
+        return httplib::Server::HandlerResponse::Handled;
+      }));
+  server_.set_exception_handler(
+      [](const httplib::Request&, httplib::Response& res, std::exception_ptr) {
+        send_error(res, 500, status_message(500));
+      });
+}
+
+DevServer::~DevServer() { stop(); }
+
+int DevServer::bind(const std::string& host, int port) {
+  if (!is_loopback_host(host)) {
+    throw std::runtime_error("refusing to listen on " + host + ": only loopback addresses");
+  }
+  if (port < 0 || port > 65535) throw std::runtime_error("port out of range");
+  int bound =
+      port == 0 ? server_.bind_to_any_port(host) : (server_.bind_to_port(host, port) ? port : -1);
+  if (bound <= 0) {
+    throw std::runtime_error("cannot listen on " + host + ":" + std::to_string(port));
+  }
+  return bound;
+}
+
+int DevServer::start(const std::string& host, int port) {
+  int bound = bind(host, port);
+  thread_ = std::thread([this] {
+    if (!server_.listen_after_bind()) std::fprintf(stderr, "sorvek-devserver: server failed\n");
+    finished_ = true;
+    if (options_.on_stopped) options_.on_stopped();
+  });
+  return bound;
+}
+
+void DevServer::stop() {
+  if (!thread_.joinable()) return;
+  // The library ignores a stop that comes before its accept loop runs, so wait for that first.
+  while (!server_.is_running() && !finished_) std::this_thread::yield();
+  server_.stop();
+  thread_.join();
+}
+
+}  // namespace sorvek::devserver

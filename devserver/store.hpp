@@ -1,0 +1,141 @@
+// The stand-in server's state: one SQLite database behind one mutex. Every request handler takes
+// the lock through Store::run, so statements never interleave and a handler's reads and writes are
+// consistent without further care.
+#pragma once
+
+#include <sqlite3.h>
+
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <utility>
+
+namespace sorvek::devserver {
+
+class Stmt {
+ public:
+  Stmt(sqlite3* db, std::string_view sql);
+
+  Stmt& bind(int index, std::nullptr_t);
+  Stmt& bind(int index, std::int64_t value);
+  Stmt& bind(int index, int value) { return bind(index, static_cast<std::int64_t>(value)); }
+  Stmt& bind(int index, bool value) {
+    return bind(index, static_cast<std::int64_t>(value ? 1 : 0));
+  }
+  Stmt& bind(int index, double value);
+  Stmt& bind(int index, std::string_view value);
+  Stmt& bind(int index, const std::string& value) { return bind(index, std::string_view(value)); }
+  Stmt& bind(int index, const char* value) { return bind(index, std::string_view(value)); }
+  template <class T>
+  Stmt& bind(int index, const std::optional<T>& value) {
+    return value ? bind(index, *value) : bind(index, nullptr);
+  }
+
+  // Binds the values to ?1, ?2, ... in order.
+  template <class... Args>
+  Stmt& bind_all(const Args&... args) {
+    int index = 0;
+    (bind(++index, args), ...);
+    return *this;
+  }
+
+  // Advances to the next row; false when the statement is done.
+  bool step();
+  // Runs a statement that yields no rows.
+  void run();
+  void reset();
+
+  bool is_null(int col) const;
+  std::int64_t int64(int col) const;
+  double real(int col) const;
+  std::string text(int col) const;
+  std::optional<std::string> opt_text(int col) const;
+  std::optional<double> opt_real(int col) const;
+
+ private:
+  struct Finalize {
+    void operator()(sqlite3_stmt* s) const { sqlite3_finalize(s); }
+  };
+  sqlite3* db_;
+  std::unique_ptr<sqlite3_stmt, Finalize> stmt_;
+};
+
+class Db {
+ public:
+  explicit Db(const std::string& path);
+
+  Stmt prepare(std::string_view sql) { return Stmt(handle_.get(), sql); }
+  void exec(const char* sql);
+
+  // Runs fn inside one transaction; an exception rolls everything back.
+  template <class F>
+  auto transaction(F&& fn) {
+    exec("BEGIN IMMEDIATE");
+    try {
+      if constexpr (std::is_void_v<decltype(fn())>) {
+        fn();
+        exec("COMMIT");
+      } else {
+        auto result = fn();
+        exec("COMMIT");
+        return result;
+      }
+    } catch (...) {
+      sqlite3_exec(handle_.get(), "ROLLBACK", nullptr, nullptr, nullptr);
+      throw;
+    }
+  }
+
+  std::int64_t changes() const { return sqlite3_changes64(handle_.get()); }
+
+ private:
+  struct Close {
+    void operator()(sqlite3* db) const { sqlite3_close_v2(db); }
+  };
+  std::unique_ptr<sqlite3, Close> handle_;
+};
+
+struct StoreOptions {
+  std::string path;        // a file, or ":memory:"
+  bool fresh = false;      // drop whatever the file holds and seed again
+  bool fast_hash = false;  // cheapest password hashing, for tests only
+  std::int64_t now = 0;    // seed time, unix seconds
+};
+
+class Store {
+ public:
+  explicit Store(const StoreOptions& options);
+
+  template <class F>
+  auto run(F&& fn) {
+    std::lock_guard lock(mutex_);
+    return fn(db_);
+  }
+
+ private:
+  std::mutex mutex_;
+  Db db_;
+};
+
+// Helpers shared by the routes.
+std::string random_hex(std::size_t bytes);
+std::string new_id();                              // a random UUID (version 4) text
+std::string token_digest(std::string_view token);  // sessions are kept by digest, never in clear
+std::string hash_password(std::string_view password, bool fast);
+bool verify_password(const std::string& hash, std::string_view password);
+std::string format_timestamp(std::int64_t unix_seconds);  // "YYYY-MM-DD HH:MM:SS", UTC
+std::string format_date(std::int64_t unix_seconds);       // "YYYY-MM-DD", UTC
+
+// The next number of the zakat book in `table` for an entry dated `date` (YYYY-MM-DD), such as
+// "PNR-20240315-0003". Entries are voided, never removed, so the count never goes back.
+std::string next_transaction_no(Db& db, std::string_view table, std::string_view prefix,
+                                std::string_view date);
+
+void create_schema(Db& db);
+void seed_demo_data(Db& db, std::int64_t now, bool fast_hash);
+
+}  // namespace sorvek::devserver

@@ -1,0 +1,5 @@
+import { AppLayout } from "../../shell/layout/AppLayout";
+
+export function DashboardPage() {
+  return <AppLayout title="Dashboard" />;
+}

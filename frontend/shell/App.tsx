@@ -1,0 +1,31 @@
+import { QueryClientProvider } from "@tanstack/react-query";
+import { BrowserRouter } from "react-router";
+import { Toaster } from "../ui";
+import { AuthProvider } from "./auth/AuthContext";
+import { ErrorBoundary } from "./ErrorBoundary";
+import { TitleBar } from "./layout/TitleBar";
+import { queryClient } from "./queryClient";
+import { AppRoutes } from "./routes/AppRoutes";
+import { ThemeProvider } from "./theme/ThemeProvider";
+import { UpdateChecker } from "./UpdateChecker";
+
+export function App() {
+  return (
+    <ErrorBoundary>
+      <QueryClientProvider client={queryClient}>
+        <ThemeProvider>
+          <AuthProvider>
+            <BrowserRouter>
+              <TitleBar />
+              <UpdateChecker />
+              <div className="box-border h-dvh w-screen overflow-hidden bg-slate-50 pt-11 transition-colors duration-300 dark:bg-slate-950">
+                <AppRoutes />
+              </div>
+            </BrowserRouter>
+            <Toaster />
+          </AuthProvider>
+        </ThemeProvider>
+      </QueryClientProvider>
+    </ErrorBoundary>
+  );
+}

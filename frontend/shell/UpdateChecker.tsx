@@ -1,0 +1,4 @@
+/** Looks for a newer release once per start; renders nothing. */
+export function UpdateChecker() {
+  return null;
+}

@@ -1,0 +1,53 @@
+import type { ReactNode } from "react";
+import { WifiOff } from "lucide-react";
+import loginBackground from "../../assets/login-bg.svg";
+import { mosqueConfig } from "../config";
+import { useNetworkStatus } from "../status/useNetworkStatus";
+
+/** The full-screen frame of the sign-in page. */
+export function GuestLayout({ children }: { children: ReactNode }) {
+  const online = useNetworkStatus();
+  return (
+    <div className="relative flex h-full w-full items-center justify-center overflow-hidden bg-slate-950 lg:justify-end lg:pr-[4vh]">
+      <div
+        className="absolute inset-0 scale-105 bg-cover bg-center"
+        style={{ backgroundImage: `url("${loginBackground}")` }}
+        aria-hidden
+      />
+      <div className="absolute inset-0 bg-black/40 backdrop-blur-[2px]" aria-hidden />
+      <div className="absolute inset-0 bg-gradient-to-r from-black/60 via-transparent to-black/60" aria-hidden />
+      <div className="absolute inset-0 bg-gradient-to-t from-slate-950/80 to-transparent" aria-hidden />
+
+      {!online && (
+        <div
+          role="alert"
+          className="fixed inset-x-0 top-0 z-[100] flex items-center justify-center gap-2 bg-red-600 py-2 text-sm font-semibold text-white"
+        >
+          <WifiOff className="h-4 w-4" />
+          Koneksi Terputus. Akses sistem dibatasi.
+        </div>
+      )}
+
+      <div className="absolute left-10 top-8 hidden items-center gap-3 text-white lg:flex">
+        <span className="flex h-10 w-10 items-center justify-center rounded-xl bg-emerald-600">
+          <span className="h-3.5 w-3.5 rounded-sm bg-white" />
+        </span>
+        <span>
+          <span className="block text-lg font-extrabold leading-tight">Sorvek</span>
+          <span className="block text-[10px] font-semibold uppercase tracking-widest text-white/70">Sistem Manajemen Masjid</span>
+        </span>
+      </div>
+
+      <div className="absolute bottom-10 left-10 hidden max-w-xl text-white lg:block">
+        <h2 className="text-4xl font-extrabold leading-tight">{mosqueConfig.name}</h2>
+        <p className="mt-3 flex items-center gap-2 text-sm text-white/85">
+          <span className="h-2.5 w-2.5 rounded-full bg-emerald-400" />
+          {mosqueConfig.street}
+        </p>
+        <p className="mt-1 pl-[18px] text-sm text-white/70">{mosqueConfig.area}</p>
+      </div>
+
+      <div className="relative z-10 w-full max-w-[440px] px-4 lg:px-0">{children}</div>
+    </div>
+  );
+}

@@ -1,0 +1,157 @@
+import { useEffect, useState, type ChangeEvent, type FormEvent } from "react";
+import { useNavigate } from "react-router";
+import { motion } from "motion/react";
+import { ArrowRight, Lock, User as UserIcon } from "lucide-react";
+import clsx from "clsx";
+import { Checkbox, InputError, PrimaryButton, TextInput } from "../../ui";
+import { apiClient, isApiFailure } from "../apiClient";
+import { useAuth } from "./AuthContext";
+import { GuestLayout } from "./GuestLayout";
+import type { User } from "./types";
+
+type Field = "email" | "password";
+type FieldErrors = Partial<Record<Field, string>>;
+
+interface LoginReply {
+  status?: unknown;
+  data?: { challenge_token?: string; token?: string; user?: User };
+}
+
+/** The messages a failed sign-in shows, by what the failure carries. */
+export function loginFailureMessages(failure: unknown): FieldErrors {
+  const data = isApiFailure(failure) ? failure.response.data : undefined;
+  if (typeof data === "string") return { email: `Error Sistem: ${data}` };
+  if (typeof data === "object" && data !== null) {
+    const obj = data as { errors?: unknown; message?: unknown };
+    if (typeof obj.errors === "object" && obj.errors !== null) {
+      const out: FieldErrors = {};
+      for (const [key, list] of Object.entries(obj.errors as Record<string, unknown>)) {
+        const first = Array.isArray(list) ? list[0] : list;
+        if ((key === "email" || key === "password") && first !== undefined) out[key] = String(first);
+      }
+      return out;
+    }
+    if (typeof obj.message === "string") return { email: obj.message };
+  }
+  return { email: "Gagal terhubung ke server." };
+}
+
+export function LoginPage() {
+  const { user, loading, login } = useAuth();
+  const navigate = useNavigate();
+  const [email, setEmail] = useState("");
+  const [password, setPassword] = useState("");
+  const [remember, setRemember] = useState(false);
+  const [errors, setErrors] = useState<FieldErrors>({});
+  const [processing, setProcessing] = useState(false);
+
+  useEffect(() => {
+    if (!loading && user) navigate("/dashboard", { replace: true });
+  }, [loading, user, navigate]);
+
+  function change(field: Field, raw: string) {
+    const value = field === "email" ? raw.toLowerCase().replace(/\s/g, "") : raw;
+    if (field === "email") setEmail(value);
+    else setPassword(value);
+    if (value.length >= 3) setErrors((prev) => (prev[field] ? { ...prev, [field]: undefined } : prev));
+  }
+
+  async function submit(e: FormEvent) {
+    e.preventDefault();
+    if (processing) return;
+    const found: FieldErrors = {};
+    if (!email) found.email = "Alamat email wajib diisi";
+    if (!password) found.password = "Kata sandi wajib diisi";
+    setErrors(found);
+    if (found.email || found.password) return;
+
+    setProcessing(true);
+    try {
+      const { data: reply } = await apiClient.post<LoginReply>("/auth/login", { email, password });
+      if (reply.status === "challenge") {
+        navigate("/login/waiting", { state: { challengeToken: reply.data?.challenge_token } });
+        return;
+      }
+      const data = reply.data;
+      if (!data) throw new Error("sign-in reply without data");
+      // Not awaited: the dashboard's guard waits for the user, and the forwarding rule of this
+      // page brings the window there once it is set.
+      login(data.token as string, data.user as User).catch((err: unknown) => console.error("Sign-in failed", err));
+      navigate("/dashboard");
+    } catch (failure) {
+      setErrors(loginFailureMessages(failure));
+    } finally {
+      setProcessing(false);
+      setPassword("");
+    }
+  }
+
+  return (
+    <GuestLayout>
+      <motion.div
+        initial={{ x: 100, opacity: 0 }}
+        animate={{ x: 0, opacity: 1 }}
+        transition={{ type: "spring", damping: 25, stiffness: 120 }}
+        className="flex flex-col justify-center rounded-3xl bg-white/95 p-10 shadow-2xl lg:h-[92vh] dark:bg-slate-900/95"
+      >
+        <h1 className="text-3xl font-extrabold text-slate-900 dark:text-slate-100">Login Akses</h1>
+        <p className="mt-2 text-sm text-slate-500 dark:text-slate-400">Masuk untuk mengelola sistem masjid Anda.</p>
+
+        <form onSubmit={submit} noValidate className="mt-8 flex flex-col gap-5">
+          <div>
+            <div className="relative">
+              <UserIcon className="pointer-events-none absolute left-4 top-1/2 h-4 w-4 -translate-y-1/2 text-slate-400" />
+              <TextInput
+                id="email"
+                name="email"
+                type="email"
+                placeholder="Alamat Email"
+                autoComplete="username"
+                isFocused
+                value={email}
+                onChange={(e: ChangeEvent<HTMLInputElement>) => change("email", e.target.value)}
+                aria-invalid={Boolean(errors.email)}
+                className={clsx("pl-11", errors.email && "ring-2 ring-red-500")}
+              />
+            </div>
+            <InputError message={errors.email} className="mt-2" />
+          </div>
+
+          <div>
+            <div className="relative">
+              <Lock className="pointer-events-none absolute left-4 top-1/2 h-4 w-4 -translate-y-1/2 text-slate-400" />
+              <TextInput
+                id="password"
+                name="password"
+                type="password"
+                placeholder="Kata Sandi"
+                autoComplete="current-password"
+                value={password}
+                onChange={(e: ChangeEvent<HTMLInputElement>) => change("password", e.target.value)}
+                aria-invalid={Boolean(errors.password)}
+                className={clsx("pl-11", errors.password && "ring-2 ring-red-500")}
+              />
+            </div>
+            <InputError message={errors.password} className="mt-2" />
+          </div>
+
+          <label className="flex items-center gap-2 text-sm text-slate-600 dark:text-slate-300">
+            <Checkbox name="remember" checked={remember} onChange={(e) => setRemember(e.target.checked)} />
+            Ingat saya
+          </label>
+
+          <PrimaryButton type="submit" disabled={processing} className="w-full">
+            {processing ? (
+              "Memproses..."
+            ) : (
+              <>
+                Masuk Sekarang
+                <ArrowRight className="h-4 w-4" />
+              </>
+            )}
+          </PrimaryButton>
+        </form>
+      </motion.div>
+    </GuestLayout>
+  );
+}

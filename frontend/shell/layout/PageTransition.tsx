@@ -1,0 +1,33 @@
+import type { ReactNode } from "react";
+import { AnimatePresence, motion } from "motion/react";
+import { useLocation } from "react-router";
+
+export const SWIPE_DIRECTION_KEY = "swipeDirection";
+
+/** Fades a page's content in; a change of the query alone (filters, paging) does not animate. */
+export function PageTransition({ children }: { children: ReactNode }) {
+  const { pathname } = useLocation();
+  return (
+    <AnimatePresence
+      mode="popLayout"
+      onExitComplete={() => {
+        try {
+          window.sessionStorage.setItem(SWIPE_DIRECTION_KEY, "0");
+        } catch {
+          // Session storage refused: nothing depends on it here.
+        }
+      }}
+    >
+      <motion.div
+        key={pathname}
+        initial={{ opacity: 0, y: 10 }}
+        animate={{ opacity: 1, y: 0 }}
+        exit={{ opacity: 0, y: -10 }}
+        transition={{ duration: 0.1, ease: "linear" }}
+        className="flex min-h-0 w-full flex-1 flex-col"
+      >
+        {children}
+      </motion.div>
+    </AnimatePresence>
+  );
+}

@@ -1,0 +1,31 @@
+// Renders the signed-in part of the app the way the root does, on a memory history, so a test can
+// start on any path and read where the guards and pages sent the window.
+import { render } from "@testing-library/react";
+import { QueryClientProvider } from "@tanstack/react-query";
+import type { ReactNode } from "react";
+import { createMemoryRouter, RouterProvider } from "react-router";
+import { AuthProvider } from "../shell/auth/AuthContext";
+import { createQueryClient } from "../shell/queryClient";
+import { AppRoutes } from "../shell/routes/AppRoutes";
+
+export function renderApp(path: string, extra?: ReactNode) {
+  const queryClient = createQueryClient();
+  const router = createMemoryRouter([{ path: "*", element: <>{extra}<AppRoutes /></> }], {
+    initialEntries: [path],
+  });
+  const view = render(
+    <QueryClientProvider client={queryClient}>
+      <AuthProvider>
+        <RouterProvider router={router} />
+      </AuthProvider>
+    </QueryClientProvider>,
+  );
+  return { ...view, router, queryClient };
+}
+
+export const signedInStatus = (role = "super_admin") => ({
+  is_authenticated: true,
+  user: { id: "1", name: "Ahmad", email: "ahmad@masjid.id", role },
+});
+
+export const signedOutStatus = { is_authenticated: false, user: null };

@@ -1,0 +1,40 @@
+import { describe, expect, it } from "vitest";
+import { formatIDR, formatRupiah, parseDigits } from "./format";
+
+describe("formatRupiah", () => {
+  it.each([
+    [0, "Rp 0"],
+    [null, "Rp 0"],
+    [undefined, "Rp 0"],
+    [-1, "Rp 0"],
+    ["abc", "Rp 0"],
+    [Number.NaN, "Rp 0"],
+    [2500, "Rp 2.500"],
+    ["2500", "Rp 2.500"],
+    [999.5, "Rp 1.000"],
+    [1234567, "Rp 1.234.567"],
+  ])("formats %s as %s with plain spaces", (amount, expected) => {
+    const text = formatRupiah(amount as number);
+    expect(text).toBe(expected);
+    expect(text).not.toContain("\u00a0");
+  });
+});
+
+describe("formatIDR", () => {
+  it("keeps the locale's no-break space and the minus sign", () => {
+    expect(formatIDR(2500)).toBe("Rp\u00a02.500");
+    expect(formatIDR(-2500)).toMatch(/^-Rp\u00a02\.500$|^Rp\u00a0-2\.500$/);
+  });
+});
+
+describe("parseDigits", () => {
+  it.each([
+    ["Rp 2.500", 2500],
+    ["", 0],
+    ["abc", 0],
+    ["-12", 12],
+    ["12,5", 125],
+  ])("reads %j as %d", (text, expected) => {
+    expect(parseDigits(text)).toBe(expected);
+  });
+});

@@ -1,0 +1,93 @@
+import type { ReactNode } from "react";
+import { Dialog, DialogBackdrop, DialogPanel, DialogTitle } from "@headlessui/react";
+import { LoaderCircle, TriangleAlert } from "lucide-react";
+import clsx from "clsx";
+
+export interface ConfirmModalProps {
+  isOpen: boolean;
+  onClose: () => void;
+  onConfirm: () => void;
+  title: string;
+  children?: ReactNode;
+  confirmLabel?: string;
+  isLoading?: boolean;
+  variant?: "primary" | "danger";
+}
+
+/** A yes-or-no dialog; the caller closes it by turning `isOpen` off. */
+export function ConfirmModal({
+  isOpen,
+  onClose,
+  onConfirm,
+  title,
+  children,
+  confirmLabel = "Konfirmasi",
+  isLoading = false,
+  variant = "primary",
+}: ConfirmModalProps) {
+  const danger = variant === "danger";
+  return (
+    <Dialog
+      open={isOpen}
+      onClose={() => {
+        if (!isLoading) onClose();
+      }}
+      className="relative z-[60]"
+    >
+      <DialogBackdrop
+        transition
+        className="fixed inset-0 bg-slate-500/75 transition-opacity data-[closed]:opacity-0 data-[enter]:duration-300 data-[enter]:ease-out data-[leave]:duration-200 data-[leave]:ease-in"
+      />
+      <div className="fixed inset-0 flex items-center justify-center p-4">
+        <DialogPanel
+          transition
+          className="w-full max-w-lg rounded-[32px] border border-slate-200 bg-white p-6 shadow-2xl transition data-[closed]:scale-95 data-[closed]:opacity-0 data-[enter]:duration-300 data-[leave]:duration-200 dark:border-slate-800 dark:bg-slate-900"
+        >
+          <div className="flex gap-4">
+            <span
+              className={clsx(
+                "flex h-12 w-12 shrink-0 items-center justify-center rounded-full",
+                danger ? "bg-red-100 text-red-600 dark:bg-red-500/10" : "bg-emerald-100 text-emerald-600 dark:bg-emerald-500/10",
+              )}
+            >
+              <TriangleAlert className="h-6 w-6" />
+            </span>
+            <div className="min-w-0">
+              <DialogTitle className="text-lg font-bold text-slate-900 dark:text-slate-100">{title}</DialogTitle>
+              <div className="mt-1 text-sm leading-relaxed text-slate-500 dark:text-slate-400">{children}</div>
+            </div>
+          </div>
+          {/* Confirm comes first in the focus order but stands at the right. */}
+          <div className="mt-6 flex flex-row-reverse gap-3">
+            <button
+              type="button"
+              onClick={onConfirm}
+              disabled={isLoading}
+              className={clsx(
+                "inline-flex items-center gap-2 rounded-xl px-4 py-2 text-sm font-bold text-white disabled:cursor-not-allowed disabled:opacity-70",
+                danger ? "bg-red-600 hover:bg-red-700" : "bg-emerald-600 hover:bg-emerald-700",
+              )}
+            >
+              {isLoading ? (
+                <>
+                  <LoaderCircle className="h-4 w-4 animate-spin" />
+                  Memproses...
+                </>
+              ) : (
+                confirmLabel
+              )}
+            </button>
+            <button
+              type="button"
+              onClick={onClose}
+              disabled={isLoading}
+              className="rounded-xl bg-white px-4 py-2 text-sm font-bold text-slate-700 ring-1 ring-slate-200 hover:bg-slate-50 disabled:opacity-60 dark:bg-slate-800 dark:text-slate-200 dark:ring-slate-700"
+            >
+              Batal
+            </button>
+          </div>
+        </DialogPanel>
+      </div>
+    </Dialog>
+  );
+}

@@ -1,0 +1,101 @@
+import type { ReactNode } from "react";
+import clsx from "clsx";
+
+export interface DataTableColumn<T> {
+  key: string;
+  header: ReactNode;
+  width?: string;
+  headerClassName?: string;
+  cellClassName?: string | ((row: T) => string);
+  render: (row: T) => ReactNode;
+}
+
+export interface DataTableProps<T> {
+  columns: DataTableColumn<T>[];
+  data?: T[];
+  keyExtractor: (row: T) => string | number;
+  emptyState?: ReactNode;
+  tableFixed?: boolean;
+  loading?: boolean;
+  isFetching?: boolean;
+  className?: string;
+}
+
+const PLACEHOLDER_ROWS = 5;
+
+export function DataTable<T>({
+  columns,
+  data = [],
+  keyExtractor,
+  emptyState,
+  tableFixed = false,
+  loading = false,
+  isFetching = false,
+  className,
+}: DataTableProps<T>) {
+  const placeholder = loading || (isFetching && data.length === 0);
+  const refreshing = !placeholder && isFetching && data.length > 0;
+
+  let body: ReactNode;
+  if (placeholder) {
+    body = Array.from({ length: PLACEHOLDER_ROWS }, (_, i) => (
+      <tr key={i} data-testid="placeholder-row" className="animate-pulse">
+        {columns.map((c) => (
+          <td key={c.key} className="px-6 py-4">
+            <div className="h-4 w-3/4 rounded bg-slate-200 dark:bg-slate-800" />
+          </td>
+        ))}
+      </tr>
+    ));
+  } else if (data.length > 0) {
+    body = data.map((row) => (
+      <tr key={keyExtractor(row)} className="hover:bg-slate-50 dark:hover:bg-slate-800/50">
+        {columns.map((c) => (
+          <td
+            key={c.key}
+            className={clsx("px-6 py-4", typeof c.cellClassName === "function" ? c.cellClassName(row) : c.cellClassName)}
+          >
+            {c.render(row)}
+          </td>
+        ))}
+      </tr>
+    ));
+  } else {
+    body = (
+      <tr>
+        <td colSpan={columns.length} className="h-80 text-center align-middle">
+          {emptyState ?? <span className="font-medium text-slate-400">Tidak ada data ditemukan</span>}
+        </td>
+      </tr>
+    );
+  }
+
+  return (
+    <div
+      className={clsx(
+        "relative overflow-hidden rounded-2xl border border-slate-200 bg-white shadow-sm dark:border-slate-800 dark:bg-slate-900",
+        className,
+      )}
+    >
+      {refreshing ? (
+        <div role="progressbar" className="absolute inset-x-0 top-0 z-20 h-0.5 overflow-hidden bg-green-500/20">
+          <div className="h-full w-1/3 animate-[datatable-bar_1s_linear_infinite] bg-green-500" />
+        </div>
+      ) : null}
+      <div className={clsx("overflow-auto transition-opacity duration-200", refreshing && "opacity-60")}>
+        <table className={clsx("w-full whitespace-nowrap text-left", tableFixed && "table-fixed")}>
+          <thead className="sticky top-0 z-10 bg-slate-50 text-xs font-semibold uppercase tracking-wider text-slate-500 dark:bg-slate-800 dark:text-slate-400">
+            <tr>
+              {columns.map((c) => (
+                <th key={c.key} className={clsx("px-6 py-4", c.width, c.headerClassName)}>
+                  {c.header}
+                </th>
+              ))}
+            </tr>
+          </thead>
+          <tbody className="divide-y divide-slate-100 dark:divide-slate-800">{body}</tbody>
+        </table>
+      </div>
+    </div>
+  );
+}

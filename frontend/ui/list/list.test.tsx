@@ -1,0 +1,119 @@
+import { afterEach, describe, expect, it, vi } from "vitest";
+import { act, fireEvent, render, renderHook, screen } from "@testing-library/react";
+import { createMemoryRouter, RouterProvider, useLocation } from "react-router";
+import { DataTable, EmptyState, nextQuery, Pagination, useDebouncedSearch, useUrlFilters } from ".";
+
+describe("applyFilters", () => {
+  it.each([
+    { name: "a search resets the page and goes last", query: "page=3&type=in", changes: { search: "kas" }, expected: "page=1&type=in&search=kas" },
+    { name: "semua removes the key", query: "page=3&type=in", changes: { type: "semua" }, expected: "page=1" },
+    { name: "the empty text removes the key", query: "page=3&type=in", changes: { type: "" }, expected: "page=1" },
+    { name: "only the page keeps the rest", query: "page=3&type=in", changes: { page: 4 }, expected: "page=4&type=in" },
+    { name: "a page given with a filter is still reset", query: "type=in", changes: { search: "a b", page: 3 }, expected: "type=in&search=a+b&page=1" },
+    { name: "0 and false are kept as text", query: "", changes: { min: 0, done: false }, expected: "min=0&done=false&page=1" },
+    { name: "null and undefined remove", query: "a=1&b=2", changes: { a: null, b: undefined }, expected: "page=1" },
+  ])("$name", ({ query, changes, expected }) => {
+    expect(nextQuery(new URLSearchParams(query), changes).toString()).toBe(expected);
+  });
+
+  it("reads defaults and replaces the history entry when applying", async () => {
+    let filters!: ReturnType<typeof useUrlFilters>;
+    let where = "";
+    function Probe() {
+      filters = useUrlFilters();
+      const loc = useLocation();
+      where = loc.pathname + loc.search;
+      return null;
+    }
+    const router = createMemoryRouter([{ path: "/kas", element: <Probe /> }, { path: "/", element: null }], {
+      initialEntries: ["/", "/kas?type=in"],
+      initialIndex: 1,
+    });
+    render(<RouterProvider router={router} />);
+    expect([filters.page, filters.getParam("page"), filters.sort, filters.order]).toEqual(["1", "", "", ""]);
+    await act(async () => filters.applyFilters({ search: "zakat" }));
+    expect(where).toBe("/kas?type=in&search=zakat&page=1");
+    await act(async () => router.navigate(-1));
+    expect(router.state.location.pathname).toBe("/");
+  });
+});
+
+describe("useDebouncedSearch", () => {
+  afterEach(() => vi.useRealTimers());
+
+  it("commits once, 500 ms after the last of a burst, with the whole text", () => {
+    vi.useFakeTimers();
+    const commit = vi.fn();
+    const { result } = renderHook(() => useDebouncedSearch("", commit));
+    for (const text of ["z", "za", "zak", "zaka"]) {
+      act(() => result.current.handleSearchChange(text));
+      act(() => vi.advanceTimersByTime(100));
+    }
+    expect(result.current.localSearch).toBe("zaka");
+    act(() => vi.advanceTimersByTime(399));
+    expect(commit).not.toHaveBeenCalled();
+    act(() => vi.advanceTimersByTime(1));
+    expect(commit).toHaveBeenCalledTimes(1);
+    expect(commit).toHaveBeenCalledWith("zaka");
+  });
+
+  it("follows the outer value when it changes", () => {
+    const { result, rerender } = renderHook(({ v }) => useDebouncedSearch(v, () => {}), { initialProps: { v: "a" } });
+    rerender({ v: "kas" });
+    expect(result.current.localSearch).toBe("kas");
+  });
+});
+
+describe("Pagination", () => {
+  it("renders nothing for no data on one page", () => {
+    const { container } = render(<Pagination currentPage={1} lastPage={1} total={0} onPageChange={() => {}} />);
+    expect(container).toBeEmptyDOMElement();
+  });
+
+  it.each([
+    [1, 1, ["1"]],
+    [1, 10, ["1", "2"]],
+    [5, 10, ["4", "5", "6"]],
+    [10, 10, ["9", "10"]],
+  ])("on page %d of %d shows the window %j", (current, last, pages) => {
+    render(<Pagination currentPage={current} lastPage={last} total={5} onPageChange={() => {}} />);
+    const numbers = screen.getAllByRole("button").filter((b) => /^\d+$/.test(b.textContent ?? ""));
+    expect(numbers.map((b) => b.textContent)).toEqual(pages);
+  });
+
+  it("shows the totals, disables the arrows at the ends and ignores the current page", () => {
+    const onPage = vi.fn();
+    render(<Pagination currentPage={1} lastPage={1} total={5} onPageChange={onPage} />);
+    expect(screen.getByText(/data · Halaman/).textContent).toBe("5 data · Halaman 1 dari 1");
+    expect(screen.getByLabelText("Sebelumnya")).toBeDisabled();
+    expect(screen.getByLabelText("Berikutnya")).toBeDisabled();
+    fireEvent.click(screen.getByRole("button", { name: "1" }));
+    expect(onPage).not.toHaveBeenCalled();
+  });
+});
+
+describe("DataTable", () => {
+  const columns = [{ key: "name", header: "Nama", render: (r: { id: number; name: string }) => r.name }];
+  const rows = [{ id: 1, name: "Ahmad" }];
+
+  it.each([
+    { name: "refreshing keeps the rows with the bar", props: { isFetching: true, data: rows }, rows: true, placeholders: 0, bar: true },
+    { name: "fetching without rows shows placeholders", props: { isFetching: true, data: [] }, rows: false, placeholders: 5, bar: false },
+    { name: "loading shows placeholders over rows", props: { loading: true, data: rows }, rows: false, placeholders: 5, bar: false },
+    { name: "plain rows", props: { data: rows }, rows: true, placeholders: 0, bar: false },
+  ])("$name", ({ props, rows: shown, placeholders, bar }) => {
+    render(<DataTable columns={columns} keyExtractor={(r) => r.id} {...props} />);
+    expect(screen.queryByText("Ahmad") !== null).toBe(shown);
+    expect(screen.queryAllByTestId("placeholder-row")).toHaveLength(placeholders);
+    expect(screen.queryByRole("progressbar") !== null).toBe(bar);
+  });
+
+  it("shows the default empty text, or the given empty state", () => {
+    const { rerender } = render(<DataTable columns={columns} keyExtractor={(r) => r.id} />);
+    expect(screen.getByText("Tidak ada data ditemukan")).toBeInTheDocument();
+    rerender(<DataTable columns={columns} keyExtractor={(r) => r.id} emptyState={<EmptyState message="Kosong" actionLabel="Tambah" />} />);
+    expect(screen.getByText("Kosong")).toBeInTheDocument();
+    // An action label without its handler gives no button.
+    expect(screen.queryByRole("button")).toBeNull();
+  });
+});

@@ -1,0 +1,61 @@
+#include <chrono>
+
+#include "auth/session.h"
+#include "events/events.h"
+
+namespace sorvek::events {
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// The challenge the server holds for this account sits at data.challenge; anything else (no JSON,
+// another shape, an explicit null) means there is none.
+void report_challenge(const ShellHandle& app, const net::RestResponse& reply) {
+  auto body = net::rest_read_json(reply);
+  if (!body || !body->is_object()) return;
+  auto data = body->find("data");
+  if (data == body->end() || !data->is_object()) return;
+  auto challenge = data->find("challenge");
+  if (challenge == data->end() || challenge->is_null()) return;
+  app.emit_event("incoming-challenge", *challenge);
+}
+
+Task<void> pulse_pass(const ShellHandle& app, const std::string& base_url, net::RestClient& client) {
+  auto token = auth::read_auth_token(app);
+  if (!token) {
+    // Signed out: any HTTP answer at all proves the server can be reached.
+    auto reply = co_await net::rest_send(client, net::rest_request(net::Method::Get, base_url));
+    app.emit_event("network-status", reply ? "online" : "offline");
+    co_return;
+  }
+
+  auto heartbeat = net::rest_request(net::Method::Get, base_url + "/session-heartbeat");
+  net::rest_bearer(heartbeat, *token);
+  auto beat = co_await net::rest_send(client, std::move(heartbeat));
+  if (!beat) {
+    app.emit_event("network-status", "offline");
+  } else if (beat->status == 401 || beat->status == 403) {
+    (void)auth::clear_auth_data(app);
+    app.emit_event("session-revoked", nullptr);
+  } else if (net::rest_success(beat->status)) {
+    app.emit_event("network-status", "online");
+  }
+
+  // Asked with the token read at the start of the pass, also right after a revocation.
+  auto check = net::rest_request(net::Method::Get, base_url + "/auth/challenge/check");
+  net::rest_bearer(check, *token);
+  auto found = co_await net::rest_send(client, std::move(check));
+  if (found) report_challenge(app, *found);
+}
+
+}  // namespace
+
+Task<void> app_pulse_loop(ShellHandle app, std::string base_url, std::shared_ptr<net::RestClient> client) {
+  for (;;) {
+    co_await pulse_pass(app, base_url, *client);
+    co_await app.clock().sleep_for(15s);
+  }
+}
+
+}  // namespace sorvek::events

@@ -1,0 +1,111 @@
+// The update channel: fetches the release manifest from the configured https endpoint, decides
+// whether it offers a newer version, downloads this platform's package, checks its minisign signature
+// against the configured public key and hands it to the installer. Nothing is installed unless the
+// signature verifies. The updater has a REST client of its own.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "lib/result.h"
+#include "lib/runtime.h"
+#include "net/rest.h"
+#include "update/manifest.h"
+
+namespace sorvek::update {
+
+using json = nlohmann::json;
+
+// Hands a verified package to the system. In the program it installs the Debian package and restarts;
+// tests record the calls.
+class Installer {
+ public:
+  virtual ~Installer() = default;
+  // Completes when the system's package installer has finished with the package.
+  virtual Task<Result<void>> install(std::filesystem::path package) = 0;
+  // Starts the installed program again and ends this process with exit code 0, without the window's
+  // close handler. Returns only where nothing really ends (tests).
+  virtual void restart_and_exit() = 0;
+};
+
+// The built-in channel settings: the endpoints and the base64 public key of the build.
+struct UpdaterSettings {
+  std::vector<std::string> endpoints;
+  std::string pubkey;
+};
+UpdaterSettings built_in_updater_settings();
+
+// This program's platform keys in the manifest, most specific first.
+inline const std::vector<std::string> kPlatformKeys = {"linux-x86_64-deb", "linux-x86_64"};
+
+struct UpdaterConfig {
+  std::vector<std::string> endpoints;
+  std::string pubkey;
+  std::string current_version;
+  std::vector<std::string> platform_keys = kPlatformKeys;
+  std::shared_ptr<Installer> installer;
+  // Runs after a successful installation, right before the restart (the shell saves what it holds).
+  std::function<void()> before_exit;
+  // Where the package is written before installing; empty takes the system's temporary folder.
+  std::filesystem::path temp_root;
+  // Trusts this CA file in place of the system's; for tests against a local server only.
+  std::optional<std::string> ca_file;
+};
+
+class Updater {
+ public:
+  explicit Updater(UpdaterConfig config);
+
+  // null when there is no newer release; else {rid, available, currentVersion, version, date, body,
+  // rawJson}, where rid names the pending update for download_and_install.
+  Task<Result<json>> check();
+
+  // Downloads the pending update `rid`, verifies it and installs it. On success the process ends
+  // (the answer null is seen only with an installer that does not end it).
+  Task<Result<json>> download_and_install(std::int64_t rid);
+
+  std::string user_agent() const;
+
+ private:
+  struct Pending {
+    std::string version;
+    PlatformEntry entry;
+  };
+  Task<Result<json>> check_endpoint(const std::string& endpoint);
+
+  UpdaterConfig config_;
+  net::RestClient client_;
+  std::mutex mutex_;
+  std::int64_t next_rid_ = 1;
+  std::map<std::int64_t, Pending> pending_;
+};
+
+// The shell's "plugin:updater|{name}" calls: "check" ({}) and "download_and_install" ({rid}). The
+// shared pointer keeps the updater alive for as long as the call runs.
+Task<Result<json>> run_updater_command(std::shared_ptr<Updater> updater, std::string name, json args);
+
+// Installs with the system's package manager (apt-get through pkexec, so the user authorises it),
+// then starts `program` with `args` in a session of its own and ends this process.
+class DebInstaller final : public Installer {
+ public:
+  DebInstaller(std::filesystem::path program, std::vector<std::string> args);
+  Task<Result<void>> install(std::filesystem::path package) override;
+  [[noreturn]] void restart_and_exit() override;
+
+ private:
+  std::filesystem::path program_;
+  std::vector<std::string> args_;
+};
+
+// Where the Debian package puts the program.
+std::filesystem::path installed_program_path();
+
+}  // namespace sorvek::update

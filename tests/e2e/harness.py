@@ -1,0 +1,247 @@
+"""Shared helpers of the end-to-end tests: a private X server, WebKitWebDriver driving the real
+program in its automation mode, a fake REST server on loopback and a fresh HOME for every test.
+Standard library only."""
+import http.server
+import json
+import os
+import re
+import shutil
+import signal
+import socket
+import subprocess
+import tempfile
+import threading
+import time
+import unittest
+import urllib.error
+import urllib.request
+
+BUILD_DIR = os.environ.get("SORVEK_BUILD_DIR", "build")
+
+
+def program_path():
+    return os.path.abspath(os.path.join(BUILD_DIR, "src", "shell", "sorvek"))
+
+
+def api_base_url():
+    """The base URL the program was built with (a loopback address in test builds)."""
+    with open(os.path.join(BUILD_DIR, "CMakeCache.txt"), encoding="utf-8") as f:
+        for line in f:
+            if line.startswith("SORVEK_API_BASE_URL:"):
+                return line.split("=", 1)[1].strip()
+    raise RuntimeError("SORVEK_API_BASE_URL not found in the build's cache")
+
+
+def free_port():
+    with socket.socket() as s:
+        s.bind(("127.0.0.1", 0))
+        return s.getsockname()[1]
+
+
+def wait_until(predicate, timeout=20.0, step=0.05, what="condition"):
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        value = predicate()
+        if value:
+            return value
+        time.sleep(step)
+    raise AssertionError(f"timed out waiting for {what}")
+
+
+class Xvfb:
+    """An X server of our own; the display number comes back through -displayfd."""
+
+    def __init__(self):
+        read_fd, write_fd = os.pipe()
+        self.process = subprocess.Popen(
+            ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", "1600x1000x24", "-nolisten", "tcp"],
+            pass_fds=(write_fd,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        os.close(write_fd)
+        with os.fdopen(read_fd) as f:
+            number = f.readline().strip()
+        if not number:
+            self.process.kill()
+            raise RuntimeError("Xvfb did not start")
+        self.display = ":" + number
+
+    def stop(self):
+        self.process.terminate()
+        try:
+            self.process.wait(5)
+        except subprocess.TimeoutExpired:
+            self.process.kill()
+
+
+class FakeServer:
+    """A REST server stand-in on the port of the program's base URL. Records every request."""
+
+    def __init__(self, base_url, logout_delay=0.0):
+        match = re.match(r"http://127\.0\.0\.1:(\d+)(/.*)?$", base_url)
+        if not match:
+            raise RuntimeError(f"end-to-end tests need a loopback http base URL, got {base_url}")
+        self.prefix = (match.group(2) or "").rstrip("/")
+        self.requests = []
+        self.logout_delay = logout_delay
+        server = self
+
+        class Handler(http.server.BaseHTTPRequestHandler):
+            def log_message(self, *args):
+                pass
+
+            def handle_any(self):
+                length = int(self.headers.get("Content-Length") or 0)
+                body = self.rfile.read(length) if length else b""
+                path = self.path[len(server.prefix):] if self.path.startswith(server.prefix) else self.path
+                server.requests.append({"method": self.command, "path": path,
+                                        "authorization": self.headers.get("Authorization"), "body": body})
+                if path == "/auth/logout" and server.logout_delay:
+                    time.sleep(server.logout_delay)
+                reply = b'{"data":[],"meta":{"current_page":1,"last_page":1,"total":0}}'
+                self.send_response(200)
+                self.send_header("Content-Type", "application/json")
+                self.send_header("Content-Length", str(len(reply)))
+                self.end_headers()
+                self.wfile.write(reply)
+
+            do_GET = do_POST = do_PUT = do_DELETE = handle_any
+
+        self.httpd = http.server.ThreadingHTTPServer(("127.0.0.1", int(match.group(1))), Handler)
+        self.httpd.daemon_threads = True
+        self.thread = threading.Thread(target=self.httpd.serve_forever, daemon=True)
+        self.thread.start()
+
+    def paths(self):
+        return [(r["method"], r["path"]) for r in self.requests]
+
+    def stop(self):
+        self.httpd.shutdown()
+        self.httpd.server_close()
+
+
+class Program:
+    """The real program under WebKitWebDriver, with its own HOME and XDG folders."""
+
+    def __init__(self, display, home, extra_env=None):
+        self.home = home
+        self.port = free_port()
+        env = dict(os.environ)
+        env.update({
+            "DISPLAY": display, "HOME": home,
+            "XDG_CONFIG_HOME": os.path.join(home, ".config"), "XDG_DATA_HOME": os.path.join(home, ".local/share"),
+            "XDG_CACHE_HOME": os.path.join(home, ".cache"), "XDG_RUNTIME_DIR": os.path.join(home, "run"),
+            "NO_AT_BRIDGE": "1", "GTK_A11Y": "none",
+            # No GPU under Xvfb: let WebKit draw in software.
+            "WEBKIT_DISABLE_DMABUF_RENDERER": "1", "LIBGL_ALWAYS_SOFTWARE": "1",
+        })
+        env.pop("WAYLAND_DISPLAY", None)
+        env.update(extra_env or {})
+        os.makedirs(env["XDG_RUNTIME_DIR"], mode=0o700, exist_ok=True)
+        self.log = open(os.path.join(home, "driver.log"), "wb")
+        self.driver = subprocess.Popen(["WebKitWebDriver", f"--port={self.port}", "--host=127.0.0.1"], env=env,
+                                       stdout=self.log, stderr=subprocess.STDOUT, start_new_session=True)
+        self.base = f"http://127.0.0.1:{self.port}"
+        self.pid = None
+        try:
+            wait_until(self._driver_ready, what="WebKitWebDriver")
+            caps = {"capabilities": {"alwaysMatch": {"webkitgtk:browserOptions": {
+                "binary": program_path(), "args": ["--automation"]}}}}
+            self.session = self.call("POST", "/session", caps)["sessionId"]
+            self.pid = wait_until(self._program_pid, what="the program's process")
+        except BaseException:
+            self.session = None
+            self.stop()
+            raise
+
+    def _driver_ready(self):
+        try:
+            with urllib.request.urlopen(self.base + "/status", timeout=1) as f:
+                return json.loads(f.read())["value"].get("ready", True)
+        except (OSError, ValueError):
+            return False
+
+    def _program_pid(self):
+        try:
+            with open(f"/proc/{self.driver.pid}/task/{self.driver.pid}/children") as f:
+                for pid in f.read().split():
+                    with open(f"/proc/{pid}/cmdline", "rb") as c:
+                        if c.read().split(b"\0")[0] == program_path().encode():
+                            return int(pid)
+        except OSError:
+            pass
+        return None
+
+    def call(self, method, path, body=None, timeout=60):
+        data = json.dumps(body).encode() if body is not None else None
+        request = urllib.request.Request(self.base + path, data=data, method=method,
+                                         headers={"Content-Type": "application/json"})
+        try:
+            with urllib.request.urlopen(request, timeout=timeout) as f:
+                return json.loads(f.read())["value"]
+        except urllib.error.HTTPError as e:
+            value = json.loads(e.read())["value"]
+            raise AssertionError(f"WebDriver {method} {path}: {value}") from None
+
+    def run(self, script, *args):
+        return self.call("POST", f"/session/{self.session}/execute/sync", {"script": script, "args": list(args)})
+
+    def run_async(self, script, *args):
+        """`script` gets `done` as its last argument and calls it with the result."""
+        return self.call("POST", f"/session/{self.session}/execute/async",
+                         {"script": "const done = arguments[arguments.length - 1];\n" + script, "args": list(args)})
+
+    def invoke(self, command, args=None):
+        """Calls the page's bridge; answers {"ok": value} or {"error": text}."""
+        return self.run_async(
+            "window.__SORVEK_IPC__.invoke(arguments[0], arguments[1])"
+            ".then(v => done({ok: v}), e => done({error: e}));", command, args or {})
+
+    def running(self):
+        try:
+            os.kill(self.pid, 0)
+        except ProcessLookupError:
+            return False
+        with open(f"/proc/{self.pid}/stat") as f:
+            return f.read().split(") ")[1].split()[0] != "Z"
+
+    def stop(self):
+        try:
+            if self.session and self.pid and self.running():
+                self.call("DELETE", f"/session/{self.session}", timeout=10)
+        except (AssertionError, OSError):
+            pass
+        try:
+            os.killpg(self.driver.pid, signal.SIGTERM)
+        except ProcessLookupError:
+            pass
+        try:
+            self.driver.wait(5)
+        except subprocess.TimeoutExpired:
+            os.killpg(self.driver.pid, signal.SIGKILL)
+        if self.pid and self.running():
+            os.kill(self.pid, signal.SIGKILL)
+        self.log.close()
+
+
+class ShellTestCase(unittest.TestCase):
+    """Each test gets a fresh X server, HOME, fake server and program."""
+
+    logout_delay = 0.0
+    program_env = None
+
+    def setUp(self):
+        self.home = tempfile.mkdtemp(prefix="sorvek-e2e-")
+        self.addCleanup(lambda: shutil.rmtree(self.home, ignore_errors=True))
+        self.xvfb = Xvfb()
+        self.addCleanup(self.xvfb.stop)
+        self.server = FakeServer(api_base_url(), self.logout_delay)
+        self.addCleanup(self.server.stop)
+        self.program = self.start_program(self.program_env)
+
+    def start_program(self, extra_env=None):
+        program = Program(self.xvfb.display, self.home, extra_env)
+        self.addCleanup(program.stop)
+        wait_until(lambda: program.run("return document.readyState") == "complete", what="the page")
+        return program
+
+    def data_dir(self):
+        return os.path.join(self.home, ".local/share", "com.sorvek.desktop")

@@ -1,0 +1,141 @@
+#include <gtest/gtest.h>
+
+#include "auth/session.h"
+#include "net/api_request.h"
+#include "support/host_fixture.h"
+
+namespace sorvek::testing {
+namespace {
+
+class ApiRequestTest : public HostTest {
+ protected:
+  Result<json> api(const std::string& method, const std::string& path, std::optional<json> body = std::nullopt) {
+    json request = {{"method", method}, {"path", path}};
+    if (body) request["body"] = *body;
+    return call("api_request", {{"request", request}});
+  }
+};
+
+struct ReplyCase {
+  int status;
+  std::string body;
+  std::string content_type;
+  bool ok;
+  json value;           // when ok
+  std::string error;    // when not
+};
+
+TEST_F(ApiRequestTest, RepliesBecomeValuesOrErrorTexts) {
+  const std::vector<ReplyCase> cases = {
+      {200, R"({"b":1,"a":[true,null]})", "application/json", true, json{{"a", {true, nullptr}}, {"b", 1}}, ""},
+      {201, "plain words", "text/plain", true, json("plain words"), ""},
+      {204, "", "text/plain", true, json(""), ""},
+      {200, "null", "application/json", true, json(nullptr), ""},
+      {200, "{\"a\":1} trailing", "application/json", true, json("{\"a\":1} trailing"), ""},
+      {500, "", "text/plain", false, nullptr, "API Error (500 Internal Server Error): \"\""},
+      {422, R"({"message":"x","errors":{"z":1,"a":2}})", "application/json", false, nullptr,
+       R"(API Error (422 Unprocessable Entity): {"errors":{"a":2,"z":1},"message":"x"})"},
+      {403, "<html>no</html>", "text/html", false, nullptr, R"(API Error (403 Forbidden): "<html>no</html>")"},
+      {299, "1", "application/json", true, json(1), ""},
+      {599, "\"x\"", "application/json", false, nullptr, "API Error (599 <unknown status code>): \"x\""},
+  };
+  for (const auto& c : cases) {
+    server->on("GET", "/api/thing", FakeReply{c.status, c.body, c.content_type});
+    auto r = api("GET", "/thing");
+    ASSERT_EQ(r.ok(), c.ok) << c.status << " " << (r.ok() ? r->dump() : r.error_text());
+    if (c.ok) {
+      EXPECT_EQ(*r, c.value) << c.status;
+    } else {
+      EXPECT_EQ(r.error_text(), c.error);
+    }
+  }
+}
+
+TEST_F(ApiRequestTest, MethodsAreUpperCasedAndOthersRefused) {
+  server->otherwise(FakeReply{200, "{}"});
+  for (const char* m : {"get", "Get", "gEt", "post", "Put", "delete", "po\xC5\xBFt"}) {
+    auto r = api(m, "/m");
+    EXPECT_TRUE(r.ok()) << m << ": " << (r.ok() ? "" : r.error_text());
+  }
+  auto sent = server->requests_to("/api/m");
+  ASSERT_EQ(sent.size(), 7u);
+  EXPECT_EQ(sent[0].method, "GET");
+  EXPECT_EQ(sent[3].method, "POST");
+  EXPECT_EQ(sent[6].method, "POST");
+  server->clear();
+  for (const char* m : {" GET", "PATCH", "", "GETS", "HEAD"}) {
+    auto r = api(m, "/m");
+    ASSERT_FALSE(r.ok()) << m;
+    EXPECT_EQ(r.error_text(), "Invalid HTTP method");
+  }
+  EXPECT_TRUE(server->requests().empty());
+}
+
+TEST_F(ApiRequestTest, BodyAndBearerFollowTheSession) {
+  server->otherwise(FakeReply{200, "{}"});
+  ASSERT_TRUE(api("GET", "/b", json{{"q", 1}}).ok());
+  ASSERT_TRUE(api("POST", "/b", json(nullptr)).ok());
+  ASSERT_TRUE(api("DELETE", "/b", json{{"password", "pw"}}).ok());
+  auto sent = server->requests_to("/api/b");
+  ASSERT_EQ(sent.size(), 3u);
+  // The fake server does not read GET bodies; the length shows the body went out.
+  EXPECT_EQ(sent[0].header("content-length"), "7");
+  EXPECT_EQ(sent[0].content_type, "application/json");
+  EXPECT_EQ(sent[1].body, "");
+  EXPECT_EQ(sent[1].content_type, "");
+  EXPECT_EQ(sent[2].method, "DELETE");
+  EXPECT_EQ(sent[2].body, R"({"password":"pw"})");
+  for (const auto& r : sent) EXPECT_FALSE(r.has_header("authorization"));
+
+  sign_in("secret-token");
+  ASSERT_TRUE(api("GET", "/b").ok());
+  EXPECT_EQ(server->requests_to("/api/b").back().header("authorization"), "Bearer secret-token");
+
+  // A plain empty token written by an older version still goes out as a bearer.
+  auto store = host->app().kv().open("secure.bin");
+  (*store)->set("auth_token", "");
+  ASSERT_TRUE(api("GET", "/b").ok());
+  // "Bearer " with its blank; the server's header parser trims the trailing blank.
+  EXPECT_EQ(server->requests_to("/api/b").back().header("authorization"), "Bearer");
+}
+
+TEST_F(ApiRequestTest, PathsAreGluedToTheBaseUrlUnchanged) {
+  server->otherwise(FakeReply{200, "{}"});
+  ASSERT_TRUE(api("GET", "").ok());
+  ASSERT_TRUE(api("GET", "/q?a=1&b=two").ok());
+  auto sent = server->requests();
+  ASSERT_EQ(sent.size(), 2u);
+  EXPECT_EQ(sent[0].target, "/api");
+  EXPECT_EQ(sent[1].target, "/api/q?a=1&b=two");
+}
+
+TEST_F(ApiRequestTest, A401ClearsTheSessionAndAnswersUnauthorized) {
+  sign_in();
+  auto store = host->app().kv().open("secure.bin");
+  (*store)->set("other", "kept");
+  server->on("GET", "/api/me", FakeReply{401, "", "text/plain"});
+  auto r = api("GET", "/me");
+  ASSERT_FALSE(r.ok());
+  EXPECT_EQ(r.error_text(), "Unauthorized");
+  auto file = read_secure_bin();
+  EXPECT_FALSE(file.contains("auth_token"));
+  EXPECT_FALSE(file.contains("user"));
+  EXPECT_EQ(file["other"], "kept");
+
+  sign_in();
+  server->on("GET", "/api/me", FakeReply{403, "{}"});
+  r = api("GET", "/me");
+  EXPECT_EQ(r.error_text(), "API Error (403 Forbidden): {}");
+  EXPECT_TRUE(auth::read_auth_token(host->app()).has_value());
+}
+
+TEST_F(ApiRequestTest, TransportFailuresPassTheClientText) {
+  server->stop();
+  auto r = api("GET", "/x");
+  ASSERT_FALSE(r.ok());
+  EXPECT_FALSE(r.error_text().empty());
+  EXPECT_EQ(r.error_text().find("API Error"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace sorvek::testing

@@ -158,4 +158,15 @@ describe("payer drawer", () => {
       data: { name: "Ahmad", jenis_kelamin: "L", jumlah_tanggungan: 2, phone: "081234567890", alamat: "Jl. Mawar 1", rt: "7", rw: "", is_active: false },
     });
   });
+
+  it("refuses saving while the host reports offline", async () => {
+    const { bridge } = openPage("/zakat/muzakki");
+    fireEvent.click(await screen.findByRole("button", { name: "Daftarkan Muzakki" }));
+    const drawer = await screen.findByRole("dialog", { name: "Daftarkan Muzakki" });
+    const save = within(drawer).getByRole("button", { name: "Simpan Data" });
+    expect(save).toBeEnabled();
+    await waitFor(() => expect(bridge.listenerCount("network-status")).toBeGreaterThan(0));
+    act(() => bridge.emit("network-status", "offline"));
+    expect(save).toBeDisabled();
+  });
 });

@@ -37,9 +37,8 @@ async function choose(user: ReturnType<typeof userEvent.setup>, scope: HTMLEleme
   await user.click(within(scope).getByRole("option", { name: option }));
 }
 
-const zone = process.env.TZ;
 afterEach(() => {
-  process.env.TZ = zone;
+  vi.unstubAllEnvs();
   vi.useRealTimers();
 });
 
@@ -60,7 +59,7 @@ describe("receipts page", () => {
 describe("receipt drawer", () => {
   it("opens on fitrah for one person at 45000 and the user's own date, and records the product inputs", async () => {
     // 01:30 in Jakarta on 11 March is still 10 March in UTC.
-    process.env.TZ = "Asia/Jakarta";
+    vi.stubEnv("TZ", "Asia/Jakarta");
     vi.useFakeTimers({ toFake: ["Date"] });
     vi.setSystemTime(new Date("2024-03-10T18:30:00Z"));
     const { bridge } = openPage({ create_zakat_receipt: () => ({ id: "r3" }) });

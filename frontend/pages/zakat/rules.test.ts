@@ -1,4 +1,4 @@
-import { afterEach, describe, expect, it } from "vitest";
+import { afterEach, describe, expect, it, vi } from "vitest";
 import "../../ui/dates/locale";
 import {
   dateOrderShows,
@@ -133,13 +133,12 @@ describe("table texts", () => {
 });
 
 describe("today", () => {
-  const zone = process.env.TZ;
   afterEach(() => {
-    process.env.TZ = zone;
+    vi.unstubAllEnvs();
   });
 
   it("is the user's own date: in Jakarta 01:30 on the 11th is the 11th, not the UTC 10th", () => {
-    process.env.TZ = "Asia/Jakarta";
+    vi.stubEnv("TZ", "Asia/Jakarta");
     expect(localToday(new Date("2024-03-10T18:30:00Z"))).toBe("2024-03-11");
   });
 });

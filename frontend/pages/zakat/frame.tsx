@@ -1,6 +1,7 @@
 // What the four zakat pages share: the page frame, the drawer frame, the delete confirmation,
 // the row buttons and the pager of the pages that keep their own.
 import { useCallback, useRef, useState, type FormEvent, type ReactNode } from "react";
+import { createPortal } from "react-dom";
 import { AnimatePresence, motion } from "motion/react";
 import { ChevronLeft, ChevronRight, type LucideIcon } from "lucide-react";
 import clsx from "clsx";
@@ -188,7 +189,9 @@ export interface ZakatDrawerProps {
 
 export function ZakatDrawer({ isOpen, onClose, title, formId, saveText, saving, submitDisabled = false, onSubmit, children }: ZakatDrawerProps) {
   const online = useNetworkStatus();
-  return (
+  // Drawn at the document's root: the page transition's transform would otherwise become the
+  // containing block of the fixed panel.
+  return createPortal(
     <AnimatePresence>
       {isOpen ? (
         <div key="drawer" className="fixed inset-0 z-50">
@@ -240,7 +243,8 @@ export function ZakatDrawer({ isOpen, onClose, title, formId, saveText, saving, 
           </motion.aside>
         </div>
       ) : null}
-    </AnimatePresence>
+    </AnimatePresence>,
+    document.body,
   );
 }
 

@@ -14,7 +14,8 @@ USER = {"id": "u1", "name": "Siti", "email": "siti@example.org", "role": "bendah
 
 class ShellSmokeTest(ShellTestCase):
     def test_the_index_page_loads_from_the_embedded_files(self):
-        self.assertEqual(self.program.run("return location.href"), "sorvek://localhost/")
+        # the page comes from the shell's own origin (the router may have moved on to its first route)
+        self.assertTrue(self.program.run("return location.href").startswith("sorvek://localhost/"))
         self.assertTrue(self.program.run("return document.getElementById('root') !== null"))
         # a front-end route reloads into the same page
         reply = self.program.run_async(

@@ -1,5 +1,6 @@
 // The program's entry point and start-up: environment file, the host core and its services, the
 // application context built on its own thread, then the window and the GTK main loop.
+#include "events/events.h"
 #include <pthread.h>
 
 #include <atomic>
@@ -125,9 +126,7 @@ int run_host(int argc, char** argv) {
   run_on_main([running] {
     running->create_window();
     // Setup hook: the offline-queue replay loop runs from here for the life of the process.
-    // TODO(events): spawn sorvek::events::offline_sync_loop(running->app()) once the events
-    // module provides it.
-    (void)running;
+    running->app().spawn_task(events::offline_sync_loop(running->app()));
   });
   gtk_main();
 

@@ -4,6 +4,7 @@ import { LoginPage } from "../auth/LoginPage";
 import type { UserRole } from "../auth/types";
 import { ErrorPage } from "../ErrorPage";
 import { DashboardPage } from "../../pages/records";
+import { MuzakkiPage, MustahiqPage, ZakatDistributionsPage, ZakatReceiptsPage } from "../../pages/zakat";
 import { ProtectedRoute, RoleRoute } from "./guards";
 
 export const ZAKAT_ROLES: readonly UserRole[] = ["super_admin", "bendahara", "petugas_zakat"];
@@ -23,7 +24,11 @@ const signedIn: PageRoute[] = [
   // "/profile"
 ];
 const zakatGroup: PageRoute[] = [
-  // "/agenda", "/zakat/muzakki", "/zakat/mustahiq", "/zakat/penerimaan", "/zakat/penyaluran",
+  // "/agenda"
+  { path: "/zakat/muzakki", element: <MuzakkiPage /> },
+  { path: "/zakat/mustahiq", element: <MustahiqPage /> },
+  { path: "/zakat/penerimaan", element: <ZakatReceiptsPage /> },
+  { path: "/zakat/penyaluran", element: <ZakatDistributionsPage /> },
   // "/tromol", "/tromol/history", "/tromol/input"
 ];
 const financeGroup: PageRoute[] = [

@@ -49,7 +49,7 @@ export function DataTable<T>({
     ));
   } else if (data.length > 0) {
     body = data.map((row) => (
-      <tr key={keyExtractor(row)} className="hover:bg-slate-50 dark:hover:bg-slate-800/50">
+      <tr key={keyExtractor(row)} className="group hover:bg-slate-50 dark:hover:bg-slate-800/50">
         {columns.map((c) => (
           <td
             key={c.key}

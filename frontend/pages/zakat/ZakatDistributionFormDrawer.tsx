@@ -1,0 +1,105 @@
+import { useEffect, useState, type FormEvent } from "react";
+import { InputError, Select } from "../../ui";
+import { ZakatDrawer } from "./frame";
+import { Field, numberInput, TextArea, ZakatTypeButtons } from "./fields";
+import { useZakatDistributionMutations } from "./hooks";
+import { distributionPayload, NEW_DISTRIBUTION, PAYMENT_CHANNELS, recipientLabel, type DistributionForm } from "./rules";
+import type { SimpleMustahiq } from "./types";
+import { useTransactionForm } from "./useTransactionForm";
+
+export interface ZakatDistributionFormDrawerProps {
+  isOpen: boolean;
+  onClose: () => void;
+  mustahiqs: SimpleMustahiq[];
+}
+
+export function ZakatDistributionFormDrawer({ isOpen, onClose, mustahiqs }: ZakatDistributionFormDrawerProps) {
+  const { form, set, reset } = useTransactionForm<DistributionForm>(NEW_DISTRIBUTION, isOpen);
+  const [errors, setErrors] = useState<Record<string, string>>({});
+  const [saving, setSaving] = useState(false);
+  const { store } = useZakatDistributionMutations();
+
+  useEffect(() => {
+    if (!isOpen) return;
+    setErrors({});
+    setSaving(false);
+  }, [isOpen]);
+
+  const incomplete = !form.mustahiq_profile_id || form.amount === "";
+
+  async function submit(e: FormEvent<HTMLFormElement>) {
+    e.preventDefault();
+    if (saving || incomplete) return;
+    setSaving(true);
+    setErrors({});
+    try {
+      await store.mutateAsync(distributionPayload(form));
+      reset();
+      onClose();
+    } catch {
+      setErrors({ form: "Gagal menyimpan data." });
+    } finally {
+      setSaving(false);
+    }
+  }
+
+  const recipientOptions = [
+    { value: "", label: "-- Pilih Mustahiq --" },
+    ...mustahiqs.map((m) => ({ value: m.id, label: recipientLabel(m.name, m.ashnaf) })),
+  ];
+
+  return (
+    <ZakatDrawer
+      isOpen={isOpen}
+      onClose={onClose}
+      title="Catat Penyaluran Zakat"
+      formId="zakat-distribution-form"
+      saveText="Simpan Penyaluran"
+      saving={saving}
+      submitDisabled={incomplete}
+      onSubmit={submit}
+    >
+      <Field label="Penerima (Mustahiq) *">
+        <Select options={recipientOptions} value={form.mustahiq_profile_id} onChange={(v) => set("mustahiq_profile_id", String(v))} />
+      </Field>
+      <Field label="Jenis Zakat yang Disalurkan *">
+        <ZakatTypeButtons value={form.type} onChange={(t) => set("type", t)} />
+      </Field>
+      <Field label="Jumlah Penyaluran (Nominal) *" htmlFor="distribution-amount">
+        <input
+          id="distribution-amount"
+          type="number"
+          min={0}
+          className={numberInput}
+          placeholder="Rp 0"
+          value={form.amount}
+          onChange={(e) => set("amount", e.target.value)}
+        />
+      </Field>
+      <div className="grid grid-cols-2 gap-4">
+        <Field label="Tanggal Salur *" htmlFor="distribution-date">
+          <input
+            id="distribution-date"
+            type="date"
+            className={numberInput}
+            value={form.effective_date}
+            onChange={(e) => set("effective_date", e.target.value)}
+          />
+        </Field>
+        <Field label="Metode Penyaluran *">
+          <Select options={PAYMENT_CHANNELS} value={form.payment_channel_id} onChange={(v) => set("payment_channel_id", String(v))} />
+        </Field>
+      </div>
+      <Field label="Keterangan / Notes" htmlFor="distribution-notes">
+        <TextArea
+          id="distribution-notes"
+          rows={3}
+          placeholder="Misal: Bantuan sembako ramadhan..."
+          value={form.notes}
+          onChange={(e) => set("notes", e.target.value)}
+        />
+      </Field>
+      <InputError message={errors.form} />
+    </ZakatDrawer>
+  );
+}

@@ -1,0 +1,170 @@
+import { useEffect, useRef, useState, type FormEvent } from "react";
+import { Calculator } from "lucide-react";
+import clsx from "clsx";
+import { apiClient } from "../../shell/apiClient";
+import { InputError, Select } from "../../ui";
+import { ZakatDrawer } from "./frame";
+import { Field, numberInput, TextArea, ZakatTypeButtons } from "./fields";
+import { useZakatReceiptMutations } from "./hooks";
+import { fitrahTotal, groupDigits, NEW_RECEIPT, PAYMENT_CHANNELS, receiptPayload, type ReceiptForm, type ZakatType } from "./rules";
+import type { SimpleMuzakki } from "./types";
+import { useTransactionForm } from "./useTransactionForm";
+
+export interface ZakatReceiptFormDrawerProps {
+  isOpen: boolean;
+  onClose: () => void;
+  muzakkis: SimpleMuzakki[];
+}
+
+export function ZakatReceiptFormDrawer({ isOpen, onClose, muzakkis }: ZakatReceiptFormDrawerProps) {
+  const { form, set, reset } = useTransactionForm<ReceiptForm>(NEW_RECEIPT, isOpen);
+  const [errors, setErrors] = useState<Record<string, string>>({});
+  const [saving, setSaving] = useState(false);
+  const [calculating, setCalculating] = useState(false);
+  const [result, setResult] = useState<number | null>(null);
+  // Bumped whenever a held or awaited result stops matching the form: a late answer for an
+  // amount no longer entered is dropped.
+  const calcRound = useRef(0);
+  const { store } = useZakatReceiptMutations();
+
+  const dropResult = () => {
+    calcRound.current += 1;
+    setResult(null);
+  };
+
+  useEffect(() => {
+    if (!isOpen) return;
+    setErrors({});
+    setSaving(false);
+    dropResult();
+  }, [isOpen]);
+
+  const setType = (type: ZakatType) => {
+    if (type !== form.type) dropResult();
+    set("type", type);
+  };
+  const setAmount = (amount: string) => {
+    dropResult();
+    set("amount", amount);
+  };
+
+  async function calculate() {
+    const round = ++calcRound.current;
+    setCalculating(true);
+    try {
+      const reply = await apiClient.post<{ amount?: unknown }>("/zakat/kalkulator", { type: "maal", amount: form.amount });
+      const amount = reply.data?.amount;
+      if (round === calcRound.current) setResult(typeof amount === "number" && Number.isFinite(amount) ? amount : null);
+    } catch (err) {
+      console.error("Zakat maal calculation failed", err);
+    } finally {
+      setCalculating(false);
+    }
+  }
+
+  async function submit(e: FormEvent<HTMLFormElement>) {
+    e.preventDefault();
+    if (saving || !form.muzakki_contact_id) return;
+    setSaving(true);
+    setErrors({});
+    try {
+      await store.mutateAsync(receiptPayload(form));
+      reset();
+      dropResult();
+      onClose();
+    } catch {
+      setErrors({ form: "Gagal menyimpan data." });
+    } finally {
+      setSaving(false);
+    }
+  }
+
+  const payerOptions = [{ value: "", label: "-- Pilih Muzakki --" }, ...muzakkis.map((m) => ({ value: m.id, label: m.name }))];
+
+  return (
+    <ZakatDrawer
+      isOpen={isOpen}
+      onClose={onClose}
+      title="Catat Penerimaan Zakat"
+      formId="zakat-receipt-form"
+      saveText="Simpan Penerimaan"
+      saving={saving}
+      submitDisabled={!form.muzakki_contact_id}
+      onSubmit={submit}
+    >
+      <Field label="Jenis Zakat *">
+        <ZakatTypeButtons value={form.type} onChange={setType} />
+      </Field>
+      <Field label="Nama Muzakki *">
+        <Select options={payerOptions} value={form.muzakki_contact_id} onChange={(v) => set("muzakki_contact_id", String(v))} />
+      </Field>
+      {form.type === "fitrah" ? (
+        <div className="rounded-2xl bg-slate-50 p-4 dark:bg-slate-800/60">
+          <div className="grid grid-cols-2 gap-4">
+            <Field label="Jumlah Jiwa *" htmlFor="receipt-jiwa">
+              <input id="receipt-jiwa" type="number" min={0} className={numberInput} value={form.jiwa} onChange={(e) => set("jiwa", e.target.value)} />
+            </Field>
+            <Field label="Harga Beras/Jiwa *" htmlFor="receipt-nominal">
+              <input
+                id="receipt-nominal"
+                type="number"
+                min={0}
+                className={numberInput}
+                value={form.nominal_per_jiwa}
+                onChange={(e) => set("nominal_per_jiwa", e.target.value)}
+              />
+            </Field>
+          </div>
+          <p className="mt-3 flex justify-between text-sm" data-testid="fitrah-total">
+            <span className="text-slate-500">Total Zakat Fitrah:</span>
+            <b className="text-emerald-700 dark:text-emerald-400">Rp {groupDigits(fitrahTotal(form))}</b>
+          </p>
+        </div>
+      ) : (
+        <div className="rounded-2xl bg-slate-50 p-4 dark:bg-slate-800/60">
+          <Field label="Harta / Basis Zakat Maal *" htmlFor="receipt-amount">
+            <div className="relative">
+              <input
+                id="receipt-amount"
+                type="number"
+                min={0}
+                className={clsx(numberInput, "pr-12")}
+                placeholder="Masukkan total harta..."
+                value={form.amount}
+                onChange={(e) => setAmount(e.target.value)}
+              />
+              <button
+                type="button"
+                aria-label="Hitung Zakat Maal"
+                title="Hitung Zakat Maal"
+                disabled={calculating || form.amount === ""}
+                onClick={() => void calculate()}
+                className="absolute inset-y-1 right-1 flex w-10 items-center justify-center rounded-xl text-emerald-600 hover:bg-emerald-50 disabled:cursor-not-allowed disabled:opacity-40"
+              >
+                <Calculator className={clsx("h-4 w-4", calculating && "animate-spin")} />
+              </button>
+            </div>
+          </Field>
+          {result !== null ? (
+            <p className="mt-3 flex justify-between text-sm" data-testid="maal-result">
+              <span className="text-slate-500">Zakat Maal (2.5%):</span>
+              <b className="text-emerald-700 dark:text-emerald-400">Rp {groupDigits(result)}</b>
+            </p>
+          ) : null}
+        </div>
+      )}
+      <div className="grid grid-cols-2 gap-4">
+        <Field label="Tanggal Terima *" htmlFor="receipt-date">
+          <input id="receipt-date" type="date" className={numberInput} value={form.effective_date} onChange={(e) => set("effective_date", e.target.value)} />
+        </Field>
+        <Field label="Metode Pembayaran *">
+          <Select options={PAYMENT_CHANNELS} value={form.payment_channel_id} onChange={(v) => set("payment_channel_id", String(v))} />
+        </Field>
+      </div>
+      <Field label="Catatan Tambahan" htmlFor="receipt-notes">
+        <TextArea id="receipt-notes" rows={3} placeholder="Opsional..." value={form.notes} onChange={(e) => set("notes", e.target.value)} />
+      </Field>
+      <InputError message={errors.form} />
+    </ZakatDrawer>
+  );
+}

@@ -3,6 +3,7 @@
 #include "events/events.h"
 #include "lib/registry.h"
 #include "net/api_request.h"
+#include "zakat/zakat.h"
 
 namespace sorvek {
 
@@ -11,6 +12,7 @@ CommandRegistry build_command_registry() {
   net::register_commands(registry);
   auth::register_commands(registry);
   events::register_commands(registry);
+  zakat::register_commands(registry);
   return registry;
 }
 

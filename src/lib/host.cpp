@@ -1,5 +1,6 @@
 #include "lib/host.h"
 
+#include "db/cache.h"
 #include "db/schema.h"
 
 namespace sorvek {
@@ -39,6 +40,7 @@ Result<std::unique_ptr<Host>> Host::start(HostOptions options) {
   if (!options.sql_service) return std::unique_ptr<Host>(new Host(app, runtime));
   auto registry = std::make_shared<db::DatabaseRegistry>();
   app.manage(registry);
+  app.manage(std::make_shared<db::BackgroundWrites>());
   if (options.open_database) {
     auto pool = db::open_local_database(options.paths.config_dir, *registry);
     if (!pool) return std::move(pool).error();

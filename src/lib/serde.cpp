@@ -103,6 +103,49 @@ Result<bool> read_bool(const json& value) {
   return value.get<bool>();
 }
 
+std::function<Result<void>(const json&)> text_into(std::string& out) {
+  return [&out](const json& v) -> Result<void> {
+    auto r = read_string(v);
+    if (!r) return std::move(r).error();
+    out = std::move(r).value();
+    return {};
+  };
+}
+
+std::function<Result<void>(const json&)> opt_text_into(std::optional<std::string>& out) {
+  return [&out](const json& v) -> Result<void> {
+    auto r = read_optional<std::string>(v, &read_string);
+    if (!r) return std::move(r).error();
+    out = std::move(r).value();
+    return {};
+  };
+}
+
+std::function<Result<void>(const json&)> i32_into(std::int32_t& out) {
+  return [&out](const json& v) -> Result<void> {
+    auto r = read_i32(v);
+    if (!r) return std::move(r).error();
+    out = *r;
+    return {};
+  };
+}
+
+std::function<Result<void>(const json&)> opt_f64_into(std::optional<double>& out) {
+  return [&out](const json& v) -> Result<void> {
+    auto r = read_optional<double>(v, &read_f64);
+    if (!r) return std::move(r).error();
+    out = *r;
+    return {};
+  };
+}
+
+std::function<Result<void>(const json&)> any_into(json& out) {
+  return [&out](const json& v) -> Result<void> {
+    out = v;
+    return {};
+  };
+}
+
 Result<void> read_record(const json& value, std::string_view name, const std::vector<Field>& fields,
                          RecordOptions options) {
   const std::string expected_len =

@@ -41,6 +41,28 @@ Result<std::optional<T>> read_optional(const json& value, Result<T> (*read)(cons
   return std::optional<T>{std::move(r).value()};
 }
 
+// A JSON array read element by element; the first element that fails ends the read with its
+// failure, and no partial list results. Any other value: "invalid type: ..., expected a sequence".
+template <class T, class Read>
+Result<std::vector<T>> read_sequence(const json& value, Read&& read) {
+  if (!value.is_array()) return invalid_type(value, "a sequence");
+  std::vector<T> out;
+  out.reserve(value.size());
+  for (const auto& element : value) {
+    Result<T> r = read(element);
+    if (!r) return std::move(r).error();
+    out.push_back(std::move(r).value());
+  }
+  return out;
+}
+
+// Field readers for read_record: each stores what it read into `out`.
+std::function<Result<void>(const json&)> text_into(std::string& out);
+std::function<Result<void>(const json&)> opt_text_into(std::optional<std::string>& out);
+std::function<Result<void>(const json&)> i32_into(std::int32_t& out);
+std::function<Result<void>(const json&)> opt_f64_into(std::optional<double>& out);
+std::function<Result<void>(const json&)> any_into(json& out);
+
 // One field of a record. `read` stores the value into the record being built. `required` fields
 // that are absent yield "missing field `{}`"; optional ones keep their default. `array_default`
 // lets a short array leave trailing fields at their default instead of failing.

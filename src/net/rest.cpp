@@ -260,6 +260,8 @@ struct RestClient::Impl {
       curl_mime_name(part, r.multipart->part.c_str());
       curl_mime_filename(part, r.multipart->filename.c_str());
       curl_mime_data(part, r.multipart->bytes.data(), r.multipart->bytes.size());
+      // Uploads are opaque to the host: never let the file name pick a type.
+      curl_mime_type(part, "application/octet-stream");
       curl_easy_setopt(h, CURLOPT_MIMEPOST, t.mime.mime);
     } else if (r.body) {
       t.headers.add(r.content_type.empty() ? std::string("Content-Type:") : "Content-Type: " + r.content_type);

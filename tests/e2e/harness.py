@@ -1,10 +1,11 @@
 """Shared helpers of the end-to-end tests: a private X server, WebKitWebDriver driving the real
-program in its automation mode, a fake REST server on loopback and a fresh HOME for every test.
-Standard library only."""
+program in its automation mode, a fake REST server or the stand-in server on loopback, and a fresh
+HOME for every test. Standard library only."""
 import http.server
 import json
 import os
 import re
+import select
 import shutil
 import signal
 import socket
@@ -30,6 +31,17 @@ def api_base_url():
             if line.startswith("SORVEK_API_BASE_URL:"):
                 return line.split("=", 1)[1].strip()
     raise RuntimeError("SORVEK_API_BASE_URL not found in the build's cache")
+
+
+def devserver_path():
+    return os.path.abspath(os.path.join(BUILD_DIR, "devserver", "sorvek-devserver"))
+
+
+def loopback_port(base_url):
+    match = re.match(r"http://127\.0\.0\.1:(\d+)(/.*)?$", base_url)
+    if not match:
+        raise RuntimeError(f"end-to-end tests need a loopback http base URL, got {base_url}")
+    return int(match.group(1)), (match.group(2) or "").rstrip("/")
 
 
 def free_port():
@@ -72,14 +84,19 @@ class Xvfb:
             self.process.kill()
 
 
+class _ReusingHTTPServer(http.server.ThreadingHTTPServer):
+    # The stand-in (cpp-httplib) binds with SO_REUSEPORT only, and its closed connections keep the
+    # port in TIME_WAIT; a socket without the same option could not bind until they expire, nor
+    # could the stand-in bind after ours. The port is only ever ours one test at a time.
+    allow_reuse_port = True
+    daemon_threads = True
+
+
 class FakeServer:
     """A REST server stand-in on the port of the program's base URL. Records every request."""
 
     def __init__(self, base_url, logout_delay=0.0):
-        match = re.match(r"http://127\.0\.0\.1:(\d+)(/.*)?$", base_url)
-        if not match:
-            raise RuntimeError(f"end-to-end tests need a loopback http base URL, got {base_url}")
-        self.prefix = (match.group(2) or "").rstrip("/")
+        port, self.prefix = loopback_port(base_url)
         self.requests = []
         self.logout_delay = logout_delay
         server = self
@@ -105,8 +122,7 @@ class FakeServer:
 
             do_GET = do_POST = do_PUT = do_DELETE = handle_any
 
-        self.httpd = http.server.ThreadingHTTPServer(("127.0.0.1", int(match.group(1))), Handler)
-        self.httpd.daemon_threads = True
+        self.httpd = _ReusingHTTPServer(("127.0.0.1", port), Handler)
         self.thread = threading.Thread(target=self.httpd.serve_forever, daemon=True)
         self.thread.start()
 
@@ -116,6 +132,67 @@ class FakeServer:
     def stop(self):
         self.httpd.shutdown()
         self.httpd.server_close()
+
+
+class DevServer:
+    """The stand-in REST server on the port of the program's base URL, its data file in the test's
+    folder. `stop` and `start` let a test take the server away and bring it back with its data."""
+
+    def __init__(self, base_url, folder):
+        self.port, self.prefix = loopback_port(base_url)
+        self.api = f"http://127.0.0.1:{self.port}{self.prefix}"
+        self.data = os.path.join(folder, "devserver.db")
+        self.log_path = os.path.join(folder, "devserver.log")
+        self.process = None
+        self.start(fresh=True)
+
+    def start(self, fresh=False):
+        args = [devserver_path(), "--host", "127.0.0.1", "--port", str(self.port), "--data", self.data,
+                "--fast-hash"] + (["--fresh"] if fresh else [])
+        with open(self.log_path, "ab") as log:
+            self.process = subprocess.Popen(args, stdout=subprocess.PIPE, stderr=log)
+        deadline = time.monotonic() + 20
+        line = b""
+        while time.monotonic() < deadline and not line.endswith(b"\n"):
+            ready, _, _ = select.select([self.process.stdout], [], [], 0.2)
+            if ready:
+                chunk = os.read(self.process.stdout.fileno(), 256)
+                if not chunk:
+                    break
+                line += chunk
+        if not line.startswith(b"listening on "):
+            self.stop()
+            with open(self.log_path, encoding="utf-8", errors="replace") as f:
+                raise RuntimeError(f"the stand-in server did not start on port {self.port}: {f.read()[-2000:]}")
+
+    def stop(self):
+        if self.process is None:
+            return
+        if self.process.poll() is None:
+            self.process.terminate()
+            try:
+                self.process.wait(10)
+            except subprocess.TimeoutExpired:
+                self.process.kill()
+                self.process.wait()
+        self.process.stdout.close()
+        self.process = None
+
+    def request(self, method, path, token=None, body=None):
+        """Answers (status, JSON body) of one request, as a client of the server would see it."""
+        headers = {"Accept": "application/json"}
+        if token is not None:
+            headers["Authorization"] = f"Bearer {token}"
+        data = None
+        if body is not None:
+            data = json.dumps(body).encode()
+            headers["Content-Type"] = "application/json"
+        req = urllib.request.Request(self.api + path, data=data, method=method, headers=headers)
+        try:
+            with urllib.request.urlopen(req, timeout=10) as f:
+                return f.status, json.loads(f.read() or b"null")
+        except urllib.error.HTTPError as e:
+            return e.code, json.loads(e.read() or b"null")
 
 
 class Program:
@@ -195,6 +272,53 @@ class Program:
             "window.__SORVEK_IPC__.invoke(arguments[0], arguments[1])"
             ".then(v => done({ok: v}), e => done({error: e}));", command, args or {})
 
+    # Elements, found by XPath, as a user would find them: by their text, label or title.
+    ELEMENT = "element-6066-11e4-a52e-4f735466cecf"
+
+    def elements(self, xpath):
+        found = self.call("POST", f"/session/{self.session}/elements", {"using": "xpath", "value": xpath})
+        return [e[self.ELEMENT] for e in found]
+
+    def displayed(self, xpath):
+        """The first shown element that matches, or None."""
+        for element in self.elements(xpath):
+            try:
+                if self.call("GET", f"/session/{self.session}/element/{element}/displayed"):
+                    return element
+            except AssertionError:
+                pass  # gone between the search and the question
+        return None
+
+    def wait_for(self, xpath, timeout=20.0):
+        return wait_until(lambda: self.displayed(xpath), timeout=timeout, step=0.1, what=f"{xpath} to show")
+
+    def wait_gone(self, xpath, timeout=20.0):
+        wait_until(lambda: self.displayed(xpath) is None, timeout=timeout, step=0.1, what=f"{xpath} to go")
+
+    def click(self, xpath, timeout=20.0):
+        element = self.wait_for(xpath, timeout)
+        self.call("POST", f"/session/{self.session}/element/{element}/click", {})
+
+    def type(self, xpath, text):
+        element = self.wait_for(xpath)
+        self.call("POST", f"/session/{self.session}/element/{element}/clear", {})
+        if text:
+            self.call("POST", f"/session/{self.session}/element/{element}/value", {"text": text})
+
+    def value(self, xpath):
+        return self.run("return arguments[0].value", {self.ELEMENT: self.wait_for(xpath)})
+
+    def path(self):
+        return self.run("return location.pathname")
+
+    def wait_path(self, path, timeout=20.0):
+        wait_until(lambda: self.path() == path, timeout=timeout, step=0.1, what=f"the window to show {path}")
+
+    def kill(self):
+        """Ends the program the way a crash or a power cut would: no close handler runs."""
+        os.kill(self.pid, signal.SIGKILL)
+        wait_until(lambda: not self.running(), timeout=10, what="the killed program to end")
+
     def running(self):
         try:
             os.kill(self.pid, 0)
@@ -245,3 +369,85 @@ class ShellTestCase(unittest.TestCase):
 
     def data_dir(self):
         return os.path.join(self.home, ".local/share", "com.sorvek.desktop")
+
+
+def button(text):
+    return f"//button[normalize-space()='{text}']"
+
+
+def shown_text(text):
+    """An element whose own text is `text` (spaces around it aside)."""
+    return f"//*[text()[normalize-space()='{text}']]"
+
+
+EMAIL_FIELD = "//input[@placeholder='Alamat Email']"
+PASSWORD_FIELD = "//input[@placeholder='Kata Sandi']"
+SIGN_IN_BUTTON = "//button[@type='submit'][normalize-space()='Masuk Sekarang']"
+OFFLINE_BANNER = shown_text("Koneksi Terputus. Akses sistem dibatasi.")
+DEMO_PASSWORD = "sorvek123"
+
+# The pulse reports every 15 s and a pass may just have begun, so whatever it reports (offline,
+# a revoked session, a challenge) can take up to one period and its requests to show.
+PULSE_WAIT = 40.0
+
+
+class StandInTestCase(unittest.TestCase):
+    """Each test gets a fresh X server and a freshly seeded stand-in server; programs are started
+    by the test, each in a HOME of its own."""
+
+    def setUp(self):
+        self.folder = tempfile.mkdtemp(prefix="sorvek-e2e-")
+        self.addCleanup(lambda: shutil.rmtree(self.folder, ignore_errors=True))
+        self.xvfb = Xvfb()
+        self.addCleanup(self.xvfb.stop)
+        self.server = DevServer(api_base_url(), self.folder)
+        self.addCleanup(self.server.stop)
+
+    def home(self, name="a"):
+        path = os.path.join(self.folder, name)
+        os.makedirs(path, exist_ok=True)
+        return path
+
+    def start_program(self, home):
+        program = Program(self.xvfb.display, home)
+        self.addCleanup(program.stop)
+        wait_until(lambda: program.run("return document.readyState") == "complete", what="the page")
+        return program
+
+    def session_file(self, program):
+        return os.path.join(program.home, ".local/share", "com.sorvek.desktop", "secure.bin")
+
+    def token(self, program):
+        reply = program.invoke("get_auth_token")
+        self.assertNotIn("error", reply)
+        return reply["ok"]
+
+    def submit_sign_in(self, program, email, password=DEMO_PASSWORD):
+        program.wait_for(EMAIL_FIELD)
+        program.type(EMAIL_FIELD, email)
+        program.type(PASSWORD_FIELD, password)
+        program.click(SIGN_IN_BUTTON)
+
+    def sign_in(self, program, email="admin@sorvek.test"):
+        """Signs in through the form to an account without a live session; answers the token."""
+        self.submit_sign_in(program, email)
+        program.wait_path("/dashboard")
+        store = self.session_file(program)
+
+        def saved():
+            with open(store, encoding="utf-8") as f:
+                return "auth_token" in f.read()
+
+        wait_until(lambda: os.path.exists(store) and saved(), what="the session file")
+        token = self.token(program)
+        self.assertTrue(token)
+        return token
+
+    def close_window(self, program):
+        """Asks the window to close as the system would (not through the title bar)."""
+        program.call("DELETE", f"/session/{program.session}/window", timeout=10)
+        wait_until(lambda: not program.running(), timeout=15, what="the program to end")
+
+    def assert_session_live(self, token, live=True):
+        status, body = self.server.request("GET", "/session-heartbeat", token)
+        self.assertEqual(status, 200 if live else 401, body)

@@ -14,7 +14,8 @@ USER = {"id": "u1", "name": "Siti", "email": "siti@example.org", "role": "bendah
 
 class ShellSmokeTest(ShellTestCase):
     def test_the_index_page_loads_from_the_embedded_files(self):
-        self.assertEqual(self.program.run("return location.href"), "sorvek://localhost/")
+        # the page comes from the shell's own origin (the router may have moved on to its first route)
+        self.assertTrue(self.program.run("return location.href").startswith("sorvek://localhost/"))
         self.assertTrue(self.program.run("return document.getElementById('root') !== null"))
         # a front-end route reloads into the same page
         reply = self.program.run_async(
@@ -57,7 +58,9 @@ class ShellSmokeTest(ShellTestCase):
         self.assertEqual(self.program.invoke("set_auth_data", {"token": "tok-close", "user": USER}), {"ok": None})
         store = os.path.join(self.data_dir(), "secure.bin")
         wait_until(lambda: os.path.exists(store) and "auth_token" in read(store), what="the session file")
-        self.program.run_async("window.__SORVEK_IPC__.invoke('plugin:window|close', {label: 'main'}); done(null);")
+        # the close is asked for after the script has answered, so the reply cannot race the window's end
+        self.program.run_async(
+            "setTimeout(() => window.__SORVEK_IPC__.invoke('plugin:window|close', {label: 'main'}), 50); done(null);")
         wait_until(lambda: not self.program.running(), timeout=15, what="the program to end")
         logouts = [r for r in self.server.requests if r["path"] == "/auth/logout"]
         self.assertEqual(len(logouts), 1, self.server.paths())
@@ -80,7 +83,9 @@ class ShellSmokeTest(ShellTestCase):
 
     def test_local_storage_survives_a_restart(self):
         self.program.run("localStorage.setItem('app-theme', 'dark')")
-        self.program.run_async("window.__SORVEK_IPC__.invoke('plugin:window|close', {label: 'main'}); done(null);")
+        # the close is asked for after the script has answered, so the reply cannot race the window's end
+        self.program.run_async(
+            "setTimeout(() => window.__SORVEK_IPC__.invoke('plugin:window|close', {label: 'main'}), 50); done(null);")
         wait_until(lambda: not self.program.running(), timeout=15, what="the program to end")
         again = self.start_program()
         self.assertEqual(again.run("return localStorage.getItem('app-theme')"), "dark")

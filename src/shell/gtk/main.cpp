@@ -1,5 +1,6 @@
 // The program's entry point and start-up: environment file, the host core and its services, the
 // application context built on its own thread, then the window and the GTK main loop.
+#include "events/events.h"
 #include <pthread.h>
 
 #include <atomic>
@@ -125,11 +126,14 @@ int run_host(int argc, char** argv) {
   run_on_main([running] {
     running->create_window();
     // Setup hook: the offline-queue replay loop runs from here for the life of the process.
-    // TODO(events): spawn sorvek::events::offline_sync_loop(running->app()) once the events
-    // module provides it.
-    (void)running;
+    running->app().spawn_task(events::offline_sync_loop(running->app()));
   });
   gtk_main();
+  // Local storage (the theme choice among it) reaches the disk only when the web context lets go
+  // of its data store; leaving before that loses what the page wrote in its last moments.
+  shell->release_web_context();
+  for (int i = 0; i < 1000 && g_main_context_iteration(nullptr, FALSE); ++i) {
+  }
 
   // The window is gone: the application ends. Background tasks are never joined (a request with no
   // time-out may still be waiting), so the process leaves without tearing them down.

@@ -66,6 +66,12 @@ class Shell {
 
   // Creates the window and loads the page; called once when the main loop is ready.
   void create_window();
+  // Called once the window is gone, before the process leaves: lets the web context write out
+  // what the page stored.
+  void release_web_context() {
+    content_.reset();
+    web_context_.reset();
+  }
 
   // Every close request ends here: the window stays and the logout runs; the window goes after it.
   void request_close();

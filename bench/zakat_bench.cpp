@@ -1,0 +1,188 @@
+// list_muzakki answering a page of 1,000 payers from a local fake server, its cache write alone,
+// and raw SQLite inserting the same rows (one transaction, one prepared statement), in one run.
+// Prints the ratio cache write / raw insert at the end (goal: within 2x).
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <condition_variable>
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <mutex>
+#include <random>
+
+#include "db/cache.h"
+#include "db/sql.h"
+#include "lib/host.h"
+#include "lib/serde.h"
+#include "support/fake_server.h"
+#include "zakat/records.h"
+
+namespace {
+
+using sorvek::json;
+namespace zakat = sorvek::zakat;
+namespace db = sorvek::db;
+
+constexpr int kPayers = 1000;
+
+std::string page_body() {
+  json items = json::array();
+  for (int i = 0; i < kPayers; ++i) {
+    items.push_back({{"id", "mzk-" + std::to_string(100000 + i)},
+                     {"name", "Muzakki Nomor " + std::to_string(i)},
+                     {"jenis_kelamin", i % 2 ? "L" : "P"},
+                     {"jumlah_tanggungan", i % 7},
+                     {"phone", "0812" + std::to_string(10000000 + i)},
+                     {"alamat", "Jl. Masjid Raya No. " + std::to_string(i)},
+                     {"rt", "00" + std::to_string(i % 9 + 1)},
+                     {"rw", "01"},
+                     {"is_active", i % 5 != 0},
+                     {"created_at", "2024-05-01T08:00:00.000000Z"}});
+  }
+  return json{{"data", {{"muzakkis", {{"items", items}, {"meta", {{"current_page", 1}, {"last_page", 3}, {"total", 2500}}}}}}}}
+      .dump();
+}
+
+struct World {
+  std::filesystem::path dir;
+  sorvek::testing::FakeServer server;
+  std::unique_ptr<sorvek::Host> host;
+  std::shared_ptr<db::SqlPool> pool;
+  std::vector<zakat::Muzakki> records;
+
+  World() {
+    std::random_device rd;
+    dir = std::filesystem::temp_directory_path() / ("sorvek-bench-" + std::to_string(rd()));
+    std::filesystem::create_directories(dir);
+    // A content type the fake server does not compress: brotli on 250 kB would be most of the time
+    // measured, and a real server's compression is not the host's work.
+    server.on("GET", "/api/zakat/muzakki", sorvek::testing::FakeReply{200, page_body(), "application/octet-stream"});
+    sorvek::HostOptions options;
+    options.base_url = server.base_url();
+    options.paths = sorvek::AppPaths{dir / "config", dir / "data"};
+    auto started = sorvek::Host::start(options);
+    if (!started) {
+      std::fprintf(stderr, "host failed: %s\n", started.error_text().c_str());
+      std::exit(1);
+    }
+    host = std::move(started).value();
+    pool = host->app().managed_state<db::DatabaseRegistry>()->find(db::kDatabaseUrl);
+    auto page = json::parse(page_body());
+    auto list = sorvek::serde::read_sequence<zakat::Muzakki>(page["data"]["muzakkis"]["items"], &zakat::read_muzakki);
+    records = std::move(list).value();
+  }
+  ~World() {
+    host.reset();
+    server.stop();
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+  }
+};
+
+World& world() {
+  static World w;
+  return w;
+}
+
+sorvek::Result<json> call(const std::string& name, json args) {
+  std::mutex m;
+  std::condition_variable cv;
+  std::optional<sorvek::Result<json>> out;
+  world().host->invoke(name, std::move(args), [&](sorvek::Result<json> r) {
+    std::lock_guard lock(m);
+    out.emplace(std::move(r));
+    cv.notify_all();
+  });
+  std::unique_lock lock(m);
+  cv.wait(lock, [&] { return out.has_value(); });
+  return std::move(*out);
+}
+
+void BM_ListMuzakki(benchmark::State& state) {
+  for (auto _ : state) {
+    auto r = call("list_muzakki", {{"params", "page=1"}});
+    if (!r || r->at("data").size() != kPayers) state.SkipWithError("list_muzakki did not answer the page");
+    benchmark::DoNotOptimize(r);
+  }
+}
+
+void BM_CacheWrite(benchmark::State& state) {
+  auto& w = world();
+  for (auto _ : state) {
+    std::vector<db::SqlRowValues> rows;
+    rows.reserve(w.records.size());
+    for (const auto& m : w.records) rows.push_back(zakat::cache_row(m));
+    auto r = db::write_rows(*w.pool, zakat::kMuzakkiInsert, rows);
+    if (!r) state.SkipWithError(r.error_text().c_str());
+  }
+}
+
+void BM_RawInsert(benchmark::State& state) {
+  auto& w = world();
+  sqlite3* raw = nullptr;
+  sqlite3_open_v2(w.pool->file().c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+  sqlite3_exec(raw, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;", nullptr, nullptr, nullptr);
+  sqlite3_busy_timeout(raw, 10000);
+  auto text = [](sqlite3_stmt* s, int i, const std::optional<std::string>& v) {
+    if (v) sqlite3_bind_text(s, i, v->data(), static_cast<int>(v->size()), SQLITE_STATIC);
+    else sqlite3_bind_null(s, i);
+  };
+  for (auto _ : state) {
+    sqlite3_exec(raw, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+    sqlite3_stmt* s = nullptr;
+    sqlite3_prepare_v2(raw, zakat::kMuzakkiInsert.c_str(), -1, &s, nullptr);
+    for (const auto& m : w.records) {
+      sqlite3_bind_text(s, 1, m.id.data(), static_cast<int>(m.id.size()), SQLITE_STATIC);
+      sqlite3_bind_text(s, 2, m.name.data(), static_cast<int>(m.name.size()), SQLITE_STATIC);
+      sqlite3_bind_text(s, 3, m.jenis_kelamin.data(), static_cast<int>(m.jenis_kelamin.size()), SQLITE_STATIC);
+      sqlite3_bind_int64(s, 4, m.jumlah_tanggungan);
+      text(s, 5, m.phone);
+      text(s, 6, m.alamat);
+      text(s, 7, m.rt);
+      text(s, 8, m.rw);
+      sqlite3_bind_int64(s, 9, m.is_active.is_boolean() && !m.is_active.get<bool>() ? 0 : 1);
+      text(s, 10, m.created_at);
+      if (sqlite3_step(s) != SQLITE_DONE) state.SkipWithError(sqlite3_errmsg(raw));
+      sqlite3_reset(s);
+    }
+    sqlite3_finalize(s);
+    sqlite3_exec(raw, "COMMIT", nullptr, nullptr, nullptr);
+  }
+  sqlite3_close_v2(raw);
+}
+
+BENCHMARK(BM_ListMuzakki)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CacheWrite)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RawInsert)->Unit(benchmark::kMillisecond);
+
+// Keeps each benchmark's time per iteration for the ratio line.
+class RatioReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    ConsoleReporter::ReportRuns(runs);
+    for (const auto& run : runs) {
+      if (run.run_type == Run::RT_Iteration && run.iterations > 0) {
+        times[run.benchmark_name()] = run.GetAdjustedRealTime();
+      }
+    }
+  }
+  std::map<std::string, double> times;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  world();
+  RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  auto write = reporter.times.find("BM_CacheWrite");
+  auto raw = reporter.times.find("BM_RawInsert");
+  if (write != reporter.times.end() && raw != reporter.times.end() && raw->second > 0) {
+    const double ratio = write->second / raw->second;
+    std::printf("cache write / raw insert: %.2fx (goal: within 2x) %s\n", ratio, ratio <= 2.0 ? "OK" : "OVER");
+  }
+  benchmark::Shutdown();
+  return 0;
+}

@@ -1,0 +1,61 @@
+#include "db/cache.h"
+
+#include <charconv>
+
+namespace sorvek::db {
+
+Result<void> write_rows(SqlPool& pool, const std::string& sql, const std::vector<SqlRowValues>& rows) {
+  if (rows.empty()) return {};
+  return pool.transaction([&](Connection& c) -> Result<void> {
+    auto statement = c.prepare(sql);
+    if (!statement) return statement.error();
+    for (const auto& row : rows) {
+      auto r = statement->run(row);
+      if (!r) return r.error();
+    }
+    return {};
+  });
+}
+
+namespace {
+std::string real_text(double d) {
+  // Shortest form that reads back the same, independent of the process locale.
+  char buf[64];
+  auto [end, ec] = std::to_chars(buf, buf + sizeof buf, d);
+  if (ec != std::errc()) return std::to_string(d);
+  return std::string(buf, end);
+}
+}  // namespace
+
+Result<std::optional<std::string>> get_datetime_text(const SqlRow& row, const std::string& column) {
+  const SqlValue* v = row.find(column);
+  if (!v) return error("no column found for name: " + column);
+  if (auto* i = std::get_if<std::int64_t>(v)) return std::optional<std::string>{std::to_string(*i)};
+  if (auto* d = std::get_if<double>(v)) return std::optional<std::string>{real_text(*d)};
+  return row.get_opt_text(column);
+}
+
+void BackgroundWrites::begin() {
+  std::lock_guard lock(mutex_);
+  ++running_;
+}
+
+void BackgroundWrites::end() {
+  {
+    std::lock_guard lock(mutex_);
+    if (running_ > 0) --running_;
+  }
+  cv_.notify_all();
+}
+
+std::size_t BackgroundWrites::running() const {
+  std::lock_guard lock(mutex_);
+  return running_;
+}
+
+bool BackgroundWrites::wait_idle(std::chrono::milliseconds timeout) const {
+  std::unique_lock lock(mutex_);
+  return cv_.wait_for(lock, timeout, [&] { return running_ == 0; });
+}
+
+}  // namespace sorvek::db

@@ -1,0 +1,63 @@
+"""A session's life in the real window: kept across a start, ended by the server, the network state."""
+from harness import EMAIL_FIELD, OFFLINE_BANNER, PULSE_WAIT, StandInTestCase
+
+
+class StoredSessionTest(StandInTestCase):
+    def signed_in_then_killed(self):
+        """A program that signed in and then ended without its close handler (a crash, a power
+        cut): the session stays in the store. Answers the home and the token."""
+        home = self.home()
+        program = self.start_program(home)
+        token = self.sign_in(program)
+        program.kill()
+        program.stop()
+        return home, token
+
+    def test_a_stored_session_is_restored_at_the_next_start(self):
+        home, token = self.signed_in_then_killed()
+        program = self.start_program(home)
+        program.wait_path("/dashboard")
+        self.assertIsNone(program.displayed(EMAIL_FIELD))
+        self.assertEqual(self.token(program), token)
+        self.assert_session_live(token)
+
+    def test_a_stored_session_the_server_has_ended_signs_out_at_the_next_start(self):
+        home, token = self.signed_in_then_killed()
+        status, body = self.server.request("POST", "/auth/logout", token)
+        self.assertEqual(status, 200, body)
+        program = self.start_program(home)
+        program.wait_for(EMAIL_FIELD)
+        self.assertEqual(program.path(), "/login")
+        self.assertIsNone(self.token(program))
+
+    def test_a_start_without_the_server_signs_out_and_shows_the_offline_banner(self):
+        home, token = self.signed_in_then_killed()
+        self.server.stop()
+        program = self.start_program(home)
+        program.wait_for(EMAIL_FIELD)
+        self.assertEqual(program.path(), "/login")
+        program.wait_for(OFFLINE_BANNER, timeout=PULSE_WAIT)
+        self.assertIsNone(self.token(program))
+
+
+class ServerSideTest(StandInTestCase):
+    def test_a_session_revoked_on_the_server_signs_the_window_out(self):
+        program = self.start_program(self.home())
+        token = self.sign_in(program)
+        # The account is signed out elsewhere; the window learns it from its next heartbeat.
+        status, body = self.server.request("POST", "/auth/logout", token)
+        self.assertEqual(status, 200, body)
+        program.wait_for(EMAIL_FIELD, timeout=PULSE_WAIT)
+        self.assertEqual(program.path(), "/login")
+        self.assertIsNone(self.token(program))
+
+    def test_the_offline_banner_follows_the_server(self):
+        program = self.start_program(self.home())
+        program.wait_for(EMAIL_FIELD)
+        self.assertIsNone(program.displayed(OFFLINE_BANNER))
+        self.server.stop()
+        program.wait_for(OFFLINE_BANNER, timeout=PULSE_WAIT)
+        self.server.start()
+        program.wait_gone(OFFLINE_BANNER, timeout=PULSE_WAIT)
+        # The form stayed usable throughout.
+        self.sign_in(program)

@@ -1,0 +1,78 @@
+"""The window's own controls against the stand-in server: logout, theme, close."""
+from harness import (EMAIL_FIELD, StandInTestCase, button, shown_text, wait_until)
+from frame import needs_frame
+
+CLOSE = "//button[@title='Close']"
+CONFIRM_TITLE = shown_text("Tutup Aplikasi?")
+CONFIRM_MESSAGE = shown_text("Apakah Anda yakin ingin menutup aplikasi Sorvek Desktop? "
+                             "Data yang sedang diproses mungkin tidak tersimpan.")
+
+
+def titled(text):
+    return f"//button[@title='{text}' or @aria-label='{text}']"
+
+
+class LogoutTest(StandInTestCase):
+    @needs_frame("the header's user menu", "Keluar Sistem")
+    def test_logout_from_the_user_menu(self):
+        program = self.start_program(self.home())
+        token = self.sign_in(program)
+        program.click(shown_text("Ahmad Fauzi"))
+        program.click(button("Keluar Sistem"))
+        program.wait_for(EMAIL_FIELD)
+        self.assertEqual(program.path(), "/login")
+        self.assertIsNone(self.token(program))
+        self.assert_session_live(token, live=False)
+
+
+class ThemeTest(StandInTestCase):
+    @needs_frame("the header's theme switch", "Mode Gelap")
+    def test_the_dark_theme_is_kept_across_a_restart(self):
+        home = self.home()
+        program = self.start_program(home)
+        self.sign_in(program)
+        dark = "return [document.documentElement.classList.contains('dark'), " \
+               "matchMedia('(prefers-color-scheme: dark)').matches]"
+        self.assertEqual(program.run(dark), [False, False])
+        program.click(titled("Mode Gelap"))
+        wait_until(lambda: program.run(dark) == [True, True], timeout=5, what="the dark look")
+        self.close_window(program)
+        program.stop()
+
+        # Signed out by the close; the sign-in page of the next start is dark too.
+        again = self.start_program(home)
+        again.wait_for(EMAIL_FIELD)
+        wait_until(lambda: again.run(dark) == [True, True], timeout=5, what="the dark look after the restart")
+        self.assertEqual(again.run("return localStorage.getItem('app-theme')"), "dark")
+
+
+class CloseTest(StandInTestCase):
+    def click_and_wait_for_the_end(self, program, xpath):
+        try:
+            program.click(xpath)
+        except (AssertionError, OSError):
+            pass  # the window may be gone before the driver answers the click
+        wait_until(lambda: not program.running(), timeout=15, what="the program to end")
+
+    def test_close_while_signed_out_ends_the_program_at_once(self):
+        program = self.start_program(self.home())
+        program.wait_for(EMAIL_FIELD)
+        self.click_and_wait_for_the_end(program, CLOSE)
+
+    @needs_frame("the title bar's closing confirmation", "Tutup Aplikasi?")
+    def test_close_while_signed_in_asks_first_then_signs_out(self):
+        program = self.start_program(self.home())
+        token = self.sign_in(program)
+
+        program.click(CLOSE)
+        program.wait_for(CONFIRM_TITLE)
+        program.wait_for(CONFIRM_MESSAGE)
+        program.click(button("Batal"))
+        program.wait_gone(CONFIRM_TITLE, timeout=5)
+        self.assertTrue(program.running())
+        self.assert_session_live(token)
+
+        program.click(CLOSE)
+        program.wait_for(CONFIRM_TITLE)
+        self.click_and_wait_for_the_end(program, button("Konfirmasi"))
+        self.assert_session_live(token, live=False)

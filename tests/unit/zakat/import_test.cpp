@@ -1,0 +1,95 @@
+// The spreadsheet import: what the dialog answers decides whether and what is uploaded.
+#include <fstream>
+
+#include "zakat_fixture.h"
+
+namespace sorvek::testing {
+namespace {
+
+class ZakatImport : public ZakatTest {
+ protected:
+  std::filesystem::path write_file(const std::string& name, const std::string& bytes) {
+    auto path = home.path() / name;
+    std::ofstream(path, std::ios::binary) << bytes;
+    return path;
+  }
+};
+
+struct DialogCase {
+  const char* name;
+  std::function<std::optional<std::filesystem::path>(const std::filesystem::path& dir)> answer;
+  bool sent;
+  std::string outcome;  // the failure text, or "" for success
+};
+
+TEST_F(ZakatImport, DialogAnswersDecideWhatHappens) {
+  write_file("Data Muzakki.xlsx", std::string("PK\x03\x04\0binary", 11));
+  write_file("kosong.csv", "");
+  const DialogCase cases[] = {
+      {"cancelled", [](const auto&) { return std::nullopt; }, false, "Import dibatalkan"},
+      {"missing file", [](const auto& d) { return d / "hilang.xlsx"; }, false, "No such file or directory (os error 2)"},
+      {"a folder", [](const auto& d) { return d; }, false, "Is a directory (os error 21)"},
+      {"a web URL", [](const auto&) { return std::filesystem::path("https://example.com/a.xlsx"); }, false,
+       "Invalid file path"},
+      {"a good file", [](const auto& d) { return d / "Data Muzakki.xlsx"; }, true, ""},
+      {"a file URL", [](const auto& d) { return std::filesystem::path("file://" + (d / "Data%20Muzakki.xlsx").string()); },
+       true, ""},
+      {"an empty csv", [](const auto& d) { return d / "kosong.csv"; }, true, ""},
+  };
+  server->on("POST", "/api/zakat/muzakki/import", FakeReply{200, R"({"imported":2})"});
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    server->clear();
+    dialogs->answer(c.answer(home.path()));
+    auto r = call("import_muzakki");
+    if (c.outcome.empty()) {
+      ASSERT_TRUE(r.ok()) << r.error_text();
+      EXPECT_EQ(*r, json::parse(R"({"imported":2})"));
+    } else {
+      ASSERT_FALSE(r.ok());
+      EXPECT_EQ(r.error_text(), c.outcome);
+    }
+    EXPECT_EQ(server->count("/api/zakat/muzakki/import"), c.sent ? 1u : 0u);
+    auto filters = dialogs->last_filters();
+    ASSERT_EQ(filters.size(), 1u);
+    EXPECT_EQ(filters[0].name, "Excel/CSV");
+    EXPECT_EQ(filters[0].extensions, (std::vector<std::string>{"xlsx", "csv"}));
+  }
+  EXPECT_TRUE(ids("muzakki").empty());
+}
+
+TEST_F(ZakatImport, TheWholeFileIsTheOnePartNamedFile) {
+  const std::string bytes("a,b\n1,\"x\"\n\0\xff", 13);
+  auto path = write_file("Data Mustahiq.csv", bytes);
+  sign_in("tok-7");
+  std::string raw;
+  server->on("POST", "/api/zakat/mustahiq/import", [&](const RecordedRequest& req) {
+    raw = req.body;
+    return FakeReply{201, ""};
+  });
+  dialogs->answer(path);
+  auto r = call("import_mustahiq");
+  ASSERT_TRUE(r.ok()) << r.error_text();
+  EXPECT_EQ(*r, json(""));
+  auto sent = server->requests_to("/api/zakat/mustahiq/import");
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0].target, "/api/zakat/mustahiq/import");
+  EXPECT_EQ(sent[0].header("authorization"), "Bearer tok-7");
+  EXPECT_EQ(sent[0].content_type.rfind("multipart/form-data; boundary=", 0), 0u) << sent[0].content_type;
+  EXPECT_EQ(raw, "file=Data Mustahiq.csv:" + bytes + "\n");
+}
+
+TEST_F(ZakatImport, AServerRefusalNamesTheImport) {
+  auto path = write_file("a.xlsx", "x");
+  server->on("POST", "/api/zakat/mustahiq/import",
+             FakeReply{422, R"({"message":"File tidak terbaca","errors":{"file":["format"]}})"});
+  dialogs->answer(path);
+  EXPECT_EQ(call("import_mustahiq").error_text(),
+            R"(Gagal import mustahiq (422 Unprocessable Entity): {"errors":{"file":["format"]},"message":"File tidak terbaca"})");
+  server->on("POST", "/api/zakat/muzakki/import", FakeReply{500, "rusak", "text/plain"});
+  dialogs->answer(path);
+  EXPECT_EQ(call("import_muzakki").error_text(), R"(Gagal import muzakki (500 Internal Server Error): "rusak")");
+}
+
+}  // namespace
+}  // namespace sorvek::testing

@@ -1,23 +1,28 @@
-// Renders the signed-in part of the app the way the root does, on a memory history, so a test can
-// start on any path and read where the guards and pages sent the window.
+// Renders the app below the title bar the way the root does, providers in the root's order, on a
+// memory history, so a test can start on any path and read where the guards and pages sent the window.
 import { render } from "@testing-library/react";
 import { QueryClientProvider } from "@tanstack/react-query";
 import type { ReactNode } from "react";
-import { createMemoryRouter, RouterProvider } from "react-router";
+import { createMemoryRouter, RouterProvider, type InitialEntry } from "react-router";
 import { AuthProvider } from "../shell/auth/AuthContext";
 import { createQueryClient } from "../shell/queryClient";
 import { AppRoutes } from "../shell/routes/AppRoutes";
+import { ThemeProvider } from "../shell/theme/ThemeProvider";
 
-export function renderApp(path: string, extra?: ReactNode) {
+/** `path` may carry navigation state ({pathname, state}); `history` lies before it. */
+export function renderApp(path: InitialEntry, extra?: ReactNode, history: InitialEntry[] = []) {
   const queryClient = createQueryClient();
   const router = createMemoryRouter([{ path: "*", element: <>{extra}<AppRoutes /></> }], {
-    initialEntries: [path],
+    initialEntries: [...history, path],
+    initialIndex: history.length,
   });
   const view = render(
     <QueryClientProvider client={queryClient}>
-      <AuthProvider>
-        <RouterProvider router={router} />
-      </AuthProvider>
+      <ThemeProvider>
+        <AuthProvider>
+          <RouterProvider router={router} />
+        </AuthProvider>
+      </ThemeProvider>
     </QueryClientProvider>,
   );
   return { ...view, router, queryClient };

@@ -276,8 +276,16 @@ class Program:
     ELEMENT = "element-6066-11e4-a52e-4f735466cecf"
 
     def elements(self, xpath):
-        found = self.call("POST", f"/session/{self.session}/elements", {"using": "xpath", "value": xpath})
-        return [e[self.ELEMENT] for e in found]
+        # The driver can trip over a node that React removes while it collects the matches; the
+        # page has settled a moment later, so the search is simply made again.
+        for attempt in range(20):
+            try:
+                found = self.call("POST", f"/session/{self.session}/elements", {"using": "xpath", "value": xpath})
+                return [e[self.ELEMENT] for e in found]
+            except AssertionError as e:
+                if "stale element reference" not in str(e) or attempt == 19:
+                    raise
+                time.sleep(0.05)
 
     def displayed(self, xpath):
         """The first shown element that matches, or None."""

@@ -17,7 +17,8 @@ class StoredSessionTest(StandInTestCase):
         home, token = self.signed_in_then_killed()
         program = self.start_program(home)
         program.wait_path("/dashboard")
-        self.assertIsNone(program.displayed(EMAIL_FIELD))
+        # The address changes before the router's transition has rendered the framed page.
+        program.wait_gone(EMAIL_FIELD)
         self.assertEqual(self.token(program), token)
         self.assert_session_live(token)
 

@@ -1,18 +1,22 @@
 import type { ReactNode } from "react";
+import { useAuth } from "../auth/AuthContext";
+import { ChallengeHost } from "../challenge/ChallengeHost";
+import { AppHeader } from "./AppHeader";
+import { frameAuth } from "./frameAuth";
 import { PageTransition } from "./PageTransition";
+import { Sidebar } from "./Sidebar";
 
-/**
- * The frame of a signed-in page. For now it shows the page title above the content; the sidebar,
- * header and device-approval host stand here once they exist.
- */
+/** The frame of a signed-in page; each page renders it, so it is mounted anew with every page. */
 export function AppLayout({ title, children }: { title?: string; children?: ReactNode }) {
+  const { user } = useAuth();
+  const auth = frameAuth(user);
   return (
     <div className="flex h-full w-full overflow-hidden bg-slate-50 text-sm transition-colors duration-300 dark:bg-slate-950">
-      <div className="flex min-w-0 flex-1 flex-col">
-        <header className="flex h-[70px] shrink-0 items-center bg-white px-6 dark:bg-slate-900">
-          {title ? <h1 className="text-lg font-bold">{title}</h1> : null}
-        </header>
-        <main className="flex min-h-0 flex-1 flex-col overflow-x-hidden pb-6 pl-6 pr-6 pt-2">
+      <ChallengeHost userId={String(auth.user.id)} />
+      <Sidebar auth={auth} />
+      <div className="flex h-full min-w-0 flex-1 flex-col">
+        <AppHeader auth={auth} title={title} />
+        <main className="flex min-h-0 flex-1 flex-col overflow-x-hidden pb-6 pr-6 pt-2">
           <PageTransition>{children}</PageTransition>
         </main>
       </div>

@@ -1,6 +1,7 @@
 import type { ReactElement } from "react";
 import { Navigate, Route, Routes } from "react-router";
 import { LoginPage } from "../auth/LoginPage";
+import { LoginWaiting } from "../auth/LoginWaiting";
 import type { UserRole } from "../auth/types";
 import { ErrorPage } from "../ErrorPage";
 import { DashboardPage } from "../../pages/records";
@@ -51,7 +52,7 @@ export function AppRoutes() {
     <Routes>
       <Route path="/" element={<Navigate to="/login" replace />} />
       <Route path="/login" element={<LoginPage />} />
-      {/* "/login/waiting" */}
+      <Route path="/login/waiting" element={<LoginWaiting />} />
       <Route element={<ProtectedRoute />}>
         {pages(signedIn)}
         <Route element={<RoleRoute roles={ZAKAT_ROLES} />}>{pages(zakatGroup)}</Route>

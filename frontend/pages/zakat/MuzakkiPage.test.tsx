@@ -36,9 +36,9 @@ afterEach(() => vi.restoreAllMocks());
 describe("payer page", () => {
   it("shows the rows and writes the toggles and the pager into the address", async () => {
     const { bridge, where } = openPage("/zakat/muzakki?search=ah");
-    expect(await screen.findByText("Ahmad")).toBeInTheDocument();
+    // The frame shows the signed-in user too; the row is told by its RT line.
+    expect(await screen.findByText("RT 007 / RW 000")).toBeInTheDocument();
     expect(bridge.callsOf("list_muzakki")[0]).toEqual({ params: "search=ah" });
-    expect(screen.getByText("RT 007 / RW 000")).toBeInTheDocument();
     expect(screen.getByText("Aktif")).toBeInTheDocument();
 
     fireEvent.click(screen.getByRole("button", { name: "A-Z" }));

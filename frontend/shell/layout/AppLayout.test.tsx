@@ -47,11 +47,11 @@ describe("sidebar menu", () => {
   afterEach(() => vi.restoreAllMocks());
 
   it.each([
-    ["super_admin", ["Dashboard", "Kas Masjid", "Inventaris", "Agenda", "Laporan", "Tromol"], ["Manajemen Pengguna", "Pengaturan"]],
-    ["bendahara", ["Dashboard", "Kas Masjid", "Agenda", "Laporan", "Tromol"], []],
+    ["super_admin", ["Dashboard", "Kas Masjid", "Inventaris", "Agenda", "Laporan", "Zakat", "Tromol"], ["Manajemen Pengguna", "Pengaturan"]],
+    ["bendahara", ["Dashboard", "Kas Masjid", "Agenda", "Laporan", "Zakat", "Tromol"], []],
     ["sekretaris", ["Dashboard", "Inventaris"], []],
     // Admitted to the tromol routes, yet shown no Tromol group.
-    ["petugas_zakat", ["Dashboard", "Agenda"], []],
+    ["petugas_zakat", ["Dashboard", "Agenda", "Zakat"], []],
     ["Super_Admin", ["Dashboard"], []],
   ])("a %s sees its entries", async (role, main, bottom) => {
     await openFrame("/dashboard", role);

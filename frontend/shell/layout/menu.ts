@@ -1,6 +1,7 @@
 // The sidebar's entries, as data. A feature that brings a page adds its entry here; an entry whose
 // page does not exist yet still shows and leads to the not-found page.
 import {
+  CircleUser,
   Archive,
   Box,
   Calendar,
@@ -34,6 +35,7 @@ export interface MenuItem {
 }
 
 const TREASURY: readonly UserRole[] = ["super_admin", "bendahara"];
+const ZAKAT: readonly UserRole[] = ["super_admin", "bendahara", "petugas_zakat"];
 
 export const menuItems: readonly MenuItem[] = [
   { title: "Dashboard", href: "/dashboard", icon: LayoutDashboard, roles: ["all"] },
@@ -41,7 +43,18 @@ export const menuItems: readonly MenuItem[] = [
   { title: "Inventaris", href: "/inventaris", icon: Archive, roles: ["super_admin", "sekretaris"] },
   { title: "Agenda", href: "/agenda", icon: Calendar, roles: ["super_admin", "bendahara", "petugas_zakat"] },
   { title: "Laporan", href: "/laporan", icon: FileText, roles: TREASURY },
-  // The "Zakat" group (basePath "/zakat") stands here; the zakat pages bring it.
+  {
+    title: "Zakat",
+    icon: CircleUser,
+    roles: ZAKAT,
+    basePath: "/zakat",
+    subMenus: [
+      { title: "Muzakki", href: "/zakat/muzakki", roles: ZAKAT },
+      { title: "Mustahiq", href: "/zakat/mustahiq", roles: ZAKAT },
+      { title: "Penerimaan", href: "/zakat/penerimaan", roles: ZAKAT },
+      { title: "Penyaluran", href: "/zakat/penyaluran", roles: ZAKAT },
+    ],
+  },
   {
     title: "Tromol",
     icon: Box,

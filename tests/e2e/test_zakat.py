@@ -86,7 +86,7 @@ class ZakatTestCase(StandInTestCase):
         status, body = self.server.request("GET", f"{path}?{urllib.parse.urlencode(query)}", self.token_value)
         self.assertEqual(status, 200, body)
         data = body["data"]
-        inner = data.get("muzakkis") or data.get("transactions")
+        inner = data["transactions"] if "transactions" in data else data["muzakkis"]
         return inner["items"]
 
 
@@ -142,7 +142,8 @@ class PayerDirectoryTest(ZakatTestCase):
         program.click(f"{form}{button('Simpan Data')}")
         program.wait_for(toast("Data Muzakki Diperbarui"))
         program.wait_gone(form)
-        program.wait_for(cell_text("Jl. Cendana No. 12"))
+        # The address cell clips its text, which WebDriver counts as hidden: look for it in the shown row.
+        program.wait_for(row("Zainal Abidin") + "[contains(., 'Jl. Cendana No. 12')]")
         program.wait_for(f"{row('Zainal Abidin')}//*[normalize-space()='Nonaktif']")
         [saved] = self.server_list(PAYERS, search="zainal")
         self.assertEqual((saved["alamat"], bool(saved["is_active"])), ("Jl. Cendana No. 12", False))
@@ -185,17 +186,18 @@ class PayerDirectoryTest(ZakatTestCase):
 
         program.click(import_button)
         program.wait_for(toast("Gagal Import Data"))
-        program.wait_for(shown_text("Kolom wajib tidak ditemukan pada baris judul: jenis_kelamin."))
+        program.wait_for(toast("Gagal Import Data") + "[contains(., 'Gagal import muzakki (422 Unprocessable Entity)')]"
+                         "[contains(., 'Kolom wajib tidak ditemukan pada baris judul: jenis_kelamin.')]")
         self.assertEqual(self.server_list(PAYERS, search="Tanpa Jenis"), [])
 
         program.click(import_button)
         program.wait_for(toast("Data Muzakki Berhasil Diimport"))
-        program.type(PAYER_SEARCH, "Sawo")
+        program.type(PAYER_SEARCH, "08123456700")
         program.wait_for(cell_text("Kartini Wulandari"))
         program.wait_for(cell_text("Kasim Mulyadi"))
         program.wait_for(f"{row('Kartini Wulandari')}//*[normalize-space()='081234567001']")
         program.wait_for(f"{row('Kasim Mulyadi')}//*[normalize-space()='Nonaktif']")
-        self.assertEqual(sorted(p["name"] for p in self.server_list(PAYERS, search="Sawo")),
+        self.assertEqual(sorted(p["name"] for p in self.server_list(PAYERS, search="08123456700")),
                          ["Kartini Wulandari", "Kasim Mulyadi"])
 
     def test_the_payer_list_is_answered_from_the_cache_without_the_server(self):

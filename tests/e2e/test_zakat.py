@@ -3,9 +3,10 @@ search, register, edit, delete, import), the receipt and distribution books, and
 answered from the cache while the server is away."""
 import json
 import os
+import unittest
 import urllib.parse
 
-from harness import Program, StandInTestCase, button, shown_text, wait_until
+from harness import BUILD_DIR, Program, StandInTestCase, button, shown_text, wait_until
 
 PAYERS = "/zakat/muzakki"
 RECEIPTS = "/zakat/penerimaan"
@@ -45,6 +46,12 @@ def toast(title):
 
 
 CONFIRM = button("Konfirmasi")
+
+
+def scripted_dialogs():
+    """Whether the build lets a file answer its open dialog; without it a real chooser would wait."""
+    with open(os.path.join(BUILD_DIR, "CMakeCache.txt"), encoding="utf-8") as f:
+        return any(line.strip() in ("SORVEK_TEST_DIALOGS:BOOL=ON", "SORVEK_TEST_DIALOGS:BOOL=1") for line in f)
 
 
 class ZakatTestCase(StandInTestCase):
@@ -161,6 +168,7 @@ class PayerDirectoryTest(ZakatTestCase):
         program.wait_for(shown_text("Muzakki tidak ditemukan."))
         self.assertEqual(self.server_list(PAYERS, search="zainal"), [])
 
+    @unittest.skipUnless(scripted_dialogs(), "needs a build configured with -DSORVEK_TEST_DIALOGS=ON")
     def test_import_a_csv_of_payers(self):
         bad = os.path.join(self.folder, "tanpa-kolom.csv")
         with open(bad, "w", encoding="utf-8") as f:
@@ -228,7 +236,7 @@ class ZakatBooksTest(ZakatTestCase):
         save = f"{form}{button('Simpan Penerimaan')}"
         program.wait_for(form)
         # Nothing to save until a payer is chosen.
-        self.assertFalse(program.run("return arguments[0].disabled === false", {Program.ELEMENT: program.wait_for(save)}))
+        self.assertTrue(program.run("return arguments[0].disabled", {Program.ELEMENT: program.wait_for(save)}))
         self.choose(program, form, "Nama Muzakki *", "Agus Salim")
         program.type(field(form, "Jumlah Jiwa *"), "3")
         program.type(field(form, "Harga Beras/Jiwa *"), "50000")

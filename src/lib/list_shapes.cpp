@@ -24,23 +24,13 @@ json items_response(json items, const PageMeta& meta) {
   return json{{"items", std::move(items)}, {"meta", page_meta_json(meta)}};
 }
 
-namespace {
-std::function<Result<void>(const json&)> i32_into(std::int32_t& out) {
-  return [&out](const json& v) -> Result<void> {
-    auto r = serde::read_i32(v);
-    if (!r) return std::move(r).error();
-    out = *r;
-    return {};
-  };
-}
-}  // namespace
 
 Result<PageMeta> read_page_meta(const json& value, const std::string& record_name) {
   PageMeta m;
   auto r = serde::read_record(value, record_name,
-                              {{"current_page", i32_into(m.current_page)},
-                               {"last_page", i32_into(m.last_page)},
-                               {"total", i32_into(m.total)}});
+                              {{"current_page", serde::i32_into(m.current_page)},
+                               {"last_page", serde::i32_into(m.last_page)},
+                               {"total", serde::i32_into(m.total)}});
   if (!r) return r.error();
   return m;
 }
@@ -73,15 +63,7 @@ Result<ItemsAndMeta> read_items_response(const json& value, const std::string& r
 
 Result<RefPair> read_ref_pair(const json& value, const std::string& record_name) {
   RefPair p;
-  auto text_into = [](std::string& out) {
-    return [&out](const json& v) -> Result<void> {
-      auto s = serde::read_string(v);
-      if (!s) return std::move(s).error();
-      out = std::move(s).value();
-      return {};
-    };
-  };
-  auto r = serde::read_record(value, record_name, {{"id", text_into(p.id), false}, {"name", text_into(p.name), false}},
+  auto r = serde::read_record(value, record_name, {{"id", serde::text_into(p.id), false}, {"name", serde::text_into(p.name), false}},
                               serde::RecordOptions{.short_array_ok = true});
   if (!r) return r.error();
   return p;

@@ -8,17 +8,9 @@ namespace sorvek::net {
 
 Result<ApiRequest> read_api_request(const json& value) {
   ApiRequest r;
-  auto text_into = [](std::string& out) {
-    return [&out](const json& v) -> Result<void> {
-      auto s = serde::read_string(v);
-      if (!s) return std::move(s).error();
-      out = std::move(s).value();
-      return {};
-    };
-  };
   auto read = serde::read_record(value, "struct ApiRequest",
-                                 {{"method", text_into(r.method)},
-                                  {"path", text_into(r.path)},
+                                 {{"method", serde::text_into(r.method)},
+                                  {"path", serde::text_into(r.path)},
                                   {"body",
                                    [&r](const json& v) -> Result<void> {
                                      if (!v.is_null()) r.body = v;

@@ -6,19 +6,11 @@ namespace sorvek::users {
 
 Result<User> read_user(const json& value) {
   User u;
-  auto text_into = [](std::string& out) {
-    return [&out](const json& v) -> Result<void> {
-      auto r = serde::read_string(v);
-      if (!r) return std::move(r).error();
-      out = std::move(r).value();
-      return {};
-    };
-  };
   auto r = serde::read_record(value, "struct User",
-                              {{"id", text_into(u.id)},
-                               {"name", text_into(u.name)},
-                               {"email", text_into(u.email)},
-                               {"role", text_into(u.role)}});
+                              {{"id", serde::text_into(u.id)},
+                               {"name", serde::text_into(u.name)},
+                               {"email", serde::text_into(u.email)},
+                               {"role", serde::text_into(u.role)}});
   if (!r) return r.error();
   return u;
 }

@@ -1,0 +1,303 @@
+"""The zakat pages in the real window against the stand-in server: the payer directory (list,
+search, register, edit, delete, import), the receipt and distribution books, and the payer list
+answered from the cache while the server is away."""
+import json
+import os
+import unittest
+import urllib.parse
+
+from harness import BUILD_DIR, Program, StandInTestCase, button, shown_text, wait_until
+
+PAYERS = "/zakat/muzakki"
+RECEIPTS = "/zakat/penerimaan"
+DISTRIBUTIONS = "/zakat/penyaluran"
+PAYER_SEARCH = "//input[@placeholder='Cari nama atau telepon...']"
+
+
+def drawer(title):
+    return f"//*[@role='dialog'][@aria-label='{title}']"
+
+
+def field(scope, label):
+    """The input that the label names (by its `for`)."""
+    return f"{scope}//*[@id=({scope}//label[normalize-space()='{label}'])[1]/@for]"
+
+
+def select_button(scope, label):
+    """The drop-down button of the field that the label heads."""
+    return f"({scope}//label[normalize-space()='{label}'])[1]/following-sibling::*//button[@aria-haspopup='listbox']"
+
+
+def option(text):
+    return f"//*[@role='option'][normalize-space()='{text}']"
+
+
+def row(text):
+    """The table row that shows the text in one of its cells."""
+    return f"//tr[td//*[normalize-space()='{text}'] or td[normalize-space()='{text}']]"
+
+
+def cell_text(text):
+    return f"//td//*[normalize-space()='{text}'] | //td[normalize-space()='{text}']"
+
+
+def toast(title):
+    return f"//*[@role='status'][.//*[normalize-space()='{title}']]"
+
+
+CONFIRM = button("Konfirmasi")
+
+
+def scripted_dialogs():
+    """Whether the build lets a file answer its open dialog; without it a real chooser would wait."""
+    with open(os.path.join(BUILD_DIR, "CMakeCache.txt"), encoding="utf-8") as f:
+        return any(line.strip() in ("SORVEK_TEST_DIALOGS:BOOL=ON", "SORVEK_TEST_DIALOGS:BOOL=1") for line in f)
+
+
+class ZakatTestCase(StandInTestCase):
+    def start_signed_in(self, extra_env=None, email="zakat@sorvek.test"):
+        program = Program(self.xvfb.display, self.home(), extra_env)
+        self.addCleanup(program.stop)
+        wait_until(lambda: program.run("return document.readyState") == "complete", what="the page")
+        self.token_value = self.sign_in(program, email)
+        return program
+
+    def go(self, program, route):
+        # The shell serves the index page for any route; the router follows the history.
+        program.run("history.pushState(null, '', arguments[0]); dispatchEvent(new PopStateEvent('popstate'))", route)
+        program.wait_path(route)
+
+    def row_action(self, program, row_text, label):
+        """Presses a row's button, which shows only while the row is hovered or the button focused."""
+        xpath = f"{row(row_text)}//button[@aria-label='{label}']"
+        found = wait_until(lambda: program.elements(xpath), what=f"{label} of {row_text}")
+        program.run("arguments[0].focus()", {Program.ELEMENT: found[0]})
+        program.click(xpath)
+
+    def choose(self, program, scope, label, text):
+        program.click(select_button(scope, label))
+        program.click(option(text))
+        wait_until(lambda: program.run("return arguments[0].textContent.trim()",
+                                       {Program.ELEMENT: program.wait_for(select_button(scope, label))}) == text,
+                   what=f"{label} to show {text}")
+
+    def append(self, program, xpath, text):
+        """Types at the end of what the field holds (for fields that keep a prefix of their own)."""
+        element = program.wait_for(xpath)
+        program.call("POST", f"/session/{program.session}/element/{element}/value", {"text": text})
+
+    def search_address(self, program):
+        return urllib.parse.parse_qs(urllib.parse.urlparse(program.run("return location.href")).query)
+
+    def server_list(self, path, **query):
+        status, body = self.server.request("GET", f"{path}?{urllib.parse.urlencode(query)}", self.token_value)
+        self.assertEqual(status, 200, body)
+        data = body["data"]
+        inner = data["transactions"] if "transactions" in data else data["muzakkis"]
+        return inner["items"]
+
+
+class PayerDirectoryTest(ZakatTestCase):
+    def test_list_search_register_edit_and_delete_a_payer(self):
+        program = self.start_signed_in()
+        self.go(program, PAYERS)
+        program.wait_for(shown_text("Data Muzakki"))
+        # The first of 24 seeded payers by name, ten to a page.
+        program.wait_for(cell_text("Agus Salim"))
+        program.wait_for("//p[b[normalize-space()='24'] and contains(normalize-space(), 'Halaman 1 dari 3')]")
+        self.assertIsNone(program.displayed(cell_text("Yusuf Maulana")))
+
+        # A search is committed to the address and the server answers the matching payers.
+        program.type(PAYER_SEARCH, "yusuf")
+        program.wait_for(cell_text("Yusuf Maulana"))
+        program.wait_gone(cell_text("Agus Salim"))
+        self.assertEqual(self.search_address(program).get("search"), ["yusuf"])
+        program.type(PAYER_SEARCH, "tidak ada orangnya")
+        program.wait_for(shown_text("Muzakki tidak ditemukan."))
+
+        # Register a payer; the number field keeps its "08" and takes the rest.
+        program.click(button("Daftarkan Muzakki"))
+        form = drawer("Daftarkan Muzakki")
+        program.wait_for(form)
+        self.assertEqual(program.value(field(form, "Nomor HP (WhatsApp) *")), "08")
+        program.type(field(form, "Nama Lengkap *"), "Zainal Abidin")
+        self.choose(program, form, "Jenis Kelamin *", "Perempuan")
+        program.type(field(form, "Jumlah Tanggungan *"), "3")
+        self.append(program, field(form, "Nomor HP (WhatsApp) *"), "1298765432")
+        self.assertEqual(program.value(field(form, "Nomor HP (WhatsApp) *")), "081298765432")
+        program.type(field(form, "Alamat"), "Jl. Kenari No. 9")
+        program.type(field(form, "RT"), "7")
+        program.click(f"{form}{button('Simpan Data')}")
+        program.wait_for(toast("Muzakki Berhasil Ditambahkan"))
+        program.wait_gone(form)
+
+        program.type(PAYER_SEARCH, "zainal")
+        program.wait_for(cell_text("Zainal Abidin"))
+        program.wait_for(f"{row('Zainal Abidin')}//*[normalize-space()='RT 007 / RW 000']")
+        [saved] = self.server_list(PAYERS, search="zainal")
+        self.assertEqual((saved["jenis_kelamin"], saved["phone"], saved["jumlah_tanggungan"], saved["rt"]),
+                         ("P", "081298765432", 3, "7"))
+
+        # Edit: the drawer starts from the record, and the change reaches table and server.
+        self.row_action(program, "Zainal Abidin", "Edit Data")
+        form = drawer("Edit Muzakki")
+        program.wait_for(form)
+        self.assertEqual(program.value(field(form, "Nama Lengkap *")), "Zainal Abidin")
+        self.assertEqual(program.value(field(form, "Alamat")), "Jl. Kenari No. 9")
+        program.type(field(form, "Alamat"), "Jl. Cendana No. 12")
+        self.choose(program, form, "Status Keanggotaan *", "Nonaktif")
+        program.click(f"{form}{button('Simpan Data')}")
+        program.wait_for(toast("Data Muzakki Diperbarui"))
+        program.wait_gone(form)
+        # The address cell clips its text, which WebDriver counts as hidden: look for it in the shown row.
+        program.wait_for(row("Zainal Abidin") + "[contains(., 'Jl. Cendana No. 12')]")
+        program.wait_for(f"{row('Zainal Abidin')}//*[normalize-space()='Nonaktif']")
+        [saved] = self.server_list(PAYERS, search="zainal")
+        self.assertEqual((saved["alamat"], bool(saved["is_active"])), ("Jl. Cendana No. 12", False))
+
+        # Delete after the confirmation; "Batal" first leaves the payer in place.
+        self.row_action(program, "Zainal Abidin", "Hapus Data")
+        program.wait_for(shown_text("Hapus Muzakki?"))
+        program.click(button("Batal"))
+        program.wait_gone(shown_text("Hapus Muzakki?"))
+        self.assertEqual(len(self.server_list(PAYERS, search="zainal")), 1)
+        self.row_action(program, "Zainal Abidin", "Hapus Data")
+        program.click(CONFIRM)
+        program.wait_for(toast("Muzakki Berhasil Dihapus"))
+        program.wait_gone(shown_text("Hapus Muzakki?"))
+        program.wait_for(shown_text("Muzakki tidak ditemukan."))
+        self.assertEqual(self.server_list(PAYERS, search="zainal"), [])
+
+    @unittest.skipUnless(scripted_dialogs(), "needs a build configured with -DSORVEK_TEST_DIALOGS=ON")
+    def test_import_a_csv_of_payers(self):
+        bad = os.path.join(self.folder, "tanpa-kolom.csv")
+        with open(bad, "w", encoding="utf-8") as f:
+            f.write("nama,alamat\nTanpa Jenis,Jl. Lurus\n")
+        good = os.path.join(self.folder, "muzakki.csv")
+        with open(good, "w", encoding="utf-8") as f:
+            f.write("Nama Lengkap,Jenis Kelamin,Nomor HP,Alamat,RT,RW,Status\n"
+                    "Kartini Wulandari,Perempuan,+62 812-3456-7001,Jl. Sawo No. 1,2,3,Aktif\n"
+                    "Kasim Mulyadi,L,081234567002,Jl. Sawo No. 2,2,3,Nonaktif\n")
+        answers = os.path.join(self.folder, "dialogs.json")
+        with open(answers, "w", encoding="utf-8") as f:
+            # The dialog is closed once, then answered with a sheet the server refuses, then a good one.
+            json.dump({"open": [None, bad, good]}, f)
+        program = self.start_signed_in({"SORVEK_TEST_DIALOG_ANSWERS": answers})
+        self.go(program, PAYERS)
+        program.wait_for(cell_text("Agus Salim"))
+        import_button = button("Import Excel")
+
+        # A closed dialog: no notice, and the button is ready again.
+        program.click(import_button)
+        program.wait_for(import_button)
+        self.assertIsNone(program.displayed("//*[@role='status']"))
+
+        program.click(import_button)
+        program.wait_for(toast("Gagal Import Data"))
+        program.wait_for(toast("Gagal Import Data") + "[contains(., 'Gagal import muzakki (422 Unprocessable Entity)')]"
+                         "[contains(., 'Kolom wajib tidak ditemukan pada baris judul: jenis_kelamin.')]")
+        self.assertEqual(self.server_list(PAYERS, search="Tanpa Jenis"), [])
+
+        program.click(import_button)
+        program.wait_for(toast("Data Muzakki Berhasil Diimport"))
+        program.type(PAYER_SEARCH, "08123456700")
+        program.wait_for(cell_text("Kartini Wulandari"))
+        program.wait_for(cell_text("Kasim Mulyadi"))
+        program.wait_for(f"{row('Kartini Wulandari')}//*[normalize-space()='081234567001']")
+        program.wait_for(f"{row('Kasim Mulyadi')}//*[normalize-space()='Nonaktif']")
+        self.assertEqual(sorted(p["name"] for p in self.server_list(PAYERS, search="08123456700")),
+                         ["Kartini Wulandari", "Kasim Mulyadi"])
+
+    def test_the_payer_list_is_answered_from_the_cache_without_the_server(self):
+        program = self.start_signed_in()
+        self.go(program, PAYERS)
+        program.wait_for(cell_text("Agus Salim"))
+        program.wait_for(cell_text("Hendra Wijaya"))
+        self.server.stop()
+        # A query the window has not asked before: only the local cache can answer it.
+        program.click(button("Terbaru"))
+        program.wait_for(button("Terlama"))
+        self.assertEqual(self.search_address(program).get("order"), ["terlama"])
+        program.wait_for(cell_text("Agus Salim"))
+        program.wait_for(cell_text("Hendra Wijaya"))
+        self.assertIsNone(program.displayed(shown_text("Belum ada data muzakki yang tercatat.")))
+
+
+class ZakatBooksTest(ZakatTestCase):
+    def test_record_and_delete_a_receipt(self):
+        program = self.start_signed_in()
+        self.go(program, RECEIPTS)
+        program.wait_for(shown_text("Riwayat penerimaan zakat fitrah dan zakat maal."))
+        program.wait_for("//td")
+        before = len(self.server_list(RECEIPTS, per_page=100))
+
+        program.click(button("Catat Zakat"))
+        form = drawer("Catat Penerimaan Zakat")
+        save = f"{form}{button('Simpan Penerimaan')}"
+        program.wait_for(form)
+        # Nothing to save until a payer is chosen.
+        self.assertTrue(program.run("return arguments[0].disabled", {Program.ELEMENT: program.wait_for(save)}))
+        self.choose(program, form, "Nama Muzakki *", "Agus Salim")
+        program.type(field(form, "Jumlah Jiwa *"), "3")
+        program.type(field(form, "Harga Beras/Jiwa *"), "50000")
+        program.wait_for(f"{form}//*[@data-testid='fitrah-total'][contains(normalize-space(), 'Rp 150.000')]")
+        program.type(field(form, "Catatan Tambahan"), "Titipan keluarga besar")
+        program.click(save)
+        program.wait_for(toast("Penerimaan Zakat Dicatat"))
+        program.wait_gone(form)
+
+        receipts = [r for r in self.server_list(RECEIPTS, per_page=100) if r.get("notes") == "Titipan keluarga besar"]
+        self.assertEqual(len(receipts), 1, receipts)
+        [saved] = receipts
+        self.assertEqual((saved["donatur_name"], float(saved["amount"]), saved["category"]),
+                         ("Agus Salim", 150000.0, "zakat_fitrah"))
+        number = saved["transaction_no"]
+        program.wait_for(f"{row(number)}//*[normalize-space()='Rp 150.000'] | {row(number)}/td[normalize-space()='Rp 150.000']")
+
+        # A reopened drawer starts afresh: the saved money is not offered twice.
+        program.click(button("Catat Zakat"))
+        program.wait_for(form)
+        self.assertEqual(program.value(field(form, "Jumlah Jiwa *")), "1")
+        program.wait_for(select_button(form, "Nama Muzakki *") + "[normalize-space()='-- Pilih Muzakki --']")
+        program.click(f"{form}{button('Batal')}")
+        program.wait_gone(form)
+
+        self.row_action(program, number, "Hapus Catatan")
+        program.wait_for(shown_text("Hapus Catatan Zakat?"))
+        program.click(CONFIRM)
+        program.wait_for(toast("Catatan Zakat Dihapus"))
+        program.wait_gone(row(number))
+        self.assertEqual(len(self.server_list(RECEIPTS, per_page=100)), before)
+
+    def test_record_and_delete_a_distribution(self):
+        program = self.start_signed_in()
+        self.go(program, DISTRIBUTIONS)
+        program.wait_for(shown_text("Riwayat penyaluran zakat kepada mustahiq yang terdaftar."))
+        program.wait_for("//td")
+        before = len(self.server_list(DISTRIBUTIONS, per_page=100))
+
+        program.click(button("Salurkan Zakat"))
+        form = drawer("Catat Penyaluran Zakat")
+        program.wait_for(form)
+        self.choose(program, form, "Penerima (Mustahiq) *", "Sumarni (fakir)")
+        program.click(f"{form}{button('Zakat Maal')}")
+        program.type(field(form, "Jumlah Penyaluran (Nominal) *"), "275000")
+        program.type(field(form, "Keterangan / Notes"), "Bantuan biaya sekolah")
+        program.click(f"{form}{button('Simpan Penyaluran')}")
+        program.wait_for(toast("Penyaluran Zakat Berhasil"))
+        program.wait_gone(form)
+
+        saved = [d for d in self.server_list(DISTRIBUTIONS, per_page=100) if d.get("notes") == "Bantuan biaya sekolah"]
+        self.assertEqual(len(saved), 1, saved)
+        [saved] = saved
+        self.assertEqual((saved["mustahiq_name"], float(saved["amount"]), saved["category"]),
+                         ("Sumarni", 275000.0, "zakat_maal"))
+        number = saved["transaction_no"]
+        program.wait_for(f"{row(number)}//*[normalize-space()='Rp 275.000'] | {row(number)}/td[normalize-space()='Rp 275.000']")
+
+        self.row_action(program, number, "Hapus Catatan")
+        program.wait_for(shown_text("Hapus Penyaluran Zakat?"))
+        program.click(CONFIRM)
+        program.wait_for(toast("Penyaluran Zakat Dibatalkan"))
+        program.wait_gone(row(number))
+        self.assertEqual(len(self.server_list(DISTRIBUTIONS, per_page=100)), before)

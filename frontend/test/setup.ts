@@ -1,3 +1,5 @@
+// First: Motion reads requestAnimationFrame when it loads.
+import "./frameClock";
 import "@testing-library/jest-dom/vitest";
 import { cleanup, configure } from "@testing-library/react";
 import { afterEach } from "vitest";

@@ -15,6 +15,8 @@ window.requestAnimationFrame = (callback: FrameRequestCallback) => {
     id,
     realSetTimeout(() => {
       pending.delete(id);
+      // A frame due after the file's environment was torn down has no document left to draw on.
+      if (typeof document === "undefined") return;
       callback(performance.now());
     }, 1000 / 60),
   );
@@ -27,3 +29,9 @@ window.cancelAnimationFrame = (id: number) => {
   realClearTimeout(timer);
   pending.delete(id);
 };
+
+// Frames still waiting when a file ends belong to components that are gone.
+export function cancelPendingFrames() {
+  for (const timer of pending.values()) realClearTimeout(timer);
+  pending.clear();
+}

@@ -1,8 +1,8 @@
 // First: Motion reads requestAnimationFrame when it loads.
-import "./frameClock";
+import { cancelPendingFrames } from "./frameClock";
 import "@testing-library/jest-dom/vitest";
 import { cleanup, configure } from "@testing-library/react";
-import { afterEach } from "vitest";
+import { afterAll, afterEach } from "vitest";
 import { MotionGlobalConfig } from "motion/react";
 
 // Waits are bounds, not sleeps: a loaded machine (a parallel C++ build) must not fail a test.
@@ -33,3 +33,5 @@ if (!window.matchMedia) {
       dispatchEvent: () => false,
     }) as MediaQueryList;
 }
+
+afterAll(() => cancelPendingFrames());

@@ -332,8 +332,11 @@ class Program:
             os.kill(self.pid, 0)
         except ProcessLookupError:
             return False
-        with open(f"/proc/{self.pid}/stat") as f:
-            return f.read().split(") ")[1].split()[0] != "Z"
+        try:
+            with open(f"/proc/{self.pid}/stat") as f:
+                return f.read().split(") ")[1].split()[0] != "Z"
+        except FileNotFoundError:  # reaped between the two looks
+            return False
 
     def stop(self):
         try:

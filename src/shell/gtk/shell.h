@@ -23,7 +23,11 @@ namespace sorvek::shell {
 // Runs `fn` on the GTK main thread (at once when already there).
 void run_on_main(std::function<void()> fn);
 
-// Owns one GObject reference.
+// How a reference is given back: GObjects by g_object_unref, boxed types by their own unref.
+inline void gref_release(gpointer object) { g_object_unref(object); }
+inline void gref_release(WebKitScriptMessageReply* reply) { webkit_script_message_reply_unref(reply); }
+
+// Owns one reference.
 template <class T>
 class GRef {
  public:
@@ -38,7 +42,7 @@ class GRef {
   }
   ~GRef() { reset(); }
   void reset(T* p = nullptr) {
-    if (p_) g_object_unref(p_);
+    if (p_) gref_release(p_);
     p_ = p;
   }
   T* get() const { return p_; }

@@ -10,7 +10,7 @@
 #include <random>
 #include <sstream>
 
-#include "auth/session_key.h"
+#include "road/session_key.h"
 
 namespace sorvek::testing {
 
@@ -19,9 +19,9 @@ namespace {
 const SecretSchema* key_schema() {
   static const SecretSchema schema = [] {
     SecretSchema s{};
-    s.name = auth::kSessionKeySchema;
+    s.name = road::kSessionKeySchema;
     s.flags = SECRET_SCHEMA_NONE;
-    s.attributes[0] = {auth::kSessionKeyFolderAttribute, SECRET_SCHEMA_ATTRIBUTE_STRING};
+    s.attributes[0] = {road::kSessionKeyFolderAttribute, SECRET_SCHEMA_ATTRIBUTE_STRING};
     return s;
   }();
   return &schema;
@@ -43,7 +43,7 @@ std::unique_ptr<SecretService, Unref> service() {
 
 std::unique_ptr<GHashTable, HashUnref> attributes(const AppPaths& paths) {
   std::unique_ptr<GHashTable, HashUnref> a(g_hash_table_new(g_str_hash, g_str_equal));
-  g_hash_table_insert(a.get(), const_cast<char*>(auth::kSessionKeyFolderAttribute),
+  g_hash_table_insert(a.get(), const_cast<char*>(road::kSessionKeyFolderAttribute),
                       const_cast<char*>(paths.data_dir.c_str()));
   return a;
 }
@@ -56,7 +56,7 @@ std::string shell_quote(const std::string& text) {
 
 }  // namespace
 
-bool keyring_answers(const AppPaths& paths) { return auth::session_key_place(paths) == auth::KeyPlace::keyring; }
+bool keyring_answers(const AppPaths& paths) { return road::session_key_place(paths) == road::KeyPlace::keyring; }
 
 std::optional<std::string> keyring_key(const AppPaths& paths) {
   auto s = service();
@@ -72,8 +72,8 @@ std::optional<std::string> keyring_key(const AppPaths& paths) {
 bool keyring_holds_key_item(const AppPaths& paths) {
   auto s = service();
   if (!s) return false;
-  GList* items = secret_service_search_sync(s.get(), key_schema(), attributes(paths).get(), SECRET_SEARCH_ALL,
-                                            nullptr, nullptr);
+  GList* items =
+      secret_service_search_sync(s.get(), key_schema(), attributes(paths).get(), SECRET_SEARCH_ALL, nullptr, nullptr);
   bool found = items != nullptr;
   g_list_free_full(items, g_object_unref);
   return found;

@@ -10,7 +10,8 @@
 #include <sstream>
 
 #include "auth/session.h"
-#include "auth/session_key.h"
+#include "road/session.h"
+#include "road/session_key.h"
 #include "support/host_fixture.h"
 #include "support/keyring.h"
 
@@ -52,7 +53,7 @@ class KeyringTest : public HostTest {
     host.reset();
     start_host();
   }
-  std::filesystem::path key_file() const { return paths.data_dir / auth::kSessionKeyFile; }
+  std::filesystem::path key_file() const { return paths.data_dir / road::kSessionKeyFile; }
 };
 
 TEST_F(KeyringTest, TheKeyLandsInTheKeyringAndNoFileHoldsItOrTheToken) {
@@ -61,7 +62,7 @@ TEST_F(KeyringTest, TheKeyLandsInTheKeyringAndNoFileHoldsItOrTheToken) {
   EXPECT_FALSE(std::filesystem::exists(key_file()));
   auto key = keyring_key(paths);
   ASSERT_TRUE(key.has_value());
-  EXPECT_EQ(key->size(), auth::kSessionKeyBytes);
+  EXPECT_EQ(key->size(), road::kSessionKeyBytes);
   EXPECT_TRUE(files_holding(home.path(), *key).empty());
   EXPECT_TRUE(files_holding(home.path(), "tok-ring-1").empty());
 
@@ -90,12 +91,12 @@ TEST_F(KeyringTest, AKeyFileFromAnEarlierRunMovesIntoTheKeyringWithTheSession) {
   std::string old_key;
   {
     NoSessionBus no_bus;  // as an earlier version, or a run without a keyring, left it
-    auto sealed = auth::seal_token(paths, "tok-old");
+    auto sealed = road::seal_token(paths, "tok-old");
     ASSERT_TRUE(sealed.ok()) << sealed.error_text();
     std::ofstream(secure_bin()) << json{{"auth_token", *sealed}, {"user", kUser}}.dump();
     old_key = read_file(key_file());
   }
-  ASSERT_EQ(old_key.size(), auth::kSessionKeyBytes);
+  ASSERT_EQ(old_key.size(), road::kSessionKeyBytes);
   EXPECT_FALSE(keyring_key(paths).has_value());
 
   start_host();
@@ -116,13 +117,13 @@ TEST_F(KeyringTest, ACopiedDataFolderDoesNotUnsealWithoutItsKeyring) {
   const AppPaths copy{elsewhere.path() / "config", elsewhere.path() / "data"};
   std::filesystem::copy(paths.data_dir, copy.data_dir, std::filesystem::copy_options::recursive);
   const json sealed = read_secure_bin()["auth_token"];
-  EXPECT_FALSE(auth::unseal_token(copy, sealed).has_value());
+  EXPECT_FALSE(road::unseal_token(copy, sealed).has_value());
 
   // ...and the very same folder on a second home with a keyring of its own.
   EXPECT_TRUE(run_with_second_keyring("SecondKeyring.TheFolderOfAnotherKeyringGivesNoToken",
                                       {{"SORVEK_COPIED_FOLDER", paths.data_dir.string()}}));
   EXPECT_FALSE(std::filesystem::exists(key_file()));
-  EXPECT_EQ(auth::unseal_token(paths, sealed), "tok-copied") << "the own keyring still opens it";
+  EXPECT_EQ(road::unseal_token(paths, sealed), "tok-copied") << "the own keyring still opens it";
 }
 
 TEST_F(KeyringTest, ALockedKeyringIsPassedOverAndNothingIsLost) {
@@ -137,9 +138,9 @@ TEST(SecondKeyring, TheFolderOfAnotherKeyringGivesNoToken) {
   const char* folder = std::getenv("SORVEK_COPIED_FOLDER");
   if (!folder) GTEST_SKIP() << "runs inside a second keyring";
   const AppPaths paths{folder, folder};
-  ASSERT_EQ(auth::session_key_place(paths), auth::KeyPlace::keyring);
+  ASSERT_EQ(road::session_key_place(paths), road::KeyPlace::keyring);
   const json file = json::parse(read_file(paths.data_dir / "secure.bin"));
-  EXPECT_FALSE(auth::unseal_token(paths, file["auth_token"]).has_value());
+  EXPECT_FALSE(road::unseal_token(paths, file["auth_token"]).has_value());
   EXPECT_FALSE(keyring_key(paths).has_value()) << "reading makes no key";
   report_child_result();
 }
@@ -148,20 +149,20 @@ TEST(SecondKeyring, ALockedKeyringIsPassedOver) {
   const char* folder = std::getenv("SORVEK_LOCK_FOLDER");
   if (!folder) GTEST_SKIP() << "runs inside a second keyring";
   const AppPaths paths{folder, folder};
-  const auto key_file = paths.data_dir / auth::kSessionKeyFile;
-  auto first = auth::seal_token(paths, "tok-1");
+  const auto key_file = paths.data_dir / road::kSessionKeyFile;
+  auto first = road::seal_token(paths, "tok-1");
   ASSERT_TRUE(first.ok()) << first.error_text();
   ASSERT_TRUE(keyring_key(paths).has_value());
 
   ASSERT_TRUE(lock_keyring());
-  EXPECT_EQ(auth::session_key_place(paths), auth::KeyPlace::file);
-  EXPECT_FALSE(auth::unseal_token(paths, *first).has_value());
+  EXPECT_EQ(road::session_key_place(paths), road::KeyPlace::file);
+  EXPECT_FALSE(road::unseal_token(paths, *first).has_value());
   EXPECT_FALSE(std::filesystem::exists(key_file)) << "reading writes no key file";
-  auto second = auth::seal_token(paths, "tok-2");  // a sign-in meanwhile goes to the key file
+  auto second = road::seal_token(paths, "tok-2");  // a sign-in meanwhile goes to the key file
   ASSERT_TRUE(second.ok()) << second.error_text();
   ASSERT_TRUE(std::filesystem::exists(key_file));
 
-  EXPECT_EQ(auth::unseal_token(paths, *second), "tok-2");
+  EXPECT_EQ(road::unseal_token(paths, *second), "tok-2");
   EXPECT_TRUE(keyring_holds_key_item(paths)) << "the locked keyring's key is left in place";
   report_child_result();
 }
@@ -184,13 +185,13 @@ class NoKeyringTest : public HostTest {
 };
 
 TEST_F(NoKeyringTest, WithoutABusTheKeyLivesInAFileOfTheUserAlone) {
-  EXPECT_EQ(auth::session_key_place(paths), auth::KeyPlace::file);
+  EXPECT_EQ(road::session_key_place(paths), road::KeyPlace::file);
   sign_in("tok-file");
-  const auto key_file = paths.data_dir / auth::kSessionKeyFile;
+  const auto key_file = paths.data_dir / road::kSessionKeyFile;
   struct stat st {};
   ASSERT_EQ(::stat(key_file.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0600u);
-  EXPECT_EQ(std::filesystem::file_size(key_file), auth::kSessionKeyBytes);
+  EXPECT_EQ(std::filesystem::file_size(key_file), road::kSessionKeyBytes);
   EXPECT_TRUE(files_holding(home.path(), "tok-file").empty());
   host.reset();
   start_host();

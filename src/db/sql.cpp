@@ -91,7 +91,7 @@ const SqlValue* SqlRow::find(const std::string& column) const {
 
 #define SORVEK_ROW_LOOKUP(column)   \
   const SqlValue* v = find(column); \
-  if (!v) return error("no column found for name: " + column)
+  if (!v) return error("no column found for name: " + (column))
 
 Result<std::string> SqlRow::get_text(const std::string& column) const {
   SORVEK_ROW_LOOKUP(column);

@@ -17,7 +17,7 @@ std::string format_float(double d) {
     if (std::strtod(buf, nullptr) == d) break;
   }
   std::string s = buf;
-  if (s.find_first_of("e") != std::string::npos) {
+  if (s.find('e') != std::string::npos) {
     // Spell out exponents as plain digits for moderate magnitudes, like the reader does.
     std::snprintf(buf, sizeof buf, "%.1f", d);
     if (std::fabs(d) < 1e16 && std::fabs(d) >= 1e-5) s = buf;

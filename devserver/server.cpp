@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <stdexcept>
 
+#include "kas.hpp"
+
 namespace sorvek::devserver {
 
 namespace {
@@ -56,6 +58,7 @@ DevServer::DevServer(DevServerOptions options) : options_(std::move(options)) {
   register_auth_routes(server_, *context_);
   register_zakat_routes(server_, *context_);
   register_staff_routes(server_, *context_);
+  register_kas_routes(server_, *context_);
 
   // Every error the library answers by itself (unknown path, wrong method, too large, bad
   // request line) still gets the JSON error body the client reads.

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "records.hpp"
 #include "store.hpp"
 
 namespace sorvek::devserver {
@@ -171,6 +172,8 @@ void seed_demo_data(Db& db, std::int64_t now, bool fast_hash) {
         .run();
     distribution.reset();
   }
+
+  seed_records(db, now);
 }
 
 }  // namespace sorvek::devserver

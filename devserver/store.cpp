@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <stdexcept>
 
+#include "records.hpp"
+
 namespace sorvek::devserver {
 
 namespace {
@@ -274,6 +276,7 @@ void create_schema(Db& db) {
       created_at TEXT NOT NULL
     );
   )sql");
+  create_records_schema(db);
 }
 
 }  // namespace sorvek::devserver

@@ -1,5 +1,7 @@
 #include "server.hpp"
 
+#include "records.hpp"
+
 #include <chrono>
 #include <cstdio>
 #include <stdexcept>
@@ -59,6 +61,8 @@ DevServer::DevServer(DevServerOptions options) : options_(std::move(options)) {
   register_zakat_routes(server_, *context_);
   register_staff_routes(server_, *context_);
   register_kas_routes(server_, *context_);
+  register_inventaris_routes(server_, *context_);
+  register_agenda_routes(server_, *context_);
 
   // Every error the library answers by itself (unknown path, wrong method, too large, bad
   // request line) still gets the JSON error body the client reads.

@@ -1,12 +1,11 @@
 #include "server.hpp"
 
-#include "records.hpp"
-
 #include <chrono>
 #include <cstdio>
 #include <stdexcept>
 
 #include "kas.hpp"
+#include "records.hpp"
 
 namespace sorvek::devserver {
 
@@ -60,6 +59,7 @@ DevServer::DevServer(DevServerOptions options) : options_(std::move(options)) {
   register_auth_routes(server_, *context_);
   register_zakat_routes(server_, *context_);
   register_staff_routes(server_, *context_);
+  register_dashboard_routes(server_, *context_);
   register_kas_routes(server_, *context_);
   register_inventaris_routes(server_, *context_);
   register_agenda_routes(server_, *context_);

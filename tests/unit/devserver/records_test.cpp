@@ -1,4 +1,6 @@
 // The stand-in's inventory and agenda: seed rows, filters, roles, validation and time forms.
+#include "records.hpp"
+
 #include <gtest/gtest.h>
 #include <httplib.h>
 
@@ -8,7 +10,6 @@
 #include <set>
 #include <string>
 
-#include "records.hpp"
 #include "server.hpp"
 
 namespace {
@@ -42,10 +43,11 @@ class RecordsTest : public ::testing::Test {
     if (!token.empty()) headers.emplace("Authorization", "Bearer " + token);
     std::string full = "/api" + path;
     std::string text = body.is_null() ? "" : body.dump();
-    httplib::Result r = method == "GET"    ? cli.Get(full.c_str(), headers)
-                        : method == "POST" ? cli.Post(full.c_str(), headers, text, "application/json")
-                        : method == "PUT"  ? cli.Put(full.c_str(), headers, text, "application/json")
-                                           : cli.Delete(full.c_str(), headers);
+    httplib::Result r = method == "GET" ? cli.Get(full.c_str(), headers)
+                        : method == "POST"
+                            ? cli.Post(full.c_str(), headers, text, "application/json")
+                        : method == "PUT" ? cli.Put(full.c_str(), headers, text, "application/json")
+                                          : cli.Delete(full.c_str(), headers);
     if (!r) return Reply{-1, nullptr};
     return Reply{r->status, json::parse(r->body, nullptr, false)};
   }
@@ -74,20 +76,16 @@ class RecordsTest : public ::testing::Test {
 };
 
 json new_item(const std::string& name) {
-  return json{{"item_name", name}, {"category", "aset"},      {"quantity", 3},
-              {"condition", "baik"}, {"source", "hibah"},      {"source_details", ""},
+  return json{{"item_name", name},    {"category", "aset"}, {"quantity", 3},
+              {"condition", "baik"},  {"source", "hibah"},  {"source_details", ""},
               {"location", "Gudang"}, {"notes", ""}};
 }
 
 json new_entry(const std::string& title) {
-  return json{{"title", title},
-              {"speaker_name", ""},
-              {"description", nullptr},
-              {"start_time", "2024-07-10 03:00:00"},
-              {"end_time", nullptr},
-              {"location", nullptr},
-              {"type", "kajian"},
-              {"status", "terjadwal"}};
+  return json{{"title", title},         {"speaker_name", ""},
+              {"description", nullptr}, {"start_time", "2024-07-10 03:00:00"},
+              {"end_time", nullptr},    {"location", nullptr},
+              {"type", "kajian"},       {"status", "terjadwal"}};
 }
 
 TEST_F(RecordsTest, TheSeedInventoryCoversEveryConditionAndOneItemHasNoCode) {
@@ -164,10 +162,9 @@ TEST_F(RecordsTest, AnItemWithABadFieldIsRefusedWithTheFieldNamed) {
     json value;
   };
   const Case cases[] = {
-      {"item_name", "  "},        {"item_name", nullptr},  {"quantity", 0},
-      {"quantity", 2.5},          {"quantity", "abc"},     {"quantity", ""},
-      {"quantity", -1},           {"quantity", 5000000},   {"category", "mobil"},
-      {"condition", "hilang"},    {"source", "curian"},    {"location", 12},
+      {"item_name", "  "},   {"item_name", nullptr},  {"quantity", 0},      {"quantity", 2.5},
+      {"quantity", "abc"},   {"quantity", ""},        {"quantity", -1},     {"quantity", 5000000},
+      {"category", "mobil"}, {"condition", "hilang"}, {"source", "curian"}, {"location", 12},
   };
   for (const auto& c : cases) {
     json body = new_item("Meja");
@@ -218,9 +215,9 @@ TEST_F(RecordsTest, AgendaRolesTreasurerWritesOnlyTheSuperAdminDeletes) {
   ASSERT_EQ(created.status, 201) << created.body;
   std::string id = created.body["data"]["id"];
   EXPECT_TRUE(created.body["data"]["speaker_name"].is_null());
-  EXPECT_EQ(call("PUT", "/agenda/" + id, treasurer, json{{"status", "selesai"}})
-                .body["data"]["status"],
-            "selesai");
+  EXPECT_EQ(
+      call("PUT", "/agenda/" + id, treasurer, json{{"status", "selesai"}}).body["data"]["status"],
+      "selesai");
   EXPECT_EQ(call("DELETE", "/agenda/" + id, treasurer).status, 403);
 
   for (const char* email : {"zakat@sorvek.test", "sekretaris@sorvek.test"}) {
@@ -290,9 +287,8 @@ TEST(RecordsTimes, ClientTimesAreRewrittenToOneUtcForm) {
 
 TEST(RecordsSummaries, TheDashboardCountsItemsAndSeesTheComingEntries) {
   sorvek::devserver::Store store({":memory:", false, true, kNow});
-  json stats = store.run([](sorvek::devserver::Db& db) {
-    return sorvek::devserver::inventaris_stats(db);
-  });
+  json stats =
+      store.run([](sorvek::devserver::Db& db) { return sorvek::devserver::inventaris_stats(db); });
   EXPECT_EQ(stats, (json{{"total_items", 15}, {"good_items", 10}, {"broken_items", 5}}));
 
   json coming = store.run([](sorvek::devserver::Db& db) {

@@ -1,62 +1,13 @@
 // The stand-in's staff and own-account routes, against an in-process server
 // with its own clock.
-#include <gtest/gtest.h>
-#include <httplib.h>
-
-#include <atomic>
-#include <memory>
-#include <nlohmann/json.hpp>
-#include <string>
-
-#include "server.hpp"
+#include "stand_in.hpp"
 
 namespace {
 
-using nlohmann::json;
-using sorvek::devserver::DevServer;
-using sorvek::devserver::DevServerOptions;
+using namespace sorvek::devserver::testing;
 
-constexpr const char *kPassword = "sorvek123";
-constexpr const char *kAdminKey = "kunci-uji";
-
-struct Reply {
-  int status = 0;
-  json body;
-};
-
-class StaffRoutesTest : public ::testing::Test {
+class StaffRoutesTest : public StandInTest {
  protected:
-  void SetUp() override {
-    DevServerOptions options;
-    options.fast_hash = true;
-    options.admin_key = kAdminKey;
-    options.clock = [this] { return now.load(); };
-    server = std::make_unique<DevServer>(std::move(options));
-    port = server->start("127.0.0.1", 0);
-  }
-
-  Reply send(const std::string &method, const std::string &path, const json &body,
-             const std::string &token = "") {
-    httplib::Client cli("127.0.0.1", port);
-    httplib::Headers headers;
-    if (!token.empty()) headers.emplace("Authorization", "Bearer " + token);
-    std::string full = "/api" + path;
-    std::string text = body.is_null() ? "" : body.dump();
-    httplib::Result r =
-        method == "GET"    ? cli.Get(full.c_str(), headers)
-        : method == "POST" ? cli.Post(full.c_str(), headers, text, "application/json")
-        : method == "PUT"  ? cli.Put(full.c_str(), headers, text, "application/json")
-                           : cli.Delete(full.c_str(), headers, text, "application/json");
-    if (!r) return Reply{-1, nullptr};
-    return Reply{r->status, json::parse(r->body, nullptr, false)};
-  }
-
-  std::string token_for(const std::string &email, const std::string &password = kPassword) {
-    Reply r = send("POST", "/auth/login", json{{"email", email}, {"password", password}});
-    EXPECT_EQ(r.status, 200) << r.body;
-    return r.body["data"]["token"].get<std::string>();
-  }
-
   static json new_staff(json overrides = json::object()) {
     json body{{"name", "Umar Faruq"},    {"email", "umar@sorvek.test"},
               {"password", "rahasia99"}, {"password_confirmation", "rahasia99"},
@@ -64,10 +15,6 @@ class StaffRoutesTest : public ::testing::Test {
     for (const auto &[k, v] : overrides.items()) body[k] = v;
     return body;
   }
-
-  std::atomic<std::int64_t> now{1'720'000'000};
-  std::unique_ptr<DevServer> server;
-  int port = 0;
 };
 
 TEST_F(StaffRoutesTest, OnlyTheSuperAdminListsTheStaff) {
@@ -117,11 +64,7 @@ TEST_F(StaffRoutesTest, AStaffAccountIsAddedOnlyWithTheAdminKeyAndValidFields) {
 }
 
 TEST_F(StaffRoutesTest, WithoutAConfiguredKeyNoStaffCanBeAdded) {
-  server->stop();
-  DevServerOptions options;
-  options.fast_hash = true;
-  server = std::make_unique<DevServer>(std::move(options));
-  port = server->start("127.0.0.1", 0);
+  restart("");
   Reply r = send("POST", "/users", new_staff({{"seckey", ""}}), token_for("admin@sorvek.test"));
   EXPECT_EQ(r.status, 422);
   EXPECT_TRUE(r.body["errors"].contains("seckey"));

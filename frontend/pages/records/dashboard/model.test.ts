@@ -1,6 +1,6 @@
 // The dashboard reads its figures in Jakarta time here, where a zone-less server time of 10:00 is
 // 17:00 on the user's clock.
-process.env.TZ = "Asia/Jakarta";
+(globalThis as unknown as { process: { env: Record<string, string> } }).process.env.TZ = "Asia/Jakarta";
 
 import { describe, expect, it } from "vitest";
 import "dayjs/locale/id";

@@ -1,1 +1,3 @@
 export { DashboardPage } from "./DashboardPage";
+export { UserManagementPage } from "./users/UserManagementPage";
+export { ProfilePage } from "./profile/ProfilePage";

@@ -4,7 +4,7 @@ import { LoginPage } from "../auth/LoginPage";
 import { LoginWaiting } from "../auth/LoginWaiting";
 import type { UserRole } from "../auth/types";
 import { ErrorPage } from "../ErrorPage";
-import { DashboardPage } from "../../pages/records";
+import { DashboardPage, ProfilePage, UserManagementPage } from "../../pages/records";
 import { MuzakkiPage, MustahiqPage, ZakatDistributionsPage, ZakatReceiptsPage } from "../../pages/zakat";
 import { ProtectedRoute, RoleRoute } from "./guards";
 
@@ -22,7 +22,7 @@ interface PageRoute {
 // empty still guards nothing and costs nothing.
 const signedIn: PageRoute[] = [
   { path: "/dashboard", element: <DashboardPage /> },
-  // "/profile"
+  { path: "/profile", element: <ProfilePage /> },
 ];
 const zakatGroup: PageRoute[] = [
   // "/agenda"
@@ -39,7 +39,8 @@ const inventoryGroup: PageRoute[] = [
   // "/inventaris"
 ];
 const adminGroup: PageRoute[] = [
-  // "/settings", "/user-management"
+  // "/settings"
+  { path: "/user-management", element: <UserManagementPage /> },
 ];
 
 function pages(list: PageRoute[]) {

@@ -67,22 +67,19 @@ constexpr const char* kLive = "deleted_at IS NULL";
 
 json cash_figures(Db& db, const std::string& from, std::int64_t now) {
   json d;
-  d["total_saldo"] =
-      scalar(db, std::string("SELECT SUM(CASE type WHEN 'in' THEN amount ELSE -amount "
-                             "END) FROM kas_entries WHERE ") +
-                     kLive);
-  d["pemasukan_bulan_ini"] =
-      scalar(db,
-             std::string("SELECT SUM(amount) FROM kas_entries WHERE type = 'in' AND "
-                         "effective_date >= ?1 AND ") +
-                 kLive,
-             from);
-  d["pengeluaran_bulan_ini"] =
-      scalar(db,
-             std::string("SELECT SUM(amount) FROM kas_entries WHERE type = 'out' AND "
-                         "effective_date >= ?1 AND ") +
-                 kLive,
-             from);
+  d["total_saldo"] = scalar(db, std::string("SELECT SUM(CASE type WHEN 'in' THEN amount ELSE -amount "
+                                            "END) FROM kas_entries WHERE ") +
+                                    kLive);
+  d["pemasukan_bulan_ini"] = scalar(db,
+                                    std::string("SELECT SUM(amount) FROM kas_entries WHERE type = 'in' AND "
+                                                "effective_date >= ?1 AND ") +
+                                        kLive,
+                                    from);
+  d["pengeluaran_bulan_ini"] = scalar(db,
+                                      std::string("SELECT SUM(amount) FROM kas_entries WHERE type = 'out' AND "
+                                                  "effective_date >= ?1 AND ") +
+                                          kLive,
+                                      from);
 
   json recent = json::array();
   auto q = db.prepare(std::string("SELECT id, category, type, amount, effective_date FROM "
@@ -143,20 +140,17 @@ void dashboard(Context& ctx, const httplib::Request& req, httplib::Response& res
     json d = treasury ? cash_figures(db, *from, now) : json::object();
     json stats = json::object();
     if (treasury) {
-      stats["kas_count"] =
-          static_cast<std::int64_t>(scalar(db, std::string("SELECT COUNT(*) FROM kas_entries "
-                                                           "WHERE ") +
-                                                   kLive));
+      stats["kas_count"] = static_cast<std::int64_t>(scalar(db, std::string("SELECT COUNT(*) FROM kas_entries "
+                                                                            "WHERE ") +
+                                                                    kLive));
     }
     if (zakat) {
       d["total_zakat"] = scalar(db,
                                 "SELECT SUM(amount) FROM zakat_receipts WHERE status = 'valid' "
                                 "AND effective_date >= ?1",
                                 *from);
-      stats["zakat"] = json{
-          {"total_muzakki", static_cast<std::int64_t>(scalar(db, "SELECT COUNT(*) FROM muzakki"))},
-          {"total_mustahiq",
-           static_cast<std::int64_t>(scalar(db, "SELECT COUNT(*) FROM mustahiq"))}};
+      stats["zakat"] = json{{"total_muzakki", static_cast<std::int64_t>(scalar(db, "SELECT COUNT(*) FROM muzakki"))},
+                            {"total_mustahiq", static_cast<std::int64_t>(scalar(db, "SELECT COUNT(*) FROM mustahiq"))}};
     }
     if (inventory) stats["inventaris"] = inventaris_stats(db);
     d["stats"] = stats;
@@ -170,9 +164,8 @@ void dashboard(Context& ctx, const httplib::Request& req, httplib::Response& res
 
 void register_dashboard_routes(httplib::Server& server, Context& ctx) {
   Context* c = &ctx;
-  server.Get("/api/dashboard", guarded([c](const httplib::Request& req, httplib::Response& res) {
-               dashboard(*c, req, res);
-             }));
+  server.Get("/api/dashboard",
+             guarded([c](const httplib::Request& req, httplib::Response& res) { dashboard(*c, req, res); }));
 }
 
 }  // namespace sorvek::devserver

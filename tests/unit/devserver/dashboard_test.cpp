@@ -16,8 +16,7 @@ class DashboardRouteTest : public StandInTest {
 
 TEST_F(DashboardRouteTest, PeriodsNestAndTheChartCoversTheLastSixMonths) {
   std::string admin = token_for("admin@sorvek.test");
-  json week = figures(admin, "this_week"), month = figures(admin),
-       year = figures(admin, "this_year");
+  json week = figures(admin, "this_week"), month = figures(admin), year = figures(admin, "this_year");
   for (const char* key : {"pemasukan_bulan_ini", "pengeluaran_bulan_ini", "total_zakat"}) {
     EXPECT_LE(week[key].get<double>(), month[key].get<double>()) << key;
     EXPECT_LE(month[key].get<double>(), year[key].get<double>()) << key;
@@ -39,8 +38,7 @@ TEST_F(DashboardRouteTest, PeriodsNestAndTheChartCoversTheLastSixMonths) {
     EXPECT_TRUE(row["type"] == "in" || row["type"] == "out") << row;
     EXPECT_TRUE(row["transaction_date"].is_string()) << row;
   }
-  EXPECT_GE(recent[0]["transaction_date"].get<std::string>(),
-            recent[4]["transaction_date"].get<std::string>())
+  EXPECT_GE(recent[0]["transaction_date"].get<std::string>(), recent[4]["transaction_date"].get<std::string>())
       << "latest first";
 
   EXPECT_EQ(get("/dashboard?range=kemarin", admin).status, 422);
@@ -60,15 +58,12 @@ TEST_F(DashboardRouteTest, CashEntriesMoveTheFiguresAndDeletedOnesDropOut) {
                      admin);
   ASSERT_EQ(added.status, 201) << added.body;
   json after = figures(admin, "this_week");
-  EXPECT_EQ(after["pemasukan_bulan_ini"].get<double>(),
-            before["pemasukan_bulan_ini"].get<double>() + 125000);
+  EXPECT_EQ(after["pemasukan_bulan_ini"].get<double>(), before["pemasukan_bulan_ini"].get<double>() + 125000);
   EXPECT_EQ(after["total_saldo"].get<double>(), before["total_saldo"].get<double>() + 125000);
   EXPECT_EQ(after["stats"]["kas_count"].get<int>(), before["stats"]["kas_count"].get<int>() + 1);
   EXPECT_EQ(after["recent_transactions"][0]["id"], added.body["data"]["id"]);
 
-  ASSERT_EQ(
-      send("DELETE", "/kas/" + added.body["data"]["id"].get<std::string>(), nullptr, admin).status,
-      200);
+  ASSERT_EQ(send("DELETE", "/kas/" + added.body["data"]["id"].get<std::string>(), nullptr, admin).status, 200);
   EXPECT_EQ(figures(admin, "this_week"), before);
 }
 

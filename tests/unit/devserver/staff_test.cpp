@@ -12,7 +12,7 @@ class StaffRoutesTest : public StandInTest {
     json body{{"name", "Umar Faruq"},    {"email", "umar@sorvek.test"},
               {"password", "rahasia99"}, {"password_confirmation", "rahasia99"},
               {"role", "sekretaris"},    {"seckey", kAdminKey}};
-    for (const auto &[k, v] : overrides.items()) body[k] = v;
+    for (const auto& [k, v] : overrides.items()) body[k] = v;
     return body;
   }
 };
@@ -22,10 +22,8 @@ TEST_F(StaffRoutesTest, OnlyTheSuperAdminListsTheStaff) {
   ASSERT_EQ(list.status, 200);
   ASSERT_TRUE(list.body["data"].is_array());
   EXPECT_EQ(list.body["data"].size(), 4u);
-  EXPECT_EQ(list.body["data"][0], (json{{"id", "1"},
-                                        {"name", "Ahmad Fauzi"},
-                                        {"email", "admin@sorvek.test"},
-                                        {"role", "super_admin"}}));
+  EXPECT_EQ(list.body["data"][0],
+            (json{{"id", "1"}, {"name", "Ahmad Fauzi"}, {"email", "admin@sorvek.test"}, {"role", "super_admin"}}));
   EXPECT_EQ(send("GET", "/users", nullptr, token_for("bendahara@sorvek.test")).status, 403);
   EXPECT_EQ(send("GET", "/users", nullptr).status, 401);
 }
@@ -33,9 +31,9 @@ TEST_F(StaffRoutesTest, OnlyTheSuperAdminListsTheStaff) {
 TEST_F(StaffRoutesTest, AStaffAccountIsAddedOnlyWithTheAdminKeyAndValidFields) {
   std::string admin = token_for("admin@sorvek.test");
   struct Case {
-    const char *what;
+    const char* what;
     json overrides;
-    const char *field;
+    const char* field;
   };
   const Case refused[] = {
       {"wrong admin key", {{"seckey", "salah"}}, "seckey"},
@@ -48,7 +46,7 @@ TEST_F(StaffRoutesTest, AStaffAccountIsAddedOnlyWithTheAdminKeyAndValidFields) {
       {"e-mail in use, other case", {{"email", "Bendahara@Sorvek.test"}}, "email"},
       {"empty name", {{"name", "  "}}, "name"},
   };
-  for (const auto &c : refused) {
+  for (const auto& c : refused) {
     Reply r = send("POST", "/users", new_staff(c.overrides), admin);
     EXPECT_EQ(r.status, 422) << c.what << ": " << r.body;
     EXPECT_TRUE(r.body["errors"].contains(c.field)) << c.what << ": " << r.body;
@@ -81,61 +79,48 @@ TEST_F(StaffRoutesTest, RemovingAnAccountEndsItsSessionsButOwnAndSuperAdminRowsS
   EXPECT_EQ(send("DELETE", "/users/2", nullptr, admin).status, 200);
   EXPECT_EQ(send("GET", "/session-heartbeat", nullptr, treasurer).status, 401)
       << "the removed user's window is signed out at its next heartbeat";
-  EXPECT_EQ(
-      send("POST", "/auth/login", json{{"email", "bendahara@sorvek.test"}, {"password", kPassword}})
-          .status,
-      401);
+  EXPECT_EQ(send("POST", "/auth/login", json{{"email", "bendahara@sorvek.test"}, {"password", kPassword}}).status, 401);
   EXPECT_EQ(send("GET", "/users", nullptr, admin).body["data"].size(), 3u);
 }
 
 TEST_F(StaffRoutesTest, TheOwnProfileChangesWithValidFieldsOnly) {
   std::string token = token_for("zakat@sorvek.test");
-  Reply taken =
-      send("PUT", "/profile", json{{"name", "Dewi"}, {"email", "admin@sorvek.test"}}, token);
+  Reply taken = send("PUT", "/profile", json{{"name", "Dewi"}, {"email", "admin@sorvek.test"}}, token);
   EXPECT_EQ(taken.status, 422);
   EXPECT_TRUE(taken.body["errors"].contains("email"));
   EXPECT_EQ(send("PUT", "/profile", json{{"name", ""}, {"email", "x@y.z"}}, token).status, 422);
 
-  Reply ok = send("PUT", "/profile",
-                  json{{"name", "Dewi Lestari S."}, {"email", "Zakat@Sorvek.test"}}, token);
+  Reply ok = send("PUT", "/profile", json{{"name", "Dewi Lestari S."}, {"email", "Zakat@Sorvek.test"}}, token);
   ASSERT_EQ(ok.status, 200) << ok.body;
-  EXPECT_EQ(ok.body["data"]["user"], (json{{"id", "4"},
-                                           {"name", "Dewi Lestari S."},
-                                           {"email", "zakat@sorvek.test"},
-                                           {"role", "petugas_zakat"}}));
+  EXPECT_EQ(
+      ok.body["data"]["user"],
+      (json{{"id", "4"}, {"name", "Dewi Lestari S."}, {"email", "zakat@sorvek.test"}, {"role", "petugas_zakat"}}));
   EXPECT_EQ(send("GET", "/profile", nullptr, token).body["data"]["name"], "Dewi Lestari S.");
 }
 
 TEST_F(StaffRoutesTest, APasswordChangeNeedsTheCurrentPassword) {
   std::string token = token_for("sekretaris@sorvek.test");
-  Reply wrong = send("PUT", "/password",
-                     json{{"current_password", "salah"},
-                          {"password", "baru12345"},
-                          {"password_confirmation", "baru12345"}},
-                     token);
+  Reply wrong = send(
+      "PUT", "/password",
+      json{{"current_password", "salah"}, {"password", "baru12345"}, {"password_confirmation", "baru12345"}}, token);
   EXPECT_EQ(wrong.status, 422);
   EXPECT_EQ(wrong.body["errors"]["current_password"][0], "Kata sandi saat ini salah.");
   EXPECT_FALSE(wrong.body["errors"].contains("password"));
 
-  Reply mismatch = send("PUT", "/password",
-                        json{{"current_password", kPassword},
-                             {"password", "baru12345"},
-                             {"password_confirmation", "baru54321"}},
-                        token);
+  Reply mismatch = send(
+      "PUT", "/password",
+      json{{"current_password", kPassword}, {"password", "baru12345"}, {"password_confirmation", "baru54321"}}, token);
   EXPECT_EQ(mismatch.status, 422);
   EXPECT_TRUE(mismatch.body["errors"].contains("password"));
 
-  EXPECT_EQ(send("PUT", "/password",
-                 json{{"current_password", kPassword},
-                      {"password", "baru12345"},
-                      {"password_confirmation", "baru12345"}},
-                 token)
-                .status,
-            200);
+  EXPECT_EQ(
+      send("PUT", "/password",
+           json{{"current_password", kPassword}, {"password", "baru12345"}, {"password_confirmation", "baru12345"}},
+           token)
+          .status,
+      200);
   EXPECT_EQ(send("POST", "/auth/logout", nullptr, token).status, 200);
-  EXPECT_EQ(send("POST", "/auth/login",
-                 json{{"email", "sekretaris@sorvek.test"}, {"password", kPassword}})
-                .status,
+  EXPECT_EQ(send("POST", "/auth/login", json{{"email", "sekretaris@sorvek.test"}, {"password", kPassword}}).status,
             401);
   EXPECT_FALSE(token_for("sekretaris@sorvek.test", "baru12345").empty());
 }

@@ -38,25 +38,21 @@ class StandInTest : public ::testing::Test {
     port = server->start("127.0.0.1", 0);
   }
 
-  Reply send(const std::string& method, const std::string& path, const json& body,
-             const std::string& token = "") {
+  Reply send(const std::string& method, const std::string& path, const json& body, const std::string& token = "") {
     httplib::Client cli("127.0.0.1", port);
     httplib::Headers headers;
     if (!token.empty()) headers.emplace("Authorization", "Bearer " + token);
     std::string full = "/api" + path;
     std::string text = body.is_null() ? "" : body.dump();
-    httplib::Result r =
-        method == "GET"    ? cli.Get(full.c_str(), headers)
-        : method == "POST" ? cli.Post(full.c_str(), headers, text, "application/json")
-        : method == "PUT"  ? cli.Put(full.c_str(), headers, text, "application/json")
-                           : cli.Delete(full.c_str(), headers, text, "application/json");
+    httplib::Result r = method == "GET"    ? cli.Get(full.c_str(), headers)
+                        : method == "POST" ? cli.Post(full.c_str(), headers, text, "application/json")
+                        : method == "PUT"  ? cli.Put(full.c_str(), headers, text, "application/json")
+                                           : cli.Delete(full.c_str(), headers, text, "application/json");
     if (!r) return Reply{-1, nullptr};
     return Reply{r->status, json::parse(r->body, nullptr, false)};
   }
 
-  Reply get(const std::string& path, const std::string& token) {
-    return send("GET", path, nullptr, token);
-  }
+  Reply get(const std::string& path, const std::string& token) { return send("GET", path, nullptr, token); }
 
   std::string token_for(const std::string& email, const std::string& password = kPassword) {
     Reply r = send("POST", "/auth/login", json{{"email", email}, {"password", password}});

@@ -3,6 +3,7 @@
 #include "events/events.h"
 #include "ground/registry.h"
 #include "road/api_request.h"
+#include "users/users.h"
 #include "zakat/zakat.h"
 
 namespace sorvek {
@@ -13,6 +14,7 @@ CommandRegistry build_command_registry() {
   auth::register_commands(registry);
   events::register_commands(registry);
   zakat::register_commands(registry);
+  users::register_commands(registry);
   return registry;
 }
 

@@ -1,7 +1,7 @@
 // A refused request reaches a page as the host's text "API Error ({status}): {reply}", where the
 // reply is the server's JSON body. The records forms read the server's message and field errors
 // from it, so that a refusal says what was wrong.
-import { isApiFailure } from "../../shell/apiClient";
+import { isApiFailure } from "../../lib/apiClient";
 
 export interface ServerRefusal {
   message?: string;

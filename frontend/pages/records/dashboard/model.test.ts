@@ -5,16 +5,7 @@
 import { describe, expect, it } from "vitest";
 import "dayjs/locale/id";
 import dayjs from "dayjs";
-import {
-  DEFAULT_DASHBOARD,
-  agendaEntries,
-  bannerPeriod,
-  isIncome,
-  nextAgenda,
-  readDashboard,
-  roleLabel,
-  transactionDate,
-} from "./model";
+import { DEFAULT_DASHBOARD, agendaEntries, bannerPeriod, isIncome, nextAgenda, readDashboard, roleLabel, transactionDate } from "./model";
 
 dayjs.locale("id");
 

@@ -1,7 +1,7 @@
 // What the dashboard decides without React: the period tabs, how the server's reply becomes the
 // page's figures, which cash entries count as income, and which agenda entry is next.
-import dayjs from "dayjs";
-import { parseServerTime } from "../serverTime";
+import dayjs, { type Dayjs } from "dayjs";
+import { parseServerTime } from "../../../ui";
 
 export type DashboardRange = "this_week" | "this_month" | "this_year";
 
@@ -162,7 +162,7 @@ export function transactionDate(text: unknown): string {
   const day = /^\d{4}-\d{2}-\d{2}$/.test(text.trim()) ? dayjs(text.trim()) : null;
   if (day?.isValid()) return day.format("DD MMM YYYY");
   const when = parseServerTime(text);
-  return when ? dayjs(when).format("DD MMM YYYY") : "-";
+  return when ? when.format("DD MMM YYYY") : "-";
 }
 
 export interface AgendaEntry {
@@ -183,16 +183,16 @@ export function agendaEntries(answer: unknown): AgendaEntry[] {
  * The next entry of the coming days: starting after today's midnight and before the end of the
  * third day after today, in the user's local time; the earliest of them.
  */
-export function nextAgenda(entries: readonly AgendaEntry[], now: Date): { entry: AgendaEntry; start: Date } | null {
+export function nextAgenda(entries: readonly AgendaEntry[], now: Date): { entry: AgendaEntry; start: Dayjs } | null {
   const from = dayjs(now).startOf("day");
   const to = from.add(3, "day").endOf("day");
-  let best: { entry: AgendaEntry; start: Date } | null = null;
+  let best: { entry: AgendaEntry; start: Dayjs } | null = null;
   for (const entry of entries) {
     const start = parseServerTime(entry.start_time);
     if (!start) continue;
-    const t = start.getTime();
+    const t = start.valueOf();
     if (t <= from.valueOf() || t >= to.valueOf()) continue;
-    if (!best || t < best.start.getTime()) best = { entry, start };
+    if (!best || t < best.start.valueOf()) best = { entry, start };
   }
   return best;
 }

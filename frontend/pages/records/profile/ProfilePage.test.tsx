@@ -26,7 +26,10 @@ afterEach(() => vi.restoreAllMocks());
 describe("profile page", () => {
   it("saves name and e-mail through update_profile; without a token the context keeps its user", async () => {
     const success = vi.spyOn(toast, "success");
-    const { bridge } = openProfile(() => null, () => ({ id: "1", name: "Ahmad Baru", email: "baru@masjid.id", role: "bendahara" }));
+    const { bridge } = openProfile(
+      () => null,
+      () => ({ id: "1", name: "Ahmad Baru", email: "baru@masjid.id", role: "bendahara" }),
+    );
     const name = await screen.findByLabelText("Nama Lengkap");
     expect(name).toHaveValue("Ahmad");
     fireEvent.change(name, { target: { value: "Ahmad Baru" } });

@@ -1,10 +1,9 @@
 import { useEffect, useRef, useState, type FormEvent, type ReactNode, type Ref } from "react";
 import clsx from "clsx";
-import { AppLayout } from "../../../shell/layout/AppLayout";
-import { useAuth } from "../../../shell/auth/AuthContext";
-import { apiClient } from "../../../shell/apiClient";
-import { invokeCommand } from "../../../shell/host";
-import type { User } from "../../../shell/auth/types";
+import { useAuth } from "../../../lib/auth/AuthContext";
+import { apiClient } from "../../../lib/apiClient";
+import { invokeCommand } from "../../../lib/host";
+import type { User } from "../../../lib/auth/types";
 import {
   DangerButton,
   InputError,
@@ -283,22 +282,20 @@ function ProfileCard({ children }: { children: ReactNode }) {
 export function ProfilePage() {
   const { user } = useAuth();
   return (
-    <AppLayout title="Profil Saya">
-      <div className="mx-auto flex w-full max-w-4xl flex-col gap-6 py-6">
-        <div>
-          <h1 className="text-2xl font-bold tracking-tight text-slate-900 dark:text-slate-100">Profil Saya</h1>
-          <p className="mt-1 text-sm text-slate-500 dark:text-slate-400">Kelola informasi akun dan keamanan Anda.</p>
-        </div>
-        <ProfileCard>
-          <UpdateProfileSection currentName={user?.name ?? ""} currentEmail={user?.email ?? ""} className="max-w-xl" />
-        </ProfileCard>
-        <ProfileCard>
-          <UpdatePasswordSection className="max-w-xl" />
-        </ProfileCard>
-        <ProfileCard>
-          <DeleteAccountSection className="max-w-xl" />
-        </ProfileCard>
+    <div className="mx-auto flex w-full max-w-4xl flex-col gap-6 py-6">
+      <div>
+        <h1 className="text-2xl font-bold tracking-tight text-slate-900 dark:text-slate-100">Profil Saya</h1>
+        <p className="mt-1 text-sm text-slate-500 dark:text-slate-400">Kelola informasi akun dan keamanan Anda.</p>
       </div>
-    </AppLayout>
+      <ProfileCard>
+        <UpdateProfileSection currentName={user?.name ?? ""} currentEmail={user?.email ?? ""} className="max-w-xl" />
+      </ProfileCard>
+      <ProfileCard>
+        <UpdatePasswordSection className="max-w-xl" />
+      </ProfileCard>
+      <ProfileCard>
+        <DeleteAccountSection className="max-w-xl" />
+      </ProfileCard>
+    </div>
   );
 }

@@ -13,7 +13,11 @@ const staff = [
 
 type Request = { method: string; path: string; body?: unknown };
 
-function openPage(path = "/user-management", api: (req: Request) => unknown = () => ({ message: "ok" }), more: Record<string, CommandHandler> = {}) {
+function openPage(
+  path = "/user-management",
+  api: (req: Request) => unknown = () => ({ message: "ok" }),
+  more: Record<string, CommandHandler> = {},
+) {
   const bridge = installFakeBridge({
     get_auth_status: () => signedInStatus("super_admin"),
     start_app_pulse: () => null,
@@ -25,8 +29,7 @@ function openPage(path = "/user-management", api: (req: Request) => unknown = ()
   return { bridge, ...renderApp(path) };
 }
 
-const apiCalls = (bridge: ReturnType<typeof installFakeBridge>) =>
-  bridge.callsOf("api_request").map((a) => a.request as Request);
+const apiCalls = (bridge: ReturnType<typeof installFakeBridge>) => bridge.callsOf("api_request").map((a) => a.request as Request);
 
 afterEach(() => vi.restoreAllMocks());
 
@@ -37,7 +40,10 @@ describe("staff page", () => {
     expect(within(umar).getByRole("button", { name: "Cabut Akses" })).toBeInTheDocument();
     expect(within(umar).getByText("SEKRETARIS")).toBeInTheDocument();
     for (const name of ["Ahmad", "Kedua"]) {
-      const row = screen.getAllByText(name).map((n) => n.closest("tr")).find(Boolean)!;
+      const row = screen
+        .getAllByText(name)
+        .map((n) => n.closest("tr"))
+        .find(Boolean)!;
       expect(within(row).queryByRole("button", { name: "Cabut Akses" })).toBeNull();
       expect(within(row).getByText("Terproteksi")).toBeInTheDocument();
     }

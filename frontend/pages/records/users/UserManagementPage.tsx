@@ -1,9 +1,8 @@
 import { useCallback, useRef, useState } from "react";
 import { Plus, ShieldAlert, Trash2 } from "lucide-react";
 import clsx from "clsx";
-import { AppLayout } from "../../../shell/layout/AppLayout";
-import { useAuth } from "../../../shell/auth/AuthContext";
-import type { User } from "../../../shell/auth/types";
+import { useAuth } from "../../../lib/auth/AuthContext";
+import type { User } from "../../../lib/auth/types";
 import {
   ConfirmModal,
   DataTable,
@@ -20,15 +19,7 @@ import {
 import { serverRefusal } from "../serverErrors";
 import { AddStaffDrawer } from "./AddStaffDrawer";
 import { useUserMutations, useUsers } from "./hooks";
-import {
-  EMPTY_STAFF_FORM,
-  canRemove,
-  filterStaff,
-  roleBadgeClass,
-  roleBadgeText,
-  staffRows,
-  type StaffForm,
-} from "./rules";
+import { EMPTY_STAFF_FORM, canRemove, filterStaff, roleBadgeClass, roleBadgeText, staffRows, type StaffForm } from "./rules";
 
 export function UserManagementPage() {
   const { user } = useAuth();
@@ -104,9 +95,7 @@ export function UserManagementPage() {
       key: "role",
       header: "Peran (Role)",
       render: (row) => (
-        <span className={clsx("rounded-full px-3 py-1 text-xs font-bold ring-1", roleBadgeClass(row.role))}>
-          {roleBadgeText(row.role)}
-        </span>
+        <span className={clsx("rounded-full px-3 py-1 text-xs font-bold ring-1", roleBadgeClass(row.role))}>{roleBadgeText(row.role)}</span>
       ),
     },
     {
@@ -131,7 +120,7 @@ export function UserManagementPage() {
   ];
 
   return (
-    <AppLayout title="Manajemen Pengguna">
+    <>
       <div className="flex min-h-0 flex-1 flex-col gap-4">
         <PageHeader title="Staf & Akses" description="Atur hak akses staf dan admin secara terpusat.">
           <div className="text-right">
@@ -151,9 +140,7 @@ export function UserManagementPage() {
           keyExtractor={(row) => row.id}
           loading={users.isLoading}
           isFetching={users.isFetching}
-          emptyState={
-            <EmptyState icon={ShieldAlert} message={search ? "Staf tidak ditemukan." : "Belum ada data staf terdaftar."} />
-          }
+          emptyState={<EmptyState icon={ShieldAlert} message={search ? "Staf tidak ditemukan." : "Belum ada data staf terdaftar."} />}
         />
       </div>
       <AddStaffDrawer
@@ -176,9 +163,8 @@ export function UserManagementPage() {
         variant="danger"
         isLoading={remove.isPending}
       >
-        Peringatan: Tarik akses dan blokir permanen akun <b>{toRemove?.name}</b>? Orang tersebut akan otomatis dikeluarkan dari
-        aplikasi.
+        Peringatan: Tarik akses dan blokir permanen akun <b>{toRemove?.name}</b>? Orang tersebut akan otomatis dikeluarkan dari aplikasi.
       </ConfirmModal>
-    </AppLayout>
+    </>
   );
 }

@@ -1,44 +1,38 @@
-// The staff page reaches the server only through these hooks.
-import { useMutation, useQuery, useQueryClient } from "@tanstack/react-query";
-import { apiClient } from "../../../shell/apiClient";
-import { invokeCommand } from "../../../shell/host";
-import type { User } from "../../../shell/auth/types";
-import { toast } from "../../../ui";
+// The staff accounts as the page reaches them: the list through the host's cached command, creation
+// and removal on the REST server, each with its notices and the refresh of the list.
+import { apiClient } from "../../../lib/apiClient";
+import type { User } from "../../../lib/auth/types";
+import { invokeCommand } from "../../../lib/host";
+import { defineWrites, useResourceQuery, useWrites, type QueryDecl } from "../../../ui";
 import { serverRefusal } from "../serverErrors";
 import { userPath, type StaffForm } from "./rules";
 
 export const USERS_KEY = "users";
-
-export function useUsers() {
-  return useQuery({ queryKey: [USERS_KEY], queryFn: () => invokeCommand<User[]>("list_users") });
-}
 
 export const usersApi = {
   create: async (form: StaffForm) => (await apiClient.post("/users", form)).data,
   remove: async (id: string) => (await apiClient.delete(userPath(id))).data,
 };
 
-export function useUserMutations() {
-  const queryClient = useQueryClient();
-  const create = useMutation({
-    mutationFn: usersApi.create,
-    onSuccess: async () => {
-      toast.success("Pengguna Terdaftar", "Akun baru telah berhasil dibuat dan aktif.");
-      await queryClient.invalidateQueries({ queryKey: [USERS_KEY] });
+export const staff = {
+  list: { key: () => [USERS_KEY], fetch: () => invokeCommand<User[]>("list_users") } satisfies QueryDecl<[], User[]>,
+  writes: defineWrites()({
+    create: {
+      send: (form: StaffForm) => usersApi.create(form),
+      success: ["Pengguna Terdaftar", "Akun baru telah berhasil dibuat dan aktif."],
+      failure: (reason) => ["Gagal Daftar", serverRefusal(reason).message ?? "Terjadi kesalahan pendaftaran."],
+      refresh: [[USERS_KEY]],
+      awaitRefresh: false,
     },
-    onError: (reason) => {
-      toast.error("Gagal Daftar", serverRefusal(reason).message ?? "Terjadi kesalahan pendaftaran.");
+    remove: {
+      send: (id: string) => usersApi.remove(id),
+      success: ["Akses Dicabut", "Akun pengguna telah dihapus dari sistem."],
+      failure: (reason) => ["Gagal Hapus", serverRefusal(reason).message ?? "Sistem tidak dapat menghapus akun saat ini."],
+      refresh: [[USERS_KEY]],
+      awaitRefresh: false,
     },
-  });
-  const remove = useMutation({
-    mutationFn: usersApi.remove,
-    onSuccess: async () => {
-      toast.success("Akses Dicabut", "Akun pengguna telah dihapus dari sistem.");
-      await queryClient.invalidateQueries({ queryKey: [USERS_KEY] });
-    },
-    onError: (reason) => {
-      toast.error("Gagal Hapus", serverRefusal(reason).message ?? "Sistem tidak dapat menghapus akun saat ini.");
-    },
-  });
-  return { create, remove };
-}
+  }),
+};
+
+export const useUsers = () => useResourceQuery(staff.list);
+export const useUserMutations = () => useWrites(staff.writes);

@@ -1,5 +1,5 @@
 // What the staff page decides without React.
-import type { User } from "../../../shell/auth/types";
+import type { User } from "../../../lib/auth/types";
 
 export interface StaffForm {
   name: string;

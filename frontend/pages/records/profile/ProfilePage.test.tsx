@@ -24,7 +24,7 @@ const refusal = (errors: Record<string, string[]>) =>
 afterEach(() => vi.restoreAllMocks());
 
 describe("profile page", () => {
-  it("saves name and e-mail through update_profile; without a token the context keeps its user", async () => {
+  it("saves name and e-mail through update_profile; with a restored session the header shows the new name", async () => {
     const success = vi.spyOn(toast, "success");
     const { bridge } = openProfile(
       () => null,
@@ -37,6 +37,7 @@ describe("profile page", () => {
     await waitFor(() => expect(success).toHaveBeenCalledWith("Profil berhasil diperbarui"));
     expect(bridge.callsOf("update_profile")).toEqual([{ name: "Ahmad Baru", email: "ahmad@masjid.id" }]);
     expect(bridge.callsOf("set_auth_data")).toEqual([]);
+    expect(await screen.findByRole("button", { name: /Ahmad Baru/ })).toHaveAttribute("aria-haspopup", "menu");
     expect(screen.getAllByText("✓ Tersimpan").map((n) => n.className.includes("opacity-100"))).toEqual([true, false]);
   });
 

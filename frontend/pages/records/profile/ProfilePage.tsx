@@ -70,7 +70,7 @@ export function UpdateProfileSection({
   currentEmail: string;
   className?: string;
 }) {
-  const { token, login } = useAuth();
+  const { token, login, showUser } = useAuth();
   // Taken once: a later change of the signed-in user does not overwrite what is typed.
   const [form, setForm] = useState({ name: currentName, email: currentEmail });
   const [processing, setProcessing] = useState(false);
@@ -81,8 +81,14 @@ export function UpdateProfileSection({
     setProcessing(true);
     try {
       const answer = await invokeCommand<unknown>("update_profile", { name: form.name, email: form.email });
-      if (isUser(answer) && token) {
-        login(token, answer).catch((err: unknown) => console.error("Update profile failed:", err));
+      if (isUser(answer)) {
+        if (token) {
+          login(token, answer).catch((err: unknown) => console.error("Update profile failed:", err));
+        } else {
+          // A session restored at start has no token in the context; update_profile has already
+          // stored the new user, so the header only needs to show it.
+          showUser(answer);
+        }
       }
       mark();
       toast.success("Profil berhasil diperbarui");

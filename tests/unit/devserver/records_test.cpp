@@ -34,8 +34,7 @@ class RecordsTest : public ::testing::Test {
     port = server->start("127.0.0.1", 0);
   }
 
-  Reply call(const std::string& method, const std::string& path, const std::string& token,
-             const json& body = nullptr) {
+  Reply call(const std::string& method, const std::string& path, const std::string& token, const json& body = nullptr) {
     httplib::Client cli("127.0.0.1", port);
     cli.set_url_encode(false);  // queries are sent form-encoded, as the program sends them
     httplib::Headers headers;
@@ -74,20 +73,14 @@ class RecordsTest : public ::testing::Test {
 };
 
 json new_item(const std::string& name) {
-  return json{{"item_name", name}, {"category", "aset"},      {"quantity", 3},
-              {"condition", "baik"}, {"source", "hibah"},      {"source_details", ""},
-              {"location", "Gudang"}, {"notes", ""}};
+  return json{{"item_name", name}, {"category", "aset"},   {"quantity", 3},        {"condition", "baik"},
+              {"source", "hibah"}, {"source_details", ""}, {"location", "Gudang"}, {"notes", ""}};
 }
 
 json new_entry(const std::string& title) {
-  return json{{"title", title},
-              {"speaker_name", ""},
-              {"description", nullptr},
-              {"start_time", "2024-07-10 03:00:00"},
-              {"end_time", nullptr},
-              {"location", nullptr},
-              {"type", "kajian"},
-              {"status", "terjadwal"}};
+  return json{
+      {"title", title},      {"speaker_name", ""},  {"description", nullptr}, {"start_time", "2024-07-10 03:00:00"},
+      {"end_time", nullptr}, {"location", nullptr}, {"type", "kajian"},       {"status", "terjadwal"}};
 }
 
 TEST_F(RecordsTest, TheSeedInventoryCoversEveryConditionAndOneItemHasNoCode) {
@@ -153,8 +146,7 @@ TEST_F(RecordsTest, ANewItemGetsTheNextCodeWhichIsNeverGivenAgain) {
   EXPECT_EQ(call("DELETE", "/inventaris/" + id, token).status, 200);
   EXPECT_EQ(call("DELETE", "/inventaris/" + id, token).status, 404);
   EXPECT_EQ(call("PUT", "/inventaris/" + id, token, new_item("Y")).status, 404);
-  EXPECT_EQ(call("POST", "/inventaris", token, new_item("Rak Baru")).body["data"]["item_code"],
-            "INV-0016");
+  EXPECT_EQ(call("POST", "/inventaris", token, new_item("Rak Baru")).body["data"]["item_code"], "INV-0016");
 }
 
 TEST_F(RecordsTest, AnItemWithABadFieldIsRefusedWithTheFieldNamed) {
@@ -164,10 +156,9 @@ TEST_F(RecordsTest, AnItemWithABadFieldIsRefusedWithTheFieldNamed) {
     json value;
   };
   const Case cases[] = {
-      {"item_name", "  "},        {"item_name", nullptr},  {"quantity", 0},
-      {"quantity", 2.5},          {"quantity", "abc"},     {"quantity", ""},
-      {"quantity", -1},           {"quantity", 5000000},   {"category", "mobil"},
-      {"condition", "hilang"},    {"source", "curian"},    {"location", 12},
+      {"item_name", "  "},   {"item_name", nullptr},  {"quantity", 0},      {"quantity", 2.5},
+      {"quantity", "abc"},   {"quantity", ""},        {"quantity", -1},     {"quantity", 5000000},
+      {"category", "mobil"}, {"condition", "hilang"}, {"source", "curian"}, {"location", 12},
   };
   for (const auto& c : cases) {
     json body = new_item("Meja");
@@ -218,9 +209,7 @@ TEST_F(RecordsTest, AgendaRolesTreasurerWritesOnlyTheSuperAdminDeletes) {
   ASSERT_EQ(created.status, 201) << created.body;
   std::string id = created.body["data"]["id"];
   EXPECT_TRUE(created.body["data"]["speaker_name"].is_null());
-  EXPECT_EQ(call("PUT", "/agenda/" + id, treasurer, json{{"status", "selesai"}})
-                .body["data"]["status"],
-            "selesai");
+  EXPECT_EQ(call("PUT", "/agenda/" + id, treasurer, json{{"status", "selesai"}}).body["data"]["status"], "selesai");
   EXPECT_EQ(call("DELETE", "/agenda/" + id, treasurer).status, 403);
 
   for (const char* email : {"zakat@sorvek.test", "sekretaris@sorvek.test"}) {
@@ -290,14 +279,11 @@ TEST(RecordsTimes, ClientTimesAreRewrittenToOneUtcForm) {
 
 TEST(RecordsSummaries, TheDashboardCountsItemsAndSeesTheComingEntries) {
   sorvek::devserver::Store store({":memory:", false, true, kNow});
-  json stats = store.run([](sorvek::devserver::Db& db) {
-    return sorvek::devserver::inventaris_stats(db);
-  });
+  json stats = store.run([](sorvek::devserver::Db& db) { return sorvek::devserver::inventaris_stats(db); });
   EXPECT_EQ(stats, (json{{"total_items", 15}, {"good_items", 10}, {"broken_items", 5}}));
 
-  json coming = store.run([](sorvek::devserver::Db& db) {
-    return sorvek::devserver::upcoming_agenda(db, kNow, kNow + 3 * 24 * 3600);
-  });
+  json coming = store.run(
+      [](sorvek::devserver::Db& db) { return sorvek::devserver::upcoming_agenda(db, kNow, kNow + 3 * 24 * 3600); });
   ASSERT_EQ(coming.size(), 2u);
   EXPECT_EQ(coming[0]["title"], "Kajian Rutin Ba'da Subuh");
   EXPECT_EQ(coming[1]["title"], "Rapat Pengurus Bulanan");

@@ -1,13 +1,5 @@
 import { describe, expect, it } from "vitest";
-import {
-  conditionFilterLabel,
-  conditionLabel,
-  formFromItem,
-  inventarisPayload,
-  nextQuantity,
-  stripMarkup,
-  type Quantity,
-} from "./rules";
+import { conditionFilterLabel, conditionLabel, formFromItem, inventarisPayload, nextQuantity, stripMarkup, type Quantity } from "./rules";
 import type { InventoryItem } from "./types";
 
 describe("the quantity rule", () => {
@@ -72,16 +64,7 @@ describe("the form and what it sends", () => {
 
   it("sends an edited item's eight keys in order, absent texts empty, unknown values unchanged", () => {
     const sent = inventarisPayload(formFromItem(item));
-    expect(Object.keys(sent)).toEqual([
-      "item_name",
-      "category",
-      "quantity",
-      "condition",
-      "source",
-      "source_details",
-      "location",
-      "notes",
-    ]);
+    expect(Object.keys(sent)).toEqual(["item_name", "category", "quantity", "condition", "source", "source_details", "location", "notes"]);
     expect(sent).toEqual({
       item_name: "Kursi",
       category: "kendaraan",

@@ -21,10 +21,8 @@ namespace {
 using Request = httplib::Request;
 using Response = httplib::Response;
 
-constexpr std::array<std::string_view, 4> kTypes = {"kajian", "rapat", "kegiatan_sosial",
-                                                    "lainnya"};
-constexpr std::array<std::string_view, 4> kStatuses = {"terjadwal", "berlangsung", "selesai",
-                                                       "batal"};
+constexpr std::array<std::string_view, 4> kTypes = {"kajian", "rapat", "kegiatan_sosial", "lainnya"};
+constexpr std::array<std::string_view, 4> kStatuses = {"terjadwal", "berlangsung", "selesai", "batal"};
 
 template <std::size_t N>
 bool one_of(const std::array<std::string_view, N>& list, const std::string& value) {
@@ -63,8 +61,7 @@ struct EntryInput {
   std::optional<std::string> description, end_time, location, speaker_name;
 };
 
-std::string read_time(const json& body, const char* key, FieldErrors& errors, bool required,
-                      const char* label) {
+std::string read_time(const json& body, const char* key, FieldErrors& errors, bool required, const char* label) {
   std::optional<std::string> text = opt_text(body, key, errors, 40);
   if (!text) {
     if (required && !errors.fields().contains(key)) {
@@ -108,8 +105,8 @@ EntryInput read_entry(const json& body, FieldErrors& errors) {
 std::string list_order(const Request& req) {
   std::string sort = query_param(req, "sort");
   std::string by_title = sort == "z-a" ? "title COLLATE NOCASE DESC" : "title COLLATE NOCASE ASC";
-  std::string by_time = query_param(req, "order") == "terlama" ? "start_time ASC, rowid ASC"
-                                                               : "start_time DESC, rowid DESC";
+  std::string by_time =
+      query_param(req, "order") == "terlama" ? "start_time ASC, rowid ASC" : "start_time DESC, rowid DESC";
   if (!sort.empty()) return by_title + ", " + by_time;
   return by_time + ", " + by_title;
 }
@@ -123,8 +120,8 @@ json list_page(Db& db, const Request& req) {
   count.step();
   std::int64_t total = count.int64(0);
 
-  auto q = db.prepare(std::string("SELECT ") + kColumns + " FROM agenda" + where + " ORDER BY " +
-                      list_order(req) + " LIMIT ?3 OFFSET ?4");
+  auto q = db.prepare(std::string("SELECT ") + kColumns + " FROM agenda" + where + " ORDER BY " + list_order(req) +
+                      " LIMIT ?3 OFFSET ?4");
   q.bind_all(term, like_pattern(term), page.per_page, page.offset());
   json items = json::array();
   while (q.step()) items.push_back(entry_json(q));
@@ -186,17 +183,15 @@ void register_agenda_routes(httplib::Server& server, Context& ctx) {
                         "INSERT INTO agenda (id, title, description, start_time, end_time, "
                         "location, type, speaker_name, status, created_at, updated_at) "
                         "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?10)")
-                      .bind_all(id, in.title, in.description, in.start_time, in.end_time,
-                                in.location, in.type, in.speaker_name, in.status,
-                                format_timestamp(c.clock()))
+                      .bind_all(id, in.title, in.description, in.start_time, in.end_time, in.location, in.type,
+                                in.speaker_name, in.status, format_timestamp(c.clock()))
                       .run();
                   return *find_entry(db, id);
                 });
                 send_json(res, 201, json{{"message", "Agenda berhasil dibuat."}, {"data", entry}});
               }));
 
-  server.Put(R"(/api/agenda/([^/]+))", route(ctx, [](Context& c, const Request& req,
-                                                     Response& res) {
+  server.Put(R"(/api/agenda/([^/]+))", route(ctx, [](Context& c, const Request& req, Response& res) {
                require_role(require_session(c, req), {"super_admin", "bendahara"});
                std::string id = req.matches[1];
                json body = object_body(req);
@@ -213,16 +208,15 @@ void register_agenda_routes(httplib::Server& server, Context& ctx) {
                        "UPDATE agenda SET title = ?1, description = ?2, start_time = ?3, "
                        "end_time = ?4, location = ?5, type = ?6, speaker_name = ?7, status = ?8, "
                        "updated_at = ?9 WHERE id = ?10")
-                     .bind_all(in.title, in.description, in.start_time, in.end_time, in.location,
-                               in.type, in.speaker_name, in.status, format_timestamp(c.clock()), id)
+                     .bind_all(in.title, in.description, in.start_time, in.end_time, in.location, in.type,
+                               in.speaker_name, in.status, format_timestamp(c.clock()), id)
                      .run();
                  return *find_entry(db, id);
                });
                send_json(res, 200, json{{"message", "Agenda berhasil diperbarui."}, {"data", entry}});
              }));
 
-  server.Delete(R"(/api/agenda/([^/]+))",
-                route(ctx, [](Context& c, const Request& req, Response& res) {
+  server.Delete(R"(/api/agenda/([^/]+))", route(ctx, [](Context& c, const Request& req, Response& res) {
                   require_role(require_session(c, req), {"super_admin"});
                   std::string id = req.matches[1];
                   c.store.run([&](Db& db) {

@@ -76,8 +76,8 @@ std::optional<std::int64_t> whole_number(const json& value) {
   return std::stoll(text);
 }
 
-std::string listed(const json& body, const char* key, FieldErrors& errors, const char* required,
-                   const char* invalid, bool (*valid)(const std::string&)) {
+std::string listed(const json& body, const char* key, FieldErrors& errors, const char* required, const char* invalid,
+                   bool (*valid)(const std::string&)) {
   std::string value = required_text(body, key, errors, required, 20);
   if (!value.empty() && !valid(value)) errors.add(key, invalid);
   return value;
@@ -131,8 +131,7 @@ json list_page(Db& db, const Request& req) {
   Paging page = paging(req);
   std::string term = query_param(req, "search");
   std::string condition = query_param(req, "condition");
-  const char* where =
-      " WHERE (?1 = '' OR condition = ?1) AND (?2 = '' OR item_name LIKE ?3 ESCAPE '\\')";
+  const char* where = " WHERE (?1 = '' OR condition = ?1) AND (?2 = '' OR item_name LIKE ?3 ESCAPE '\\')";
   auto count = db.prepare(std::string("SELECT COUNT(*) FROM inventaris") + where);
   count.bind_all(condition, term, like_pattern(term));
   count.step();
@@ -175,19 +174,16 @@ void register_inventaris_routes(httplib::Server& server, Context& ctx) {
                           "INSERT INTO inventaris (id, item_code, item_name, category, quantity, "
                           "condition, location, source, source_details, notes, created_at, "
                           "updated_at) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?11)")
-                        .bind_all(id, next_item_code(db), in.item_name, in.category, in.quantity,
-                                  in.condition, in.location, in.source, in.source_details, in.notes,
-                                  now)
+                        .bind_all(id, next_item_code(db), in.item_name, in.category, in.quantity, in.condition,
+                                  in.location, in.source, in.source_details, in.notes, now)
                         .run();
                     return *find_item(db, id);
                   });
                 });
-                send_json(res, 201,
-                          json{{"message", "Barang inventaris berhasil dicatat."}, {"data", item}});
+                send_json(res, 201, json{{"message", "Barang inventaris berhasil dicatat."}, {"data", item}});
               }));
 
-  server.Put(R"(/api/inventaris/([^/]+))",
-             route(ctx, [](Context& c, const Request& req, Response& res) {
+  server.Put(R"(/api/inventaris/([^/]+))", route(ctx, [](Context& c, const Request& req, Response& res) {
                inventory_session(c, req);
                std::string id = req.matches[1];
                json body = object_body(req);
@@ -205,18 +201,15 @@ void register_inventaris_routes(httplib::Server& server, Context& ctx) {
                        "UPDATE inventaris SET item_name = ?1, category = ?2, quantity = ?3, "
                        "condition = ?4, location = ?5, source = ?6, source_details = ?7, "
                        "notes = ?8, updated_at = ?9 WHERE id = ?10")
-                     .bind_all(in.item_name, in.category, in.quantity, in.condition, in.location,
-                               in.source, in.source_details, in.notes,
-                               format_timestamp(c.clock()), id)
+                     .bind_all(in.item_name, in.category, in.quantity, in.condition, in.location, in.source,
+                               in.source_details, in.notes, format_timestamp(c.clock()), id)
                      .run();
                  return *find_item(db, id);
                });
-               send_json(res, 200,
-                         json{{"message", "Data inventaris berhasil diperbarui."}, {"data", item}});
+               send_json(res, 200, json{{"message", "Data inventaris berhasil diperbarui."}, {"data", item}});
              }));
 
-  server.Delete(R"(/api/inventaris/([^/]+))",
-                route(ctx, [](Context& c, const Request& req, Response& res) {
+  server.Delete(R"(/api/inventaris/([^/]+))", route(ctx, [](Context& c, const Request& req, Response& res) {
                   inventory_session(c, req);
                   std::string id = req.matches[1];
                   c.store.run([&](Db& db) {

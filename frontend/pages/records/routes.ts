@@ -9,4 +9,6 @@ export const recordsRoutes: PageRoute[] = [
     title: "Manajemen Pengguna",
     load: () => import("./users/UserManagementPage").then((m) => m.UserManagementPage),
   },
+  { path: "/inventaris", title: "Pengelola Inventaris", load: () => import("./inventaris/InventarisPage").then((m) => m.InventarisPage) },
+  { path: "/agenda", title: "Pengelola Agenda", load: () => import("./agenda/AgendaPage").then((m) => m.AgendaPage) },
 ];

@@ -1,6 +1,4 @@
 // The stand-in's inventory and agenda: seed rows, filters, roles, validation and time forms.
-#include "records.hpp"
-
 #include <gtest/gtest.h>
 #include <httplib.h>
 
@@ -10,6 +8,7 @@
 #include <set>
 #include <string>
 
+#include "records.hpp"
 #include "server.hpp"
 
 namespace {
@@ -35,19 +34,17 @@ class RecordsTest : public ::testing::Test {
     port = server->start("127.0.0.1", 0);
   }
 
-  Reply call(const std::string& method, const std::string& path, const std::string& token,
-             const json& body = nullptr) {
+  Reply call(const std::string& method, const std::string& path, const std::string& token, const json& body = nullptr) {
     httplib::Client cli("127.0.0.1", port);
     cli.set_url_encode(false);  // queries are sent form-encoded, as the program sends them
     httplib::Headers headers;
     if (!token.empty()) headers.emplace("Authorization", "Bearer " + token);
     std::string full = "/api" + path;
     std::string text = body.is_null() ? "" : body.dump();
-    httplib::Result r = method == "GET" ? cli.Get(full.c_str(), headers)
-                        : method == "POST"
-                            ? cli.Post(full.c_str(), headers, text, "application/json")
-                        : method == "PUT" ? cli.Put(full.c_str(), headers, text, "application/json")
-                                          : cli.Delete(full.c_str(), headers);
+    httplib::Result r = method == "GET"    ? cli.Get(full.c_str(), headers)
+                        : method == "POST" ? cli.Post(full.c_str(), headers, text, "application/json")
+                        : method == "PUT"  ? cli.Put(full.c_str(), headers, text, "application/json")
+                                           : cli.Delete(full.c_str(), headers);
     if (!r) return Reply{-1, nullptr};
     return Reply{r->status, json::parse(r->body, nullptr, false)};
   }
@@ -76,16 +73,14 @@ class RecordsTest : public ::testing::Test {
 };
 
 json new_item(const std::string& name) {
-  return json{{"item_name", name},    {"category", "aset"}, {"quantity", 3},
-              {"condition", "baik"},  {"source", "hibah"},  {"source_details", ""},
-              {"location", "Gudang"}, {"notes", ""}};
+  return json{{"item_name", name}, {"category", "aset"},   {"quantity", 3},        {"condition", "baik"},
+              {"source", "hibah"}, {"source_details", ""}, {"location", "Gudang"}, {"notes", ""}};
 }
 
 json new_entry(const std::string& title) {
-  return json{{"title", title},         {"speaker_name", ""},
-              {"description", nullptr}, {"start_time", "2024-07-10 03:00:00"},
-              {"end_time", nullptr},    {"location", nullptr},
-              {"type", "kajian"},       {"status", "terjadwal"}};
+  return json{
+      {"title", title},      {"speaker_name", ""},  {"description", nullptr}, {"start_time", "2024-07-10 03:00:00"},
+      {"end_time", nullptr}, {"location", nullptr}, {"type", "kajian"},       {"status", "terjadwal"}};
 }
 
 TEST_F(RecordsTest, TheSeedInventoryCoversEveryConditionAndOneItemHasNoCode) {
@@ -151,8 +146,7 @@ TEST_F(RecordsTest, ANewItemGetsTheNextCodeWhichIsNeverGivenAgain) {
   EXPECT_EQ(call("DELETE", "/inventaris/" + id, token).status, 200);
   EXPECT_EQ(call("DELETE", "/inventaris/" + id, token).status, 404);
   EXPECT_EQ(call("PUT", "/inventaris/" + id, token, new_item("Y")).status, 404);
-  EXPECT_EQ(call("POST", "/inventaris", token, new_item("Rak Baru")).body["data"]["item_code"],
-            "INV-0016");
+  EXPECT_EQ(call("POST", "/inventaris", token, new_item("Rak Baru")).body["data"]["item_code"], "INV-0016");
 }
 
 TEST_F(RecordsTest, AnItemWithABadFieldIsRefusedWithTheFieldNamed) {
@@ -215,9 +209,7 @@ TEST_F(RecordsTest, AgendaRolesTreasurerWritesOnlyTheSuperAdminDeletes) {
   ASSERT_EQ(created.status, 201) << created.body;
   std::string id = created.body["data"]["id"];
   EXPECT_TRUE(created.body["data"]["speaker_name"].is_null());
-  EXPECT_EQ(
-      call("PUT", "/agenda/" + id, treasurer, json{{"status", "selesai"}}).body["data"]["status"],
-      "selesai");
+  EXPECT_EQ(call("PUT", "/agenda/" + id, treasurer, json{{"status", "selesai"}}).body["data"]["status"], "selesai");
   EXPECT_EQ(call("DELETE", "/agenda/" + id, treasurer).status, 403);
 
   for (const char* email : {"zakat@sorvek.test", "sekretaris@sorvek.test"}) {
@@ -287,13 +279,11 @@ TEST(RecordsTimes, ClientTimesAreRewrittenToOneUtcForm) {
 
 TEST(RecordsSummaries, TheDashboardCountsItemsAndSeesTheComingEntries) {
   sorvek::devserver::Store store({":memory:", false, true, kNow});
-  json stats =
-      store.run([](sorvek::devserver::Db& db) { return sorvek::devserver::inventaris_stats(db); });
+  json stats = store.run([](sorvek::devserver::Db& db) { return sorvek::devserver::inventaris_stats(db); });
   EXPECT_EQ(stats, (json{{"total_items", 15}, {"good_items", 10}, {"broken_items", 5}}));
 
-  json coming = store.run([](sorvek::devserver::Db& db) {
-    return sorvek::devserver::upcoming_agenda(db, kNow, kNow + 3 * 24 * 3600);
-  });
+  json coming = store.run(
+      [](sorvek::devserver::Db& db) { return sorvek::devserver::upcoming_agenda(db, kNow, kNow + 3 * 24 * 3600); });
   ASSERT_EQ(coming.size(), 2u);
   EXPECT_EQ(coming[0]["title"], "Kajian Rutin Ba'da Subuh");
   EXPECT_EQ(coming[1]["title"], "Rapat Pengurus Bulanan");

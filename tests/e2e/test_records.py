@@ -3,10 +3,14 @@ stand-in server: each role's dashboard blocks and a period switch with the seede
 module loaded only where the chart is drawn, a staff account added with the stand-in's admin key and
 removed again (its open window returns to sign-in), the profile's name, password and deletion, and
 the staff list answered from the cache without the server."""
+import datetime
+import zoneinfo
+
 from harness import (EMAIL_FIELD, PULSE_WAIT, Program, StandInTestCase, button, shown_text, wait_until)
 
 # The stand-in's demo key (README.md), which the test types as a user would.
 ADMIN_KEY = "kunci-admin-demo"
+JAKARTA = "Asia/Jakarta"
 # A chunk loaded through import() is fetched through a module preload link in the document's head.
 CHART_CHUNK = "return [...document.querySelectorAll('link, script')].some(e => /\\/assets\\/FinancialChart-/.test(e.href || e.src))"
 
@@ -33,8 +37,10 @@ def rupiah_digits(value):
 
 
 class RecordsTestCase(StandInTestCase):
-    def signed_in(self, email, home="a", password=None):
-        program = self.start_program(self.home(home))
+    def signed_in(self, email, home="a", password=None, env=None):
+        program = Program(self.xvfb.display, self.home(home), env)
+        self.addCleanup(program.stop)
+        wait_until(lambda: program.run("return document.readyState") == "complete", what="the page")
         if password is None:
             return program, self.sign_in(program, email)
         self.submit_sign_in(program, email, password)
@@ -85,7 +91,8 @@ class DashboardTest(RecordsTestCase):
                 program.stop()
 
     def test_a_period_switch_shows_the_seeded_figures_of_that_period(self):
-        program, token = self.signed_in("admin@sorvek.test")
+        # The window runs at UTC+7, where a zone-less server time of 13:00 is 20:00.
+        program, token = self.signed_in("admin@sorvek.test", env={"TZ": JAKARTA})
         cards = "//*[@data-testid='kas-stat-cards']"
         for tab, period, banner in [("Bulan Ini", "this_month", None), ("Tahun Ini", "this_year", "year")]:
             program.click(f"//*[@role='tab'][normalize-space()='{tab}']")
@@ -97,6 +104,23 @@ class DashboardTest(RecordsTestCase):
             if banner:
                 program.wait_for("//p[starts-with(normalize-space(), 'Laporan Keuangan ')]"
                                  "[string-length(normalize-space()) = string-length('Laporan Keuangan 2024')]")
+        # The coming-events panel shows the earliest entry from today's local midnight to the end of
+        # the third day after, the server's zone-less times read as UTC.
+        status, body = self.server.request("GET", "/agenda", token)
+        self.assertEqual(status, 200, body)
+        zone = zoneinfo.ZoneInfo(JAKARTA)
+        midnight = datetime.datetime.now(zone).replace(hour=0, minute=0, second=0, microsecond=0)
+        end = midnight + datetime.timedelta(days=4)
+        starts = [(datetime.datetime.strptime(e["start_time"], "%Y-%m-%d %H:%M:%S").replace(tzinfo=datetime.timezone.utc), e)
+                  for e in body["data"]["agendas"]["items"]]
+        upcoming = sorted(((s, e) for s, e in starts if midnight < s < end), key=lambda p: p[0])
+        self.assertTrue(upcoming, "the seed has entries in the coming days")
+        start, entry = upcoming[0]
+        panel = "//*[@data-testid='upcoming-agenda']"
+        # The title is clipped to its line, which WebDriver counts as hidden: look for it in the panel.
+        program.wait_for(f"{panel}[contains(., \"{entry['title']}\")]")
+        program.wait_for(f"{panel}//*[normalize-space()='{start.astimezone(zone).strftime('%H:%M')}']")
+
         week = self.figures(token, "this_week")
         year = self.figures(token, "this_year")
         self.assertLessEqual(week["pemasukan_bulan_ini"], year["pemasukan_bulan_ini"])

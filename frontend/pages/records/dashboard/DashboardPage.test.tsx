@@ -30,12 +30,12 @@ const reply = {
   },
 };
 
-function openDashboard(role: string, answer: (path: string) => unknown = () => reply) {
+function openDashboard(role: string, answer: (path: string) => unknown = () => reply, agenda: unknown[] = []) {
   const bridge = installFakeBridge({
     get_auth_status: () => signedInStatus(role),
     start_app_pulse: () => null,
     get_sync_status: () => ({ pending: 0, failed: 0 }),
-    list_agenda: () => ({ items: [], meta: { current_page: 1, last_page: 1, total: 0 } }),
+    list_agenda: () => ({ items: agenda, meta: { current_page: 1, last_page: 1, total: agenda.length } }),
     api_request: (args) => answer((args.request as Request).path),
   });
   return { bridge, ...renderApp("/dashboard") };
@@ -71,6 +71,22 @@ describe("dashboard", () => {
     else expect(screen.queryByText("Total Muzakki")).toBeNull();
     if (shown.inventory) expect(await screen.findByText("9 Unit")).toBeInTheDocument();
     else expect(screen.queryByText("Total Item Inventaris")).toBeNull();
+  });
+
+  it("shows the next agenda entry of the coming days, its time read as UTC", async () => {
+    const now = Date.now();
+    const inHours = (h: number) => new Date(now + h * 3600_000).toISOString().slice(0, 19).replace("T", " ");
+    openDashboard("sekretaris", () => reply, [
+      { id: "a", title: "Rapat Pengurus", start_time: inHours(30), location: null, description: null },
+      { id: "b", title: "Kajian Subuh", start_time: inHours(1), location: "Masjid Utama", description: "Tafsir" },
+      { id: "c", title: "Bulan Depan", start_time: inHours(24 * 30) },
+    ]);
+    const panel = await screen.findByTestId("upcoming-agenda");
+    expect(within(panel).getByText("Kajian Subuh")).toBeInTheDocument();
+    expect(within(panel).getByText("Masjid Utama")).toBeInTheDocument();
+    const start = new Date(Math.floor((now + 3600_000) / 1000) * 1000);
+    const hhmm = `${String(start.getHours()).padStart(2, "0")}:${String(start.getMinutes()).padStart(2, "0")}`;
+    expect(within(panel).getByText(hhmm)).toBeInTheDocument();
   });
 
   it("greets the user by name and role", async () => {

@@ -1,7 +1,6 @@
-// The dashboard's two reads: its figures per period, and the agenda list it shares with the agenda
-// page (the same key and command, so either page's fetch serves the other).
+// The dashboard's figures per period. The coming-events panel reads the agenda page's own list.
 import { apiClient } from "../../../lib/apiClient";
-import { commandList, useResourceQuery, type QueryDecl } from "../../../ui";
+import { useResourceQuery, type QueryDecl } from "../../../ui";
 import { readDashboard, type DashboardData, type DashboardRange } from "./model";
 
 export const DASHBOARD_KEY = "dashboard";
@@ -12,7 +11,4 @@ export const dashboard = {
   staleTime: 5 * 60 * 1000,
 } satisfies QueryDecl<[DashboardRange], DashboardData>;
 
-export const agendaList = commandList<unknown>("agenda", "list_agenda", { staleTime: 300_000 });
-
 export const useDashboard = (range: DashboardRange) => useResourceQuery(dashboard, range);
-export const useDashboardAgenda = () => useResourceQuery(agendaList, "");

@@ -1,11 +1,11 @@
 import { ArrowDown, ArrowUp, CalendarDays, Clock, MapPin, TextAlignStart, Wallet } from "lucide-react";
 import clsx from "clsx";
 import { Card, CardHeader, Skeleton, WidgetEmptyState, formatRupiah } from "../../../ui";
-import { useDashboardAgenda } from "./hooks";
+import { useAgendaList } from "../agenda/hooks";
 import { agendaEntries, categoryLabel, isIncome, nextAgenda, transactionDate, type RecentTransaction } from "./model";
 
 export function UpcomingAgendaWidget() {
-  const agenda = useDashboardAgenda();
+  const agenda = useAgendaList("");
   const next = nextAgenda(agendaEntries(agenda.data), new Date());
   let body;
   if (agenda.isLoading) {

@@ -6,7 +6,7 @@
 // the super administrator. What a role may not see stays out of the reply.
 //
 // Periods are calendar periods in UTC, the server's time: the week from Monday, the month from
-// its first day, the year from 1 January, each up to today.
+// its first day, the year from 1 January, each up to today (a later date counts in none).
 #include <array>
 #include <ctime>
 
@@ -56,9 +56,10 @@ std::optional<std::string> period_start(const std::string& range, std::int64_t n
   return std::nullopt;
 }
 
-double scalar(Db& db, const std::string& sql, const std::string& from = "") {
+// A one-value query; a period query binds its first and last day to ?1 and ?2.
+double scalar(Db& db, const std::string& sql, const std::string& from = "", const std::string& to = "") {
   auto q = db.prepare(sql);
-  if (!from.empty()) q.bind_all(from);
+  if (!from.empty()) q.bind_all(from, to);
   q.step();
   return q.is_null(0) ? 0.0 : q.real(0);
 }
@@ -66,20 +67,21 @@ double scalar(Db& db, const std::string& sql, const std::string& from = "") {
 constexpr const char* kLive = "deleted_at IS NULL";
 
 json cash_figures(Db& db, const std::string& from, std::int64_t now) {
+  const std::string today = format_date(now);
   json d;
   d["total_saldo"] = scalar(db, std::string("SELECT SUM(CASE type WHEN 'in' THEN amount ELSE -amount "
                                             "END) FROM kas_entries WHERE ") +
                                     kLive);
   d["pemasukan_bulan_ini"] = scalar(db,
                                     std::string("SELECT SUM(amount) FROM kas_entries WHERE type = 'in' AND "
-                                                "effective_date >= ?1 AND ") +
+                                                "effective_date BETWEEN ?1 AND ?2 AND ") +
                                         kLive,
-                                    from);
+                                    from, today);
   d["pengeluaran_bulan_ini"] = scalar(db,
                                       std::string("SELECT SUM(amount) FROM kas_entries WHERE type = 'out' AND "
-                                                  "effective_date >= ?1 AND ") +
+                                                  "effective_date BETWEEN ?1 AND ?2 AND ") +
                                           kLive,
-                                      from);
+                                      from, today);
 
   json recent = json::array();
   auto q = db.prepare(std::string("SELECT id, category, type, amount, effective_date FROM "
@@ -97,8 +99,8 @@ json cash_figures(Db& db, const std::string& from, std::int64_t now) {
 
   // The current month and the five before it, oldest first.
   json chart = json::array();
-  std::tm today = utc(now);
-  int year = today.tm_year + 1900, month = today.tm_mon + 1;
+  std::tm now_tm = utc(now);
+  int year = now_tm.tm_year + 1900, month = now_tm.tm_mon + 1;
   auto month_sum = db.prepare(std::string("SELECT SUM(CASE type WHEN 'in' THEN amount END), "
                                           "SUM(CASE type WHEN 'out' THEN amount END) FROM "
                                           "kas_entries WHERE substr(effective_date, 1, 7) = ?1 "
@@ -136,6 +138,7 @@ void dashboard(Context& ctx, const httplib::Request& req, httplib::Response& res
   bool zakat = has_role(session, {"super_admin", "bendahara", "petugas_zakat"});
   bool inventory = has_role(session, {"super_admin", "sekretaris"});
 
+  const std::string today = format_date(now);
   json data = ctx.store.run([&](Db& db) {
     json d = treasury ? cash_figures(db, *from, now) : json::object();
     json stats = json::object();
@@ -147,8 +150,8 @@ void dashboard(Context& ctx, const httplib::Request& req, httplib::Response& res
     if (zakat) {
       d["total_zakat"] = scalar(db,
                                 "SELECT SUM(amount) FROM zakat_receipts WHERE status = 'valid' "
-                                "AND effective_date >= ?1",
-                                *from);
+                                "AND effective_date BETWEEN ?1 AND ?2",
+                                *from, today);
       stats["zakat"] = json{{"total_muzakki", static_cast<std::int64_t>(scalar(db, "SELECT COUNT(*) FROM muzakki"))},
                             {"total_mustahiq", static_cast<std::int64_t>(scalar(db, "SELECT COUNT(*) FROM mustahiq"))}};
     }

@@ -1,8 +1,6 @@
 // Links the update channel into the shell: one Updater for the process, built from the configured
 // endpoint and key, installing through the system's package manager.
 #include "shell/updater_hook.h"
-#include "auth/session.h"
-#include "lib/kv_store.h"
 #include "update/updater.h"
 
 namespace sorvek::shell {

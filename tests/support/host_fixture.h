@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "lib/host.h"
-#include "lib/kv_store.h"
+#include "host/host.h"
+#include "ground/kv_store.h"
 #include "support/fake_server.h"
 
 namespace sorvek::testing {
@@ -102,6 +102,8 @@ class HostTest : public ::testing::Test {
 
   // Starts the host (once); called by SetUp unless `defer_start` is set before.
   void start_host(bool open_database = true, bool sql_service = true);
+  // Ends the host and starts a new one on the same folders, as a restart of the program does.
+  void restart_host();
 
   // Calls a command as the bridge does and waits for its answer.
   Result<json> call(const std::string& name, json args = json::object(), std::chrono::seconds timeout = std::chrono::seconds(15));

@@ -12,7 +12,7 @@
 #include <memory>
 #include <string>
 
-#include "lib/host.h"
+#include "host/host.h"
 #include "shell/embedded.h"
 #include "shell/env_file.h"
 #include "shell/gtk/dialogs.h"

@@ -13,8 +13,8 @@
 #include <optional>
 #include <string>
 
-#include "lib/app.h"
-#include "lib/host.h"
+#include "ground/app.h"
+#include "host/host.h"
 #include "shell/config.h"
 #include "shell/updater_hook.h"
 

@@ -5,8 +5,9 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "auth/session.h"
 #include "net/net_state.h"
+#include "road/feature_road.h"
+#include "road/session.h"
 #include "shell/assets.h"
 #include "shell/gtk/dialogs.h"
 #include "shell/gtk/shell.h"
@@ -252,16 +253,15 @@ void Shell::request_close() {
   ShellHandle app = this->app();
   // Each request starts its own logout; whichever ends first takes the window with it.
   app.spawn_task([](ShellHandle app, Shell* shell) -> Task<void> {
-    auto token = auth::read_auth_token(app);
+    auto token = road::session_token(app);
     auto net = app.managed_state<net::NetState>();
     if (token && net) {
       auto request = net::rest_request(net::Method::Post, net->base_url + "/auth/logout");
-      net::rest_bearer(request, *token);
       // A server that never answers must not keep the window open.
       request.timeout = std::chrono::seconds(3);
-      (void)co_await net::rest_send(*net->client, std::move(request));
+      (void)co_await road::send_as(*net->client, std::move(request), token);
     }
-    (void)auth::clear_auth_data(app);
+    (void)road::clear_session(app);
     run_on_main([shell] { shell->destroy_window(); });
   }(app, this));
 }

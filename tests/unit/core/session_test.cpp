@@ -10,9 +10,12 @@ namespace {
 
 class SessionTest : public HostTest {
  protected:
+  // Writes the store as an earlier run left it; the session reads it at the next start.
   void put_raw_token(const json& value) {
     auto store = host->app().kv().open("secure.bin");
     (*store)->set("auth_token", value);
+    ASSERT_TRUE((*store)->save().ok());
+    restart_host();
   }
   const json kUser = {{"id", "u7"}, {"name", "Siti"}, {"email", "siti@example.com"}, {"role", "bendahara"}};
 };
@@ -56,6 +59,14 @@ TEST_F(SessionTest, ASealedTokenFromAnotherKeyGivesNoToken) {
   put_raw_token(sealed);
   EXPECT_FALSE(auth::read_auth_token(host->app()).has_value());
   EXPECT_EQ(call("get_auth_token").value(), json(nullptr));
+}
+
+TEST_F(SessionTest, TheTokenIsHeldInMemoryOnceRead) {
+  sign_in("tok-mem");
+  std::filesystem::remove(paths.data_dir / "secure.key");
+  EXPECT_EQ(auth::read_auth_token(host->app()), "tok-mem") << "no command reads the files for it";
+  EXPECT_EQ(call("clear_auth_data").value(), json(nullptr));
+  EXPECT_FALSE(auth::read_auth_token(host->app()).has_value());
 }
 
 TEST_F(SessionTest, ClearRemovesOnlyTheSessionKeys) {

@@ -4,8 +4,8 @@
 #include <thread>
 
 #include "db/schema.h"
-#include "lib/kv_store.h"
-#include "lib/list_shapes.h"
+#include "ground/kv_store.h"
+#include "road/list_shapes.h"
 #include "support/host_fixture.h"
 
 namespace sorvek::testing {

@@ -9,7 +9,7 @@
 
 #include "db/cache.h"
 #include "db/sql.h"
-#include "lib/list_shapes.h"
+#include "road/list_shapes.h"
 #include "support/host_fixture.h"
 
 namespace sorvek::testing {

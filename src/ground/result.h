@@ -57,3 +57,14 @@ class [[nodiscard]] Result<void> {
 };
 
 }  // namespace sorvek
+
+// Early return of a failed Result inside a coroutine / a plain function.
+#define SORVEK_CO_TRY(var, expr)                                   \
+  auto var##_result_ = (expr);                                     \
+  if (!var##_result_) co_return std::move(var##_result_).error();  \
+  auto var = std::move(var##_result_).value()
+
+#define SORVEK_TRY(var, expr)                                   \
+  auto var##_result_ = (expr);                                  \
+  if (!var##_result_) return std::move(var##_result_).error();  \
+  auto var = std::move(var##_result_).value()

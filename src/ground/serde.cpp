@@ -1,4 +1,4 @@
-#include "lib/serde.h"
+#include "ground/serde.h"
 
 #include <cmath>
 #include <cstdio>

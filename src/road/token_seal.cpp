@@ -12,9 +12,9 @@
 #include <map>
 #include <mutex>
 
-#include "auth/session.h"
+#include "road/session.h"
 
-namespace sorvek::auth {
+namespace sorvek::road {
 
 namespace {
 
@@ -119,4 +119,4 @@ std::optional<std::string> unseal_token(const AppPaths& paths, const json& store
   return plain;
 }
 
-}  // namespace sorvek::auth
+}  // namespace sorvek::road

@@ -1,6 +1,6 @@
-#include "lib/list_shapes.h"
+#include "road/list_shapes.h"
 
-#include "lib/serde.h"
+#include "ground/serde.h"
 
 namespace sorvek {
 

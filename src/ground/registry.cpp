@@ -1,4 +1,4 @@
-#include "lib/registry.h"
+#include "ground/registry.h"
 
 #include <exception>
 

@@ -1,8 +1,8 @@
-#include "lib/app.h"
+#include "ground/app.h"
 
 #include <cstdlib>
 
-#include "lib/kv_store.h"
+#include "ground/kv_store.h"
 
 namespace sorvek {
 

@@ -2,6 +2,7 @@
 #include "auth/session.h"
 #include "events/events.h"
 #include "ground/registry.h"
+#include "kas/kas.h"
 #include "road/api_request.h"
 #include "zakat/zakat.h"
 
@@ -13,6 +14,7 @@ CommandRegistry build_command_registry() {
   auth::register_commands(registry);
   events::register_commands(registry);
   zakat::register_commands(registry);
+  kas::register_commands(registry);
   return registry;
 }
 

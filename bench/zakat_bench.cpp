@@ -13,8 +13,8 @@
 
 #include "db/cache.h"
 #include "db/sql.h"
-#include "host/host.h"
 #include "ground/serde.h"
+#include "host/host.h"
 #include "support/fake_server.h"
 #include "zakat/records.h"
 
@@ -40,7 +40,8 @@ std::string page_body() {
                      {"is_active", i % 5 != 0},
                      {"created_at", "2024-05-01T08:00:00.000000Z"}});
   }
-  return json{{"data", {{"muzakkis", {{"items", items}, {"meta", {{"current_page", 1}, {"last_page", 3}, {"total", 2500}}}}}}}}
+  return json{
+      {"data", {{"muzakkis", {{"items", items}, {"meta", {{"current_page", 1}, {"last_page", 3}, {"total", 2500}}}}}}}}
       .dump();
 }
 

@@ -60,9 +60,8 @@ void register_commands(CommandRegistry& registry) {
     if (!r) co_return r.error();
     co_return json(nullptr);
   });
-  registry.add("get_auth_status", [](ShellHandle app, json) -> Task<Result<json>> {
-    co_return co_await get_auth_status(app);
-  });
+  registry.add("get_auth_status",
+               [](ShellHandle app, json) -> Task<Result<json>> { co_return co_await get_auth_status(app); });
 }
 
 }  // namespace sorvek::auth

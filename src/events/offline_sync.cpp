@@ -2,11 +2,11 @@
 #include <cstdint>
 #include <limits>
 
+#include "events/events.h"
+#include "net/net_state.h"
+#include "road/api_request.h"
 #include "road/feature_road.h"
 #include "road/session.h"
-#include "events/events.h"
-#include "road/api_request.h"
-#include "net/net_state.h"
 
 namespace sorvek::events {
 

@@ -31,7 +31,8 @@ Task<void> pulse_pass(const ShellHandle& app, const std::string& base_url, net::
     co_return;
   }
 
-  auto beat = co_await road::send_as(client, net::rest_request(net::Method::Get, base_url + "/session-heartbeat"), token);
+  auto beat =
+      co_await road::send_as(client, net::rest_request(net::Method::Get, base_url + "/session-heartbeat"), token);
   if (!beat) {
     app.emit_event("network-status", "offline");
   } else if (beat->status == 401 || beat->status == 403) {
@@ -42,7 +43,8 @@ Task<void> pulse_pass(const ShellHandle& app, const std::string& base_url, net::
   }
 
   // Asked with the token read at the start of the pass, also right after a revocation.
-  auto found = co_await road::send_as(client, net::rest_request(net::Method::Get, base_url + "/auth/challenge/check"), token);
+  auto found =
+      co_await road::send_as(client, net::rest_request(net::Method::Get, base_url + "/auth/challenge/check"), token);
   if (found) report_challenge(app, *found);
 }
 

@@ -32,9 +32,9 @@ Host::~Host() {
 
 Result<std::unique_ptr<Host>> Host::start(HostOptions options) {
   auto runtime = std::make_shared<Runtime>(options.threads);
-  ShellHandle app(ShellHandle::Parts{
-      runtime, options.events, options.dialogs ? options.dialogs : std::make_shared<NoDialogs>(),
-      options.clock ? options.clock : std::make_shared<SteadyClock>(), options.paths});
+  ShellHandle app(ShellHandle::Parts{runtime, options.events,
+                                     options.dialogs ? options.dialogs : std::make_shared<NoDialogs>(),
+                                     options.clock ? options.clock : std::make_shared<SteadyClock>(), options.paths});
 
   app.manage(std::make_shared<road::SessionState>());
   app.manage(std::make_shared<net::NetState>(net::NetState{options.base_url, std::make_shared<net::RestClient>()}));

@@ -55,8 +55,8 @@ Task<Result<json>> run_list(std::shared_ptr<const Collection> c, ShellHandle app
   }
   const std::string select = c->select_for ? c->select_for(params) : c->select_sql;
   const RecordTable& record = *c->record;
-  SORVEK_CO_TRY(cached,
-                read_cached_rows(registry.get(), select, [&record](const db::SqlRow& row) { return record.from_row(row); }));
+  SORVEK_CO_TRY(cached, read_cached_rows(registry.get(), select,
+                                         [&record](const db::SqlRow& row) { return record.from_row(row); }));
   if (cached.empty() && !c->offline_empty_text.empty()) co_return error(c->offline_empty_text);
   co_return c->shape.cached(std::move(cached));
 }
@@ -116,7 +116,9 @@ ListShape paged_shape(std::string reply_key, std::string choices_key, const Reco
     if (choices) page.extra[choices_key] = read_choices(root, choices_key, *choices);
     return page;
   };
-  shape.answer = [](ListPage page) { return paged_list(json(std::move(page.items)), page.meta, std::move(page.extra)); };
+  shape.answer = [](ListPage page) {
+    return paged_list(json(std::move(page.items)), page.meta, std::move(page.extra));
+  };
   shape.cached = [choices_key, choices](std::vector<json> rows) {
     const auto count = rows.size();
     json extra = json::object();
@@ -155,15 +157,18 @@ ListShape array_shape() {
   return shape;
 }
 
+Result<json> saved_record(const RecordTable& record, const json& reply) { return record.read(reply_root(reply)); }
+
 void cache_saved_record(const Collection& collection, const db::DatabaseRegistry* registry, const json& reply) {
-  auto record = collection.record->read(reply_root(reply));
+  auto record = saved_record(*collection.record, reply);
   if (!record || !is_cacheable(collection, *record)) return;
   write_cache(registry, collection.insert_sql, {collection.record->row(*record)});
 }
 
 void add_change(CommandRegistry& registry, Change change) {
   auto shared = std::make_shared<const Change>(std::move(change));
-  registry.add(shared->command, [shared](ShellHandle app, json args) { return run_change(shared, app, std::move(args)); });
+  registry.add(shared->command,
+               [shared](ShellHandle app, json args) { return run_change(shared, app, std::move(args)); });
 }
 
 void add_collection(CommandRegistry& registry, Collection collection) {

@@ -81,9 +81,9 @@ struct ChangeDone {
 struct Change {
   std::string command;  // "verify_kas_transaction"
   net::Method method = net::Method::Post;
-  std::string path;    // "/kas"
-  bool takes_id = false;  // the argument `id`, sent as one path segment after `path`
-  std::string suffix;  // after the id: "/verify"
+  std::string path;           // "/kas"
+  bool takes_id = false;      // the argument `id`, sent as one path segment after `path`
+  std::string suffix;         // after the id: "/verify"
   std::string empty_id_text;  // an empty id is refused with this before anything is sent
   bool takes_data = false;    // the argument `data`, sent as the JSON body
   std::string failure;        // "Gagal verifikasi transaksi"
@@ -93,20 +93,20 @@ struct Change {
 };
 
 struct Collection {
-  std::string path;            // "/zakat/muzakki"
+  std::string path;  // "/zakat/muzakki"
   const RecordTable* record = nullptr;
   ListShape shape;
-  std::string empty_id_text;   // "ID muzakki tidak boleh kosong"
+  std::string empty_id_text;  // "ID muzakki tidak boleh kosong"
 
   // Cache statements.
-  std::string insert_sql;  // binds record->row(record)
-  std::string select_sql;  // the offline list, read with record->from_row
+  std::string insert_sql;                                            // binds record->row(record)
+  std::string select_sql;                                            // the offline list, read with record->from_row
   std::function<std::string(const std::string& params)> select_for;  // in place of select_sql
-  std::string delete_sql;  // binds the id argument after a confirmed delete
+  std::string delete_sql;                                            // binds the id argument after a confirmed delete
   CacheWrite list_cache_write = CacheWrite::BeforeAnswer;
   // Which read records are cached; default: those with a non-empty "id".
   std::function<bool(const json& record)> cacheable;
-  bool list_takes_params = true;  // the argument `params`, the page's query text
+  bool list_takes_params = true;   // the argument `params`, the page's query text
   std::string offline_empty_text;  // not empty: an empty cache fails with this text
 
   // The commands; an empty name makes no command.
@@ -123,6 +123,10 @@ struct Collection {
 // Adds the collection's commands.
 void add_collection(CommandRegistry& registry, Collection collection);
 void add_change(CommandRegistry& registry, Change change);
+
+// The saved record of a change's reply: its "data" when it has one (whatever it holds), else the
+// reply, read with the table.
+Result<json> saved_record(const RecordTable& record, const json& reply);
 
 // The cache step of create and update: the saved record (reply_root of the reply) read with the
 // table and written with `insert_sql` when it is cacheable.

@@ -132,7 +132,8 @@ Result<std::vector<json>> read_cached_rows(const db::DatabaseRegistry* registry,
   return out;
 }
 
-void write_cache(const db::DatabaseRegistry* registry, const std::string& sql, const std::vector<db::SqlRowValues>& rows) {
+void write_cache(const db::DatabaseRegistry* registry, const std::string& sql,
+                 const std::vector<db::SqlRowValues>& rows) {
   if (rows.empty()) return;
   auto pool = db::get_db_pool(registry);
   if (!pool) return;

@@ -16,10 +16,10 @@
 #include "db/cache.h"
 #include "db/sql.h"
 #include "ground/app.h"
-#include "road/list_shapes.h"
 #include "ground/result.h"
 #include "net/net_state.h"
 #include "net/rest.h"
+#include "road/list_shapes.h"
 
 namespace sorvek::road {
 
@@ -81,7 +81,8 @@ Result<std::vector<json>> read_cached_rows(const db::DatabaseRegistry* registry,
 
 // Writes rows into a cache table when the pool is there; a missing pool or a failed write is
 // dropped, as the cache never changes a command's answer.
-void write_cache(const db::DatabaseRegistry* registry, const std::string& sql, const std::vector<db::SqlRowValues>& rows);
+void write_cache(const db::DatabaseRegistry* registry, const std::string& sql,
+                 const std::vector<db::SqlRowValues>& rows);
 
 // Writes rows in a detached task on the runtime; the command does not wait for it. The write is
 // counted in the managed BackgroundWrites, when there is one.

@@ -159,8 +159,8 @@ Result<json> RecordTable::read(const json& value) const {
   std::vector<serde::Field> readers;
   readers.reserve(fields_.size());
   for (const auto& f : fields_) {
-    readers.push_back(serde::Field{
-        f.key, [&f, &out](const json& v) { return read_member(f, v, out[f.key]); }, f.is_required});
+    readers.push_back(
+        serde::Field{f.key, [&f, &out](const json& v) { return read_member(f, v, out[f.key]); }, f.is_required});
   }
   auto r = serde::read_record(value, name_, readers, options_);
   if (!r) return r.error();
@@ -214,6 +214,16 @@ std::string RecordTable::placeholders() const {
     out += "$" + std::to_string(++n);
   }
   return out;
+}
+
+std::string insert_or_replace_sql(const std::string& table, const RecordTable& record) {
+  return "INSERT OR REPLACE INTO " + table + " (" + record.columns() + ") VALUES (" + record.placeholders() + ")";
+}
+
+std::string select_sql(const std::string& table, const RecordTable& record, const std::string& tail) {
+  std::string sql = "SELECT " + record.columns() + " FROM " + table;
+  if (!tail.empty()) sql += " " + tail;
+  return sql;
 }
 
 }  // namespace sorvek::road

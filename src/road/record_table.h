@@ -99,4 +99,9 @@ class RecordTable {
   serde::RecordOptions options_;
 };
 
+// "INSERT OR REPLACE INTO {table} ({columns}) VALUES ($1, …)" of the record's cached columns.
+std::string insert_or_replace_sql(const std::string& table, const RecordTable& record);
+// "SELECT {columns} FROM {table} {tail}", e.g. tail "ORDER BY created_at DESC".
+std::string select_sql(const std::string& table, const RecordTable& record, const std::string& tail);
+
 }  // namespace sorvek::road

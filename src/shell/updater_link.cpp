@@ -23,7 +23,8 @@ std::shared_ptr<UpdaterHook> make_updater(const UpdaterSettings& settings, const
   config.endpoints = settings.endpoints;
   config.pubkey = settings.pubkey;
   config.current_version = current_version;
-  config.installer = std::make_shared<update::DebInstaller>(update::installed_program_path(), std::vector<std::string>{});
+  config.installer =
+      std::make_shared<update::DebInstaller>(update::installed_program_path(), std::vector<std::string>{});
   return std::make_shared<LinkedUpdater>(std::make_shared<update::Updater>(std::move(config)));
 }
 

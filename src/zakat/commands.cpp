@@ -14,6 +14,12 @@ namespace sorvek::zakat {
 namespace {
 
 bool is_order_ascending(const std::string& params) { return params.find("order=asc") != std::string::npos; }
+std::string receipts_select(const std::string& params) {
+  return entry_select(Book::Receipts, is_order_ascending(params));
+}
+std::string distributions_select(const std::string& params) {
+  return entry_select(Book::Distributions, is_order_ascending(params));
+}
 
 // ---- spreadsheet import ----------------------------------------------------------------------
 
@@ -83,36 +89,34 @@ void register_commands(CommandRegistry& registry) {
 
   // The books: the page's form takes its choice list from the same reply; the list's cache write
   // runs detached; a recorded entry is not cached (its list brings it).
-  road::add_collection(
-      registry, {.path = "/zakat/penerimaan",
-                 .record = &entry_record(Book::Receipts),
-                 .shape = road::paged_shape("transactions", "muzakkis", &simple_muzakki_record()),
-                 .empty_id_text = "ID penerimaan zakat tidak boleh kosong",
-                 .insert_sql = entry_insert(Book::Receipts),
-                 .select_for = [](const std::string& params) { return entry_select(Book::Receipts, is_order_ascending(params)); },
-                 .delete_sql = "DELETE FROM zakat_receipts WHERE id = $1",
-                 .list_cache_write = road::CacheWrite::Detached,
-                 .list_command = "list_zakat_receipts",
-                 .create_command = "create_zakat_receipt",
-                 .create_failure = "Gagal mencatat zakat",
-                 .create_caches = false,
-                 .delete_command = "delete_zakat_receipt",
-                 .delete_failure = "Gagal menghapus penerimaan zakat"});
-  road::add_collection(
-      registry, {.path = "/zakat/penyaluran",
-                 .record = &entry_record(Book::Distributions),
-                 .shape = road::paged_shape("transactions", "mustahiqs", &simple_mustahiq_record()),
-                 .empty_id_text = "ID penyaluran zakat tidak boleh kosong",
-                 .insert_sql = entry_insert(Book::Distributions),
-                 .select_for = [](const std::string& params) { return entry_select(Book::Distributions, is_order_ascending(params)); },
-                 .delete_sql = "DELETE FROM zakat_distributions WHERE id = $1",
-                 .list_cache_write = road::CacheWrite::Detached,
-                 .list_command = "list_zakat_distributions",
-                 .create_command = "create_zakat_distribution",
-                 .create_failure = "Gagal mencatat penyaluran zakat",
-                 .create_caches = false,
-                 .delete_command = "delete_zakat_distribution",
-                 .delete_failure = "Gagal menghapus penyaluran zakat"});
+  road::add_collection(registry, {.path = "/zakat/penerimaan",
+                                  .record = &entry_record(Book::Receipts),
+                                  .shape = road::paged_shape("transactions", "muzakkis", &simple_muzakki_record()),
+                                  .empty_id_text = "ID penerimaan zakat tidak boleh kosong",
+                                  .insert_sql = entry_insert(Book::Receipts),
+                                  .select_for = receipts_select,
+                                  .delete_sql = "DELETE FROM zakat_receipts WHERE id = $1",
+                                  .list_cache_write = road::CacheWrite::Detached,
+                                  .list_command = "list_zakat_receipts",
+                                  .create_command = "create_zakat_receipt",
+                                  .create_failure = "Gagal mencatat zakat",
+                                  .create_caches = false,
+                                  .delete_command = "delete_zakat_receipt",
+                                  .delete_failure = "Gagal menghapus penerimaan zakat"});
+  road::add_collection(registry, {.path = "/zakat/penyaluran",
+                                  .record = &entry_record(Book::Distributions),
+                                  .shape = road::paged_shape("transactions", "mustahiqs", &simple_mustahiq_record()),
+                                  .empty_id_text = "ID penyaluran zakat tidak boleh kosong",
+                                  .insert_sql = entry_insert(Book::Distributions),
+                                  .select_for = distributions_select,
+                                  .delete_sql = "DELETE FROM zakat_distributions WHERE id = $1",
+                                  .list_cache_write = road::CacheWrite::Detached,
+                                  .list_command = "list_zakat_distributions",
+                                  .create_command = "create_zakat_distribution",
+                                  .create_failure = "Gagal mencatat penyaluran zakat",
+                                  .create_caches = false,
+                                  .delete_command = "delete_zakat_distribution",
+                                  .delete_failure = "Gagal menghapus penyaluran zakat"});
 
   registry.add_inline("calculate_zakat", [](const json& args) -> Result<json> {
     Args a("calculate_zakat", args);

@@ -35,18 +35,17 @@ std::string insert_statement(const std::string& table, const RecordTable& record
 }  // namespace
 
 const RecordTable& muzakki_record() {
-  static const RecordTable table(
-      "struct Muzakki",
-      {text("id"), text("name"), text("jenis_kelamin"), i32("jumlah_tanggungan"), opt_text("phone"),
-       opt_text("alamat"), opt_text("rt"), opt_text("rw"),
-       any("is_active")
-           .bound_by([](const json& v) -> db::SqlValue { return is_active_column(v); })
-           .read_by([](const db::SqlRow& row) -> Result<json> {
-             SORVEK_TRY(v, row.get_int("is_active"));
-             return json(v > 0);
-           }),
-       opt_text("created_at").datetime()},
-      kShortArrayOk);
+  static const RecordTable table("struct Muzakki",
+                                 {text("id"), text("name"), text("jenis_kelamin"), i32("jumlah_tanggungan"),
+                                  opt_text("phone"), opt_text("alamat"), opt_text("rt"), opt_text("rw"),
+                                  any("is_active")
+                                      .bound_by([](const json& v) -> db::SqlValue { return is_active_column(v); })
+                                      .read_by([](const db::SqlRow& row) -> Result<json> {
+                                        SORVEK_TRY(v, row.get_int("is_active"));
+                                        return json(v > 0);
+                                      }),
+                                  opt_text("created_at").datetime()},
+                                 kShortArrayOk);
   return table;
 }
 

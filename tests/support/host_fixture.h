@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "host/host.h"
 #include "ground/kv_store.h"
+#include "host/host.h"
 #include "support/fake_server.h"
 
 namespace sorvek::testing {
@@ -47,7 +47,8 @@ class ScriptedDialogs final : public Dialogs {
  public:
   void answer(std::optional<std::filesystem::path> path);
   Task<std::optional<std::filesystem::path>> pick_file(std::vector<FileFilter> filters) override;
-  Task<std::optional<std::filesystem::path>> save_file(std::string default_name, std::vector<FileFilter> filters) override;
+  Task<std::optional<std::filesystem::path>> save_file(std::string default_name,
+                                                       std::vector<FileFilter> filters) override;
   std::vector<FileFilter> last_filters() const;
   std::string last_default_name() const;
 
@@ -106,7 +107,8 @@ class HostTest : public ::testing::Test {
   void restart_host();
 
   // Calls a command as the bridge does and waits for its answer.
-  Result<json> call(const std::string& name, json args = json::object(), std::chrono::seconds timeout = std::chrono::seconds(15));
+  Result<json> call(const std::string& name, json args = json::object(),
+                    std::chrono::seconds timeout = std::chrono::seconds(15));
   // Sends a call and returns a future-like handle to wait on later.
   struct Pending {
     std::shared_ptr<std::mutex> mutex = std::make_shared<std::mutex>();

@@ -21,8 +21,8 @@ struct ReplyCase {
   std::string body;
   std::string content_type;
   bool ok;
-  json value;           // when ok
-  std::string error;    // when not
+  json value;         // when ok
+  std::string error;  // when not
 };
 
 TEST_F(ApiRequestTest, RepliesBecomeValuesOrErrorTexts) {

@@ -47,7 +47,8 @@ TEST(ZakatRecords, ValueKindsAreAcceptedOrRefusedByTheirField) {
       {"phone number", &kMuzakki, R"({"phone":812})", false, "expected a string"},
       {"unknown and other-case keys skipped", &kMuzakki, R"({"email":"x","Name":"A"})", true, R"({"name":""})"},
       {"array of two", &kMuzakki, R"(["m1","Ahmad"])", true, R"({"id":"m1","name":"Ahmad","rt":null})"},
-      {"array of eleven", &kMuzakki, R"(["a","b","L",1,null,null,null,null,1,null,"x"])", false, "fewer elements in array"},
+      {"array of eleven", &kMuzakki, R"(["a","b","L",1,null,null,null,null,1,null,"x"])", false,
+       "fewer elements in array"},
       {"array with text tanggungan", &kMuzakki, R"(["a","b","L","3"])", false, "i32"},
       {"number for a record", &kMuzakki, "7", false, "struct Muzakki"},
       {"null for a record", &kMustahiq, "null", false, "struct Mustahiq"},
@@ -115,8 +116,8 @@ TEST(ZakatRecords, OneFailingElementFailsTheWholeList) {
 
 TEST(ZakatRecords, IsActiveColumnFollowsTheBindingRule) {
   const std::pair<const char*, std::int64_t> cases[] = {
-      {"true", 1}, {"false", 0}, {"1", 1},     {"0", 0},     {"5", 5},     {"-1", -1},
-      {"null", 1}, {"\"0\"", 1}, {"1.0", 1},   {"0.0", 1},   {"[]", 1},    {"18446744073709551615", 1},
+      {"true", 1}, {"false", 0}, {"1", 1},   {"0", 0},   {"5", 5},  {"-1", -1},
+      {"null", 1}, {"\"0\"", 1}, {"1.0", 1}, {"0.0", 1}, {"[]", 1}, {"18446744073709551615", 1},
   };
   for (const auto& [input, column] : cases) {
     EXPECT_EQ(is_active_column(json::parse(input)), column) << input;

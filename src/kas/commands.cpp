@@ -59,8 +59,9 @@ void cache_verification(const road::ChangeDone& done) {
   auto text_or_null = [](const json& v) -> db::SqlValue {
     return v.is_string() ? db::SqlValue(v.get<std::string>()) : db::SqlValue(db::Null{});
   };
-  (void)(*pool)->execute(kVerifyUpdate, {text_or_null(entry->at("verified_at")), text_or_null(entry->at("verified_by")),
-                                         verifier.is_object() ? text_or_null(verifier.at("name")) : db::Null{}, done.id});
+  (void)(*pool)->execute(kVerifyUpdate,
+                         {text_or_null(entry->at("verified_at")), text_or_null(entry->at("verified_by")),
+                          verifier.is_object() ? text_or_null(verifier.at("name")) : db::Null{}, done.id});
 }
 
 std::string utc_now_text() {

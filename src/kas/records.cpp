@@ -20,37 +20,35 @@ bool has_text(const json& entry, const char* key) {
 
 const road::RecordTable& transaction_record() {
   // Declaration order is the order of the array form and of the cache columns.
-  static const road::RecordTable table(
-      "struct KasTransaction",
-      {text("id"),
-       opt_text("type"),
-       opt_text("category"),
-       opt_f64("amount"),
-       opt_text("payment_method"),
-       opt_text("notes"),
-       opt_text("donatur_id"),
-       ref("donatur", "struct DonaturInfo", "donatur_name", "donatur_id"),
-       opt_text("tromol_box_id"),
-       ref("tromol_box", "struct TromolBoxInfo", "tromol_box_name", "tromol_box_id"),
-       opt_text("created_by"),
-       ref("user", "struct UserInfo", "creator_name", "created_by"),
-       opt_text("verified_at").datetime(),
-       opt_text("verified_by"),
-       ref("verifier", "struct UserInfo", "verifier_name", "verified_by"),
-       opt_text("status"),
-       opt_text("effective_date").datetime(),
-       opt_text("created_at").datetime(),
-       opt_text("updated_at").datetime(),
-       opt_text("deleted_at").datetime()},
-      kShortArrayOk);
+  static const road::RecordTable table("struct KasTransaction",
+                                       {text("id"),
+                                        opt_text("type"),
+                                        opt_text("category"),
+                                        opt_f64("amount"),
+                                        opt_text("payment_method"),
+                                        opt_text("notes"),
+                                        opt_text("donatur_id"),
+                                        ref("donatur", "struct DonaturInfo", "donatur_name", "donatur_id"),
+                                        opt_text("tromol_box_id"),
+                                        ref("tromol_box", "struct TromolBoxInfo", "tromol_box_name", "tromol_box_id"),
+                                        opt_text("created_by"),
+                                        ref("user", "struct UserInfo", "creator_name", "created_by"),
+                                        opt_text("verified_at").datetime(),
+                                        opt_text("verified_by"),
+                                        ref("verifier", "struct UserInfo", "verifier_name", "verified_by"),
+                                        opt_text("status"),
+                                        opt_text("effective_date").datetime(),
+                                        opt_text("created_at").datetime(),
+                                        opt_text("updated_at").datetime(),
+                                        opt_text("deleted_at").datetime()},
+                                       kShortArrayOk);
   return table;
 }
 
 const road::RecordTable& summary_record() {
-  static const road::RecordTable table(
-      "struct KasSummary",
-      {any("pemasukan_bulan_ini").required(), any("pengeluaran_bulan_ini").required(),
-       any("saldo_akhir_bulan").required(), any("saldo_total_kas").required()});
+  static const road::RecordTable table("struct KasSummary",
+                                       {any("pemasukan_bulan_ini").required(), any("pengeluaran_bulan_ini").required(),
+                                        any("saldo_akhir_bulan").required(), any("saldo_total_kas").required()});
   return table;
 }
 

@@ -31,8 +31,8 @@ TEST_F(KasChanges, TheSummaryIsFoundUnderDataSummaryDataOrTheReplyAndKeptAsSent)
   json with_extra = kSummary;
   with_extra["extra"] = 1;
   sign_in("tok-2");
-  for (const json& reply : {json{{"data", {{"summary", with_extra}}}}, json{{"data", with_extra}},
-                            with_extra, json::parse(R"(["1000",0,null,{"a":1}])")}) {
+  for (const json& reply : {json{{"data", {{"summary", with_extra}}}}, json{{"data", with_extra}}, with_extra,
+                            json::parse(R"(["1000",0,null,{"a":1}])")}) {
     server->on("GET", "/api/kas/summary", FakeReply{200, reply.dump()});
     auto r = summary();
     ASSERT_TRUE(r.ok()) << reply << ": " << r.error_text();
@@ -44,8 +44,7 @@ TEST_F(KasChanges, TheSummaryIsFoundUnderDataSummaryDataOrTheReplyAndKeptAsSent)
   EXPECT_EQ(sent[0].header("authorization"), "Bearer tok-2");
   server->clear();
   ASSERT_TRUE(summary("03", "2026").ok());
-  EXPECT_EQ(server->requests_to("/api/kas/summary").at(0).target,
-            "/api/kas/summary?month=03&year=2026");
+  EXPECT_EQ(server->requests_to("/api/kas/summary").at(0).target, "/api/kas/summary?month=03&year=2026");
 }
 
 TEST_F(KasChanges, ASummaryThatCannotBeReadSaysWhatCame) {
@@ -63,8 +62,7 @@ TEST_F(KasChanges, ASummaryThatCannotBeReadSaysWhatCame) {
       {200, "", R"(Gagal parsing response Kas Summary dari: "")"},
       {200, "[1,2,3]", "Gagal parsing response Kas Summary dari: [1,2,3]"},
       {200, "[1,2,3,4,5]", "Gagal parsing response Kas Summary dari: [1,2,3,4,5]"},
-      {500, "<html>mati</html>",
-       "Gagal memuat ringkasan kas (500 Internal Server Error): <html>mati</html>"},
+      {500, "<html>mati</html>", "Gagal memuat ringkasan kas (500 Internal Server Error): <html>mati</html>"},
       {401, "", "Gagal memuat ringkasan kas (401 Unauthorized): "},
       {422, R"({"message":"x"})", R"(Gagal memuat ringkasan kas (422 Unprocessable Entity): {"message":"x"})"},
   };
@@ -78,15 +76,13 @@ TEST_F(KasChanges, ASummaryThatCannotBeReadSaysWhatCame) {
 
 TEST_F(KasChanges, AMonthOrYearOfAnotherFormIsRefusedBeforeSending) {
   const std::pair<std::string, std::string> bad[] = {
-      {"13", "2026"}, {"0", "2026"},  {"00", "2026"},    {"", "2026"},     {"3a", "2026"},
-      {"003", "2026"}, {" 3", "2026"}, {"3&x=1", "2026"}, {"3", "26"},      {"3", "20261"},
-      {"3", ""},       {"3", "2O26"},  {"-1", "2026"},    {"3", "2026#x"},
+      {"13", "2026"},    {"0", "2026"}, {"00", "2026"}, {"", "2026"}, {"3a", "2026"}, {"003", "2026"}, {" 3", "2026"},
+      {"3&x=1", "2026"}, {"3", "26"},   {"3", "20261"}, {"3", ""},    {"3", "2O26"},  {"-1", "2026"},  {"3", "2026#x"},
   };
   for (const auto& [month, year] : bad) {
     auto r = summary(month, year);
     ASSERT_FALSE(r.ok()) << month << "/" << year;
-    EXPECT_TRUE(r.error_text() == "Bulan harus angka 1 sampai 12" ||
-                r.error_text() == "Tahun harus empat angka")
+    EXPECT_TRUE(r.error_text() == "Bulan harus angka 1 sampai 12" || r.error_text() == "Tahun harus empat angka")
         << month << "/" << year << ": " << r.error_text();
   }
   EXPECT_EQ(summary("13", "2026").error_text(), "Bulan harus angka 1 sampai 12");
@@ -107,12 +103,9 @@ struct Change {
 
 const std::vector<Change>& changes() {
   static const std::vector<Change> list = {
-      {"create_kas_transaction", {{"data", {{"type", "in"}}}}, "POST", "/api/kas",
-       "Gagal membuat transaksi"},
-      {"verify_kas_transaction", {{"id", "k1"}}, "PUT", "/api/kas/k1/verify",
-       "Gagal verifikasi transaksi"},
-      {"delete_kas_transaction", {{"id", "k1"}}, "DELETE", "/api/kas/k1",
-       "Gagal menghapus transaksi"},
+      {"create_kas_transaction", {{"data", {{"type", "in"}}}}, "POST", "/api/kas", "Gagal membuat transaksi"},
+      {"verify_kas_transaction", {{"id", "k1"}}, "PUT", "/api/kas/k1/verify", "Gagal verifikasi transaksi"},
+      {"delete_kas_transaction", {{"id", "k1"}}, "DELETE", "/api/kas/k1", "Gagal menghapus transaksi"},
   };
   return list;
 }
@@ -130,8 +123,8 @@ TEST_F(KasChanges, StatusDecidesTheOutcomeOfEveryChange) {
       {204, "", "text/plain", true, R"("")"},
       {401, "", "text/plain", false, R"( (401 Unauthorized): "")"},
       {404, "{}", "application/json", false, R"( (404 Not Found): {})"},
-      {422, R"({"message":"Data tidak valid","errors":{"amount":["wajib"]}})", "application/json",
-       false, R"( (422 Unprocessable Entity): {"errors":{"amount":["wajib"]},"message":"Data tidak valid"})"},
+      {422, R"({"message":"Data tidak valid","errors":{"amount":["wajib"]}})", "application/json", false,
+       R"( (422 Unprocessable Entity): {"errors":{"amount":["wajib"]},"message":"Data tidak valid"})"},
       {500, "<b>mati</b>", "text/html", false, R"( (500 Internal Server Error): "<b>mati</b>")"},
       {599, "", "text/plain", false, R"( (599 <unknown status code>): "")"},
   };
@@ -167,8 +160,7 @@ TEST_F(KasChanges, StatusDecidesTheOutcomeOfEveryChange) {
 
 TEST_F(KasChanges, ACreatedEntryIsSentAsGivenAndCachedInAllTwentyColumns) {
   server->on("POST", "/api/kas", FakeReply{201, json{{"message", "ok"}, {"data", kEntry}}.dump()});
-  json form = json::parse(
-      R"({"type":"in","category":"infaq","amount":150000,"payment_method":"tunai","notes":"x"})");
+  json form = json::parse(R"({"type":"in","category":"infaq","amount":150000,"payment_method":"tunai","notes":"x"})");
   auto r = call("create_kas_transaction", {{"data", form}});
   ASSERT_TRUE(r.ok()) << r.error_text();
   EXPECT_EQ(*r, (json{{"message", "ok"}, {"data", kEntry}}));
@@ -267,8 +259,7 @@ TEST_F(KasChanges, DeleteStampsTheRowWithTheUtcTimeAndTheOfflineListHidesIt) {
   EXPECT_EQ(*r, json::parse(R"({"message":"Dihapus"})"));
   auto stamp = rows("SELECT deleted_at FROM kas_transactions WHERE id = 'k1'");
   ASSERT_EQ(stamp.size(), 1u);
-  EXPECT_TRUE(std::regex_match(stamp[0], std::regex(R"(\d{4}-\d{2}-\d{2} \d{2}:\d{2}:\d{2})")))
-      << stamp[0];
+  EXPECT_TRUE(std::regex_match(stamp[0], std::regex(R"(\d{4}-\d{2}-\d{2} \d{2}:\d{2}:\d{2})"))) << stamp[0];
   EXPECT_GE(stamp[0], utc_now_text(before));
   EXPECT_LE(stamp[0], utc_now_text(after));
 
@@ -280,11 +271,8 @@ TEST_F(KasChanges, DeleteStampsTheRowWithTheUtcTimeAndTheOfflineListHidesIt) {
 
 TEST_F(KasChanges, IdsTravelAsOnePathSegmentAndAnEmptyIdIsRefusedBeforeSending) {
   const std::pair<std::string, std::string> ids[] = {
-      {"a/b?c#d", "a%2Fb%3Fc%23d"},
-      {"..", "%2E%2E"},
-      {"../summary", "%2E%2E%2Fsummary"},
-      {"id 7&x=1", "id%207%26x%3D1"},
-      {"Ab-9_~", "Ab-9_~"},
+      {"a/b?c#d", "a%2Fb%3Fc%23d"},   {"..", "%2E%2E"},     {"../summary", "%2E%2E%2Fsummary"},
+      {"id 7&x=1", "id%207%26x%3D1"}, {"Ab-9_~", "Ab-9_~"},
   };
   server->otherwise(FakeReply{200, R"({"data":{"id":"x","verified_at":"2026-03-02 08:00:00"}})"});
   for (const auto& [id, segment] : ids) {
@@ -297,8 +285,9 @@ TEST_F(KasChanges, IdsTravelAsOnePathSegmentAndAnEmptyIdIsRefusedBeforeSending) 
     EXPECT_EQ(sent[1].target, "/api/kas/" + segment);
   }
   // The cache is keyed by the id itself, not by its encoded form.
-  exec("INSERT INTO kas_transactions (id, type, category, amount, created_by) "
-       "VALUES ('a/b', 'in', 'infaq', 1, 'u1')");
+  exec(
+      "INSERT INTO kas_transactions (id, type, category, amount, created_by) "
+      "VALUES ('a/b', 'in', 'infaq', 1, 'u1')");
   ASSERT_TRUE(call("verify_kas_transaction", {{"id", "a/b"}}).ok());
   EXPECT_EQ(rows("SELECT verified_at FROM kas_transactions WHERE id = 'a/b'"),
             std::vector<std::string>{"2026-03-02 08:00:00"});

@@ -67,13 +67,10 @@ class KasTest : public HostTest {
     return out;
   }
 
-  std::vector<std::string> cached_ids() {
-    return rows("SELECT id FROM kas_transactions ORDER BY id");
-  }
+  std::vector<std::string> cached_ids() { return rows("SELECT id FROM kas_transactions ORDER BY id"); }
 
   std::vector<std::string> cached_row(const std::string& id) {
-    return rows(std::string("SELECT ") + kAllColumns + " FROM kas_transactions WHERE id = '" + id +
-                "'");
+    return rows(std::string("SELECT ") + kAllColumns + " FROM kas_transactions WHERE id = '" + id + "'");
   }
 
   void exec(const std::string& sql) {
@@ -84,11 +81,11 @@ class KasTest : public HostTest {
   // A cached entry with the four NOT NULL columns and the given times.
   void cache_entry(const std::string& id, const std::string& created_at = "2026-01-01 08:00:00",
                    const std::string& deleted_at = "NULL") {
-    exec("INSERT INTO kas_transactions (id, type, category, amount, created_by, created_at, "
-         "deleted_at) VALUES ('" +
-         id + "', 'in', 'infaq', 1000, 'u1', " +
-         (created_at == "NULL" ? "NULL" : "'" + created_at + "'") + ", " +
-         (deleted_at == "NULL" ? "NULL" : "'" + deleted_at + "'") + ")");
+    exec(
+        "INSERT INTO kas_transactions (id, type, category, amount, created_by, created_at, "
+        "deleted_at) VALUES ('" +
+        id + "', 'in', 'infaq', 1000, 'u1', " + (created_at == "NULL" ? "NULL" : "'" + created_at + "'") + ", " +
+        (deleted_at == "NULL" ? "NULL" : "'" + deleted_at + "'") + ")");
   }
 
   static std::vector<std::string> ids_of(const json& list) {

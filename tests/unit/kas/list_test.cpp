@@ -12,9 +12,7 @@ class KasList : public KasTest {
     cache_entry("c1");
   }
 
-  Result<json> list(const std::string& params = "") {
-    return call("list_kas_transactions", {{"params", params}});
-  }
+  Result<json> list(const std::string& params = "") { return call("list_kas_transactions", {{"params", params}}); }
 };
 
 const std::string kTwo = R"([{"id":"k1","type":"in","category":"infaq","amount":5,"created_by":"u1"},
@@ -36,45 +34,65 @@ TEST_F(KasList, ReplyShapeDecidesTheAnswerAndTheCache) {
   for (int i = 0; i < 20; ++i) twenty_one += ",null";
   twenty_one += "]]";
   const ShapeCase cases[] = {
-      {"data.transactions with meta", 200,
-       R"({"data":{"transactions":{"items":)" + kTwo +
-           R"(,"meta":{"current_page":2,"last_page":3,"total":25}}}})",
-       {"k1", "k2"}, {{"current_page", 2}, {"last_page", 3}, {"total", 25}}, {"c1", "k1", "k2"}},
-      {"data is the array", 200, R"({"data":)" + kTwo + "}", {"k1", "k2"},
-       {{"current_page", 1}, {"last_page", 1}, {"total", 2}}, {"c1", "k1", "k2"}},
-      {"the reply is the array", 200, kTwo, {"k1", "k2"},
-       {{"current_page", 1}, {"last_page", 1}, {"total", 2}}, {"c1", "k1", "k2"}},
-      {"meta kinds", 200,
-       R"({"data":{"transactions":{"items":)" + kTwo +
-           R"(,"meta":{"current_page":2.0,"last_page":-1,"total":"9"}}}})",
-       {"k1", "k2"}, {{"current_page", 1}, {"last_page", -1}, {"total", 2}}, {"c1", "k1", "k2"}},
-      {"meta outside 32 bits takes the default", 200,
+      {"data.transactions with meta",
+       200,
+       R"({"data":{"transactions":{"items":)" + kTwo + R"(,"meta":{"current_page":2,"last_page":3,"total":25}}}})",
+       {"k1", "k2"},
+       {{"current_page", 2}, {"last_page", 3}, {"total", 25}},
+       {"c1", "k1", "k2"}},
+      {"data is the array",
+       200,
+       R"({"data":)" + kTwo + "}",
+       {"k1", "k2"},
+       {{"current_page", 1}, {"last_page", 1}, {"total", 2}},
+       {"c1", "k1", "k2"}},
+      {"the reply is the array",
+       200,
+       kTwo,
+       {"k1", "k2"},
+       {{"current_page", 1}, {"last_page", 1}, {"total", 2}},
+       {"c1", "k1", "k2"}},
+      {"meta kinds",
+       200,
+       R"({"data":{"transactions":{"items":)" + kTwo + R"(,"meta":{"current_page":2.0,"last_page":-1,"total":"9"}}}})",
+       {"k1", "k2"},
+       {{"current_page", 1}, {"last_page", -1}, {"total", 2}},
+       {"c1", "k1", "k2"}},
+      {"meta outside 32 bits takes the default",
+       200,
        R"({"data":{"transactions":{"items":)" + kTwo +
            R"(,"meta":{"current_page":4294967298,"last_page":-2147483649,"total":4294967296}}}})",
-       {"k1", "k2"}, {{"current_page", 1}, {"last_page", 1}, {"total", 2}}, {"c1", "k1", "k2"}},
-      {"meta under data.meta is not seen", 200,
-       R"({"data":{"transactions":{"items":)" + kTwo + R"(},"meta":{"total":99}}})", {"k1", "k2"},
-       {{"current_page", 1}, {"last_page", 1}, {"total", 2}}, {"c1", "k1", "k2"}},
-      {"records without id are answered, not cached", 200,
+       {"k1", "k2"},
+       {{"current_page", 1}, {"last_page", 1}, {"total", 2}},
+       {"c1", "k1", "k2"}},
+      {"meta under data.meta is not seen",
+       200,
+       R"({"data":{"transactions":{"items":)" + kTwo + R"(},"meta":{"total":99}}})",
+       {"k1", "k2"},
+       {{"current_page", 1}, {"last_page", 1}, {"total", 2}},
+       {"c1", "k1", "k2"}},
+      {"records without id are answered, not cached",
+       200,
        R"([{"type":"in","category":"infaq","amount":1,"created_by":"u1"},{"id":""},
            {"id":"k3","type":"in","category":"infaq","amount":1,"created_by":"u1"}])",
-       {"", "", "k3"}, {{"current_page", 1}, {"last_page", 1}, {"total", 3}}, {"c1", "k3"}},
-      {"a record that breaks a NOT NULL column is answered, not cached", 200,
+       {"", "", "k3"},
+       {{"current_page", 1}, {"last_page", 1}, {"total", 3}},
+       {"c1", "k3"}},
+      {"a record that breaks a NOT NULL column is answered, not cached",
+       200,
        R"([{"id":"k1","type":"in","category":"infaq","amount":5,"created_by":"u1"},
            {"id":"k2","type":"in","category":"infaq","created_by":"u1"},
            {"id":"k3","type":"out","category":"gaji","amount":3,"created_by":"u1"}])",
-       {"k1", "k2", "k3"}, {{"current_page", 1}, {"last_page", 1}, {"total", 3}},
+       {"k1", "k2", "k3"},
+       {{"current_page", 1}, {"last_page", 1}, {"total", 3}},
        {"c1", "k1", "k3"}},
-      {"meta but no items", 200, R"({"data":{"transactions":{"meta":{"total":3}}}})", offline,
-       offline_meta, offline},
+      {"meta but no items", 200, R"({"data":{"transactions":{"meta":{"total":3}}}})", offline, offline_meta, offline},
       {"data null", 200, R"({"data":null})", offline, offline_meta, offline},
       {"an id sent as a number", 200, R"([{"id":"k1"},{"id":7}])", offline, offline_meta, offline},
-      {"an amount sent as text", 200, R"([{"id":"k1","amount":"5000"}])", offline, offline_meta,
+      {"an amount sent as text", 200, R"([{"id":"k1","amount":"5000"}])", offline, offline_meta, offline},
+      {"a nested name that is null", 200, R"([{"id":"k1","donatur":{"id":"d","name":null}}])", offline, offline_meta,
        offline},
-      {"a nested name that is null", 200, R"([{"id":"k1","donatur":{"id":"d","name":null}}])",
-       offline, offline_meta, offline},
-      {"an array of 21 values", 200,
-       twenty_one, offline, offline_meta, offline},
+      {"an array of 21 values", 200, twenty_one, offline, offline_meta, offline},
       {"not json", 200, "<html>ok</html>", offline, offline_meta, offline},
       {"401", 401, kTwo, offline, offline_meta, offline},
       {"500", 500, kTwo, offline, offline_meta, offline},
@@ -106,8 +124,7 @@ TEST_F(KasList, AnEntryIsAnsweredWithItsTwentyFieldsAndCachedInEveryColumn) {
 }
 
 TEST_F(KasList, RecordsReadFromShortArraysAndEmptyObjects) {
-  server->on("GET", "/api/kas",
-             FakeReply{200, R"([["a1","in"],{},{"id":"x","id":"b2","donatur":{},"amount":null}])"});
+  server->on("GET", "/api/kas", FakeReply{200, R"([["a1","in"],{},{"id":"x","id":"b2","donatur":{},"amount":null}])"});
   auto r = list();
   ASSERT_TRUE(r.ok()) << r.error_text();
   const json& data = r->at("data");
@@ -146,8 +163,9 @@ TEST_F(KasList, OfflineTheCacheAnswersNewestFirstWithoutDeletedRows) {
   cache_entry("new", "2026-02-01 08:00:00");
   cache_entry("none", "NULL");
   cache_entry("gone", "2026-03-01 08:00:00", "2026-03-02 09:00:00");
-  exec("UPDATE kas_transactions SET donatur_id = 'd1', tromol_box_name = 'Kotak Teras', "
-       "creator_name = 'Siti', verified_by = 'u2' WHERE id = 'new'");
+  exec(
+      "UPDATE kas_transactions SET donatur_id = 'd1', tromol_box_name = 'Kotak Teras', "
+      "creator_name = 'Siti', verified_by = 'u2' WHERE id = 'new'");
   server->stop();
   auto r = list("page=3");
   ASSERT_TRUE(r.ok()) << r.error_text();

@@ -68,7 +68,14 @@ describe("payloads", () => {
     },
     {
       name: "maal sends the wealth as entered, not the zakat due",
-      form: { ...NEW_RECEIPT, type: "maal" as const, muzakki_contact_id: "m1", effective_date: "2024-03-11", amount: "100000000", payment_channel_id: "3" },
+      form: {
+        ...NEW_RECEIPT,
+        type: "maal" as const,
+        muzakki_contact_id: "m1",
+        effective_date: "2024-03-11",
+        amount: "100000000",
+        payment_channel_id: "3",
+      },
       sent: { type: "maal", contact_id: "m1", effective_date: "2024-03-11", payment_channel_id: "3", amount: 100000000 },
     },
     {
@@ -79,7 +86,15 @@ describe("payloads", () => {
     {
       name: "notes go untrimmed, empty persons count 0",
       form: { ...NEW_RECEIPT, notes: " lunas ", jiwa: "" },
-      sent: { type: "fitrah", contact_id: "", effective_date: "", payment_channel_id: "1", notes: " lunas ", jiwa: 0, nominal_per_jiwa: 45000 },
+      sent: {
+        type: "fitrah",
+        contact_id: "",
+        effective_date: "",
+        payment_channel_id: "1",
+        notes: " lunas ",
+        jiwa: 0,
+        nominal_per_jiwa: 45000,
+      },
     },
   ])("receipt: $name", ({ form, sent }) => {
     const payload = receiptPayload(form);
@@ -102,9 +117,35 @@ describe("payloads", () => {
 
 describe("toggles", () => {
   it.each([
-    { name: "payer sort", shows: sortShows, next: nextSort, values: [["", "A-Z", "z-a"], ["a-z", "A-Z", "z-a"], ["z-a", "Z-A", "a-z"]] },
-    { name: "payer order", shows: orderShows, next: nextOrder, values: [["", "Terbaru", "terlama"], ["terlama", "Terlama", "terbaru"]] },
-    { name: "date order", shows: dateOrderShows, next: nextDateOrder, values: [["", "Terbaru", "asc"], ["desc", "Terbaru", "asc"], ["asc", "Terlama", "desc"]] },
+    {
+      name: "payer sort",
+      shows: sortShows,
+      next: nextSort,
+      values: [
+        ["", "A-Z", "z-a"],
+        ["a-z", "A-Z", "z-a"],
+        ["z-a", "Z-A", "a-z"],
+      ],
+    },
+    {
+      name: "payer order",
+      shows: orderShows,
+      next: nextOrder,
+      values: [
+        ["", "Terbaru", "terlama"],
+        ["terlama", "Terlama", "terbaru"],
+      ],
+    },
+    {
+      name: "date order",
+      shows: dateOrderShows,
+      next: nextDateOrder,
+      values: [
+        ["", "Terbaru", "asc"],
+        ["desc", "Terbaru", "asc"],
+        ["asc", "Terlama", "desc"],
+      ],
+    },
   ])("$name shows the current value and writes the other", ({ shows, next, values }) => {
     for (const [url, label, written] of values) {
       expect([shows(url), next(url)]).toEqual([label, written]);

@@ -45,21 +45,14 @@ describe("drawer checks", () => {
   });
 
   it("sends exactly the five fields with the amount as a number", () => {
-    const sent = kasPayload(
-      form({ type: "in", category: "infaq", amount: 25000, payment_method: "qris", notes: "x" }),
-    );
+    const sent = kasPayload(form({ type: "in", category: "infaq", amount: 25000, payment_method: "qris", notes: "x" }));
     expect(Object.keys(sent)).toEqual(["type", "category", "amount", "payment_method", "notes"]);
     expect(sent.amount).toBe(25000);
   });
 
   it("offers the kind's categories, none without a kind", () => {
     expect(formCategories("").length).toBe(0);
-    expect(formCategories("in").map((c) => c.value)).toEqual([
-      "zakat_fitrah",
-      "zakat_maal",
-      "infaq",
-      "infaq_tromol",
-    ]);
+    expect(formCategories("in").map((c) => c.value)).toEqual(["zakat_fitrah", "zakat_maal", "infaq", "infaq_tromol"]);
     expect(formCategories("out").map((c) => c.value)).toEqual(["operasional", "gaji", "lainnya"]);
   });
 });
@@ -80,12 +73,7 @@ describe("filters and sort", () => {
   });
 
   it("narrows the category menu to the chosen kind", () => {
-    expect(filterMenu("out").map((c) => c.label)).toEqual([
-      "Semua Kategori",
-      "Operasional",
-      "Gaji",
-      "Lainnya",
-    ]);
+    expect(filterMenu("out").map((c) => c.label)).toEqual(["Semua Kategori", "Operasional", "Gaji", "Lainnya"]);
     expect(filterMenu("").length).toBe(8);
     expect(filterLabel("infaq")).toBe("Infaq / Sedekah");
     expect(filterLabel("tidak_ada")).toBe("Semua Kategori");

@@ -22,11 +22,7 @@ export const kasExpenseCategories: Option[] = [
 
 export const ALL_CATEGORIES_LABEL = "Semua Kategori";
 
-export const kasFilterCategories: Option[] = [
-  { value: "", label: ALL_CATEGORIES_LABEL },
-  ...kasIncomeCategories,
-  ...kasExpenseCategories,
-];
+export const kasFilterCategories: Option[] = [{ value: "", label: ALL_CATEGORIES_LABEL }, ...kasIncomeCategories, ...kasExpenseCategories];
 
 export const kasPaymentMethods: Option[] = [
   { value: "tunai", label: "Tunai" },
@@ -100,7 +96,8 @@ export const NEW_KAS_ENTRY: KasForm = {
   notes: "",
 };
 
-export type KasFormErrors = Partial<Record<keyof KasForm, string>>;
+/** Field errors keyed by the form field ("amount", "type", "category"). */
+export type KasFormErrors = Record<string, string>;
 
 /** The note as typed, without the characters the cash book does not keep. */
 export function stripNote(text: string): string {
@@ -214,7 +211,7 @@ export const ZERO_SUMMARY: KasSummary = {
   saldo_total_kas: 0,
 };
 
-type Reply = Record<string, unknown> | null | undefined;
+type Reply = unknown;
 
 function member(value: unknown, key: string): unknown {
   return value && typeof value === "object" ? (value as Record<string, unknown>)[key] : undefined;
@@ -228,9 +225,7 @@ export function rowsOf(reply: Reply): KasTransaction[] {
 
 /** The list's page meta: meta, else transactions, else page 1 of 1 with nothing in it. */
 export function metaOf(reply: Reply): PageMeta {
-  const meta = (member(reply, "meta") ?? member(reply, "transactions")) as
-    | Partial<PageMeta>
-    | undefined;
+  const meta = (member(reply, "meta") ?? member(reply, "transactions")) as Partial<PageMeta> | undefined;
   if (!meta || typeof meta !== "object") return EMPTY_META;
   const n = (v: unknown, fallback: number) => (typeof v === "number" ? v : fallback);
   return {

@@ -1,6 +1,17 @@
+import { useRef } from "react";
 import { Drawer, Field, InputError, Select, TextInput, useDrawerForm } from "../../ui";
 import { useMuzakkiMutations } from "./hooks";
-import { isActiveFlag, muzakkiPayload, NEW_MUZAKKI, PHONE_MIN_LENGTH, phoneRule, threeDigits, type MuzakkiForm } from "./rules";
+import {
+  isActiveFlag,
+  muzakkiPayload,
+  NEW_MUZAKKI,
+  PHONE_MIN_LENGTH,
+  PHONE_PREFILL,
+  phoneCleared,
+  phoneEdit,
+  threeDigits,
+  type MuzakkiForm,
+} from "./rules";
 import type { Muzakki } from "./types";
 
 export interface MuzakkiFormDrawerProps {
@@ -15,7 +26,7 @@ function formOf(m: Muzakki | null | undefined): MuzakkiForm {
     name: m.name || "",
     jenis_kelamin: m.jenis_kelamin || "L",
     jumlah_tanggungan: m.jumlah_tanggungan || 0,
-    phone: m.phone || "08",
+    phone: m.phone || PHONE_PREFILL,
     alamat: m.alamat || "",
     rt: m.rt || "",
     rw: m.rw || "",
@@ -34,10 +45,16 @@ const STATUSES = [
 
 export function MuzakkiFormDrawer({ isOpen, onClose, muzakki }: MuzakkiFormDrawerProps) {
   const { store, update } = useMuzakkiMutations(muzakki?.id);
+  // Whether the phone field still shows only its prefill, which what is typed then replaces.
+  const phonePrefilled = useRef(false);
   const { form, set, errors, saving, submit } = useDrawerForm<MuzakkiForm>({
     isOpen,
     initial: () => ({ ...NEW_MUZAKKI }),
-    fill: () => formOf(muzakki),
+    fill: () => {
+      const filled = formOf(muzakki);
+      phonePrefilled.current = filled.phone === PHONE_PREFILL;
+      return filled;
+    },
     source: muzakki,
     check: (f) => (f.phone.length < PHONE_MIN_LENGTH ? { phone: "Nomor HP minimal 10 digit." } : null),
     save: (f) => (muzakki ? update : store).mutateAsync(muzakkiPayload(f)),
@@ -83,7 +100,11 @@ export function MuzakkiFormDrawer({ isOpen, onClose, muzakki }: MuzakkiFormDrawe
           inputMode="tel"
           placeholder="08..."
           value={form.phone}
-          onChange={(e) => set("phone", phoneRule(e.target.value))}
+          onChange={(e) => {
+            const raw = e.target.value;
+            set("phone", phoneEdit(raw, phonePrefilled.current));
+            phonePrefilled.current = phoneCleared(raw);
+          }}
         />
         <InputError message={errors.phone} />
       </Field>

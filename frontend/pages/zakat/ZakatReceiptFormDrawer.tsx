@@ -130,7 +130,7 @@ export function ZakatReceiptFormDrawer({ isOpen, onClose, muzakkis }: ZakatRecei
                 title="Hitung Zakat Maal"
                 disabled={calculating || form.amount === ""}
                 onClick={() => void calculate()}
-                className="absolute inset-y-1 right-1 flex w-10 items-center justify-center rounded-xl text-emerald-600 hover:bg-emerald-50 disabled:cursor-not-allowed disabled:opacity-40"
+                className="absolute inset-y-1 right-1 flex w-10 items-center justify-center rounded-xl text-emerald-600 hover:bg-emerald-50 dark:hover:bg-emerald-500/10 disabled:cursor-not-allowed disabled:opacity-40"
               >
                 <Calculator className={clsx("h-4 w-4", calculating && "animate-spin")} />
               </button>

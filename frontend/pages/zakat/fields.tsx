@@ -20,7 +20,7 @@ export function ZakatTypeButtons({ value, onChange }: { value: ZakatType; onChan
             "rounded-2xl border px-4 py-3 text-sm font-bold transition",
             value === type
               ? "border-emerald-500 bg-emerald-50 text-emerald-700 dark:bg-emerald-500/10 dark:text-emerald-400"
-              : "border-slate-200 bg-white text-slate-600 hover:bg-slate-50 dark:border-slate-700 dark:bg-slate-900 dark:text-slate-300",
+              : "border-slate-200 bg-white text-slate-600 hover:bg-slate-50 dark:border-slate-700 dark:bg-slate-900 dark:text-slate-300 dark:hover:bg-slate-800",
           )}
         >
           {label}

@@ -13,7 +13,10 @@ import {
   nextOrder,
   nextSort,
   orderShows,
+  phoneCleared,
+  phoneEdit,
   phoneRule,
+  PHONE_PREFILL,
   receiptPayload,
   recipientLabel,
   rtRwLine,
@@ -32,8 +35,47 @@ describe("the phone rule", () => {
     { typed: "+62 812-3456-7890", kept: "081234567890" },
     { typed: "62812345678901234", kept: "0812345678901" },
     { typed: "08123456789012345", kept: "0812345678901" },
+    // The start of a number is kept until it tells which form it has.
+    { typed: "0", kept: "0" },
+    { typed: "62", kept: "62" },
+    { typed: "+6", kept: "+6" },
+    { typed: "628", kept: "08" },
   ])("$typed becomes $kept", ({ typed, kept }) => {
     expect(phoneRule(typed)).toBe(kept);
+  });
+
+  /** Types the keys one by one into the prefilled field, as the drawer handles them. */
+  function typeInto(start: string, keys: string, untouched = start === PHONE_PREFILL): string {
+    let value = start;
+    for (const key of keys) {
+      const raw = value + key;
+      value = phoneEdit(raw, untouched);
+      untouched = phoneCleared(raw);
+    }
+    return value;
+  }
+
+  it.each([
+    { keys: "081322114455", shown: "081322114455" },
+    { keys: "857123456", shown: "0857123456" },
+    { keys: "6281322114455", shown: "081322114455" },
+    { keys: "+6281322114455", shown: "081322114455" },
+    { keys: "1298765432", shown: "081298765432" },
+    { keys: "881234567", shown: "0881234567" },
+  ])("typing $keys into the prefilled field gives $shown", ({ keys, shown }) => {
+    expect(typeInto(PHONE_PREFILL, keys)).toBe(shown);
+  });
+
+  it.each(["081322114455", "6281322114455", "+62 813-2211-4455", "81322114455"])(
+    "pasting %s after the prefill gives that one number",
+    (pasted) => {
+      expect(phoneEdit(PHONE_PREFILL + pasted, true)).toBe("081322114455");
+    },
+  );
+
+  it("a field edited by hand takes the keys as they come: an own 08 and then 0 is 080", () => {
+    expect(typeInto("08", "0", false)).toBe("080");
+    expect(phoneEdit("0812", true)).toBe("0812");
   });
 
   it("keeps three digits at most for dependants, RT and RW", () => {

@@ -10,9 +10,13 @@ export interface DrawerProps {
   isOpen: boolean;
   onClose: () => void;
   title: string;
+  /** A line under the title. */
+  description?: string;
   /** The form's id; the drawer is found by the test id "{formId}-drawer". */
   formId: string;
   saveText: string;
+  /** The save button's text while saving; "Menyimpan..." by default. */
+  savingText?: string;
   saving: boolean;
   /** The drawer's own reasons to refuse saving; saving always refuses, and so does being offline unless `offlineSaves`. */
   submitDisabled?: boolean;
@@ -35,8 +39,10 @@ export function Drawer({
   isOpen,
   onClose,
   title,
+  description,
   formId,
   saveText,
+  savingText,
   saving,
   submitDisabled = false,
   offlineSaves = false,
@@ -79,7 +85,10 @@ export function Drawer({
                 >
                   <ChevronLeft className="h-4 w-4" />
                 </button>
-                <h2 className="text-lg font-bold text-slate-900 dark:text-slate-100">{title}</h2>
+                <div className="min-w-0">
+                  <h2 className="text-lg font-bold text-slate-900 dark:text-slate-100">{title}</h2>
+                  {description ? <p className="text-xs text-slate-500 dark:text-slate-400">{description}</p> : null}
+                </div>
               </div>
               <div className="min-h-0 flex-1 overflow-y-auto px-6 py-5">
                 <form id={formId} onSubmit={onSubmit} className="flex flex-col gap-4" noValidate={!browserChecks}>
@@ -92,6 +101,7 @@ export function Drawer({
                   formId={formId}
                   onCancel={close}
                   submitText={saveText}
+                  loadingText={savingText}
                   processing={saving}
                   submitDisabled={(!online && !offlineSaves) || submitDisabled}
                 />

@@ -5,6 +5,8 @@ import { PageHeader } from "./PageHeader";
 export interface ListPageFrameProps {
   title: string;
   description: string;
+  /** The header's right-hand end; today's two dates by default. */
+  headerRight?: ReactNode;
   /** Shown between the header and the table, usually a `FilterBar`. */
   filterBar?: ReactNode;
   /** Shown between the header and the filter bar, e.g. figure cards. */
@@ -30,12 +32,12 @@ export function HeaderDates() {
  * The body of a list page inside the signed-in frame: the header with today's two dates, the filter
  * bar and the table area, which takes the remaining height and scrolls on its own.
  */
-export function ListPageFrame({ title, description, filterBar, summary, children, overlays }: ListPageFrameProps) {
+export function ListPageFrame({ title, description, headerRight, filterBar, summary, children, overlays }: ListPageFrameProps) {
   return (
     <>
       <div className="flex min-h-0 flex-1 flex-col gap-4">
         <PageHeader title={title} description={description}>
-          <HeaderDates />
+          {headerRight ?? <HeaderDates />}
         </PageHeader>
         {summary}
         {filterBar}

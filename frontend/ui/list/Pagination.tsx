@@ -24,7 +24,7 @@ export function pageWindow(currentPage: number, lastPage: number): number[] {
 }
 
 const arrow =
-  "flex h-8 w-8 items-center justify-center rounded-lg border border-slate-200 bg-white hover:bg-slate-50 disabled:cursor-not-allowed disabled:opacity-40 dark:border-slate-700 dark:bg-slate-900";
+  "flex h-8 w-8 items-center justify-center rounded-lg border border-slate-200 bg-white hover:bg-slate-50 disabled:cursor-not-allowed disabled:opacity-40 dark:border-slate-700 dark:bg-slate-900 dark:hover:bg-slate-800";
 
 export function Pagination({ currentPage, lastPage, total, onPageChange, className, alwaysShown = false, stepFrom }: PaginationProps) {
   if (!alwaysShown && lastPage <= 1 && total === 0) return null;
@@ -65,7 +65,7 @@ export function Pagination({ currentPage, lastPage, total, onPageChange, classNa
                 "h-8 w-8 rounded-lg text-sm font-bold",
                 p === currentPage
                   ? "cursor-default bg-emerald-600 text-white"
-                  : "border border-slate-200 bg-white hover:bg-slate-50 dark:border-slate-700 dark:bg-slate-900",
+                  : "border border-slate-200 bg-white hover:bg-slate-50 dark:border-slate-700 dark:bg-slate-900 dark:hover:bg-slate-800",
               )}
             >
               {p}

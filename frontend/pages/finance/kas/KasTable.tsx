@@ -86,6 +86,7 @@ export function KasTable({ transactions, loading, isFetching, onVerify, onDelete
       header: "Aksi",
       width: "w-[10%]",
       headerClassName: "text-right",
+      stickyRight: true,
       render: (t) => (
         <RowActions>
           {isBendaharaOrAdmin && !isVerified(t) ? <RowAction icon={Check} label="Verifikasi" onClick={() => onVerify(t.id)} /> : null}

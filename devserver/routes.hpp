@@ -42,6 +42,7 @@ void require_role(const Session& session, std::initializer_list<std::string_view
 
 void register_auth_routes(httplib::Server& server, Context& ctx);
 void register_zakat_routes(httplib::Server& server, Context& ctx);
+void register_finance_routes(httplib::Server& server, Context& ctx);
 
 // How long a sign-in may wait for approval on the signed-in device.
 constexpr std::int64_t kChallengeSeconds = 45;

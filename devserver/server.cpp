@@ -55,6 +55,7 @@ DevServer::DevServer(DevServerOptions options) : options_(std::move(options)) {
   server_.set_payload_max_length(16 * 1024 * 1024);
   register_auth_routes(server_, *context_);
   register_zakat_routes(server_, *context_);
+  register_finance_routes(server_, *context_);
 
   // Every error the library answers by itself (unknown path, wrong method, too large, bad
   // request line) still gets the JSON error body the client reads.

@@ -147,6 +147,7 @@ Store::Store(const StoreOptions& options) : db_(open_database(options)) {
       db_.exec("PRAGMA user_version = 1");
     });
   }
+  db_.transaction([&] { ensure_finance_data(db_, options.now); });
 }
 
 std::string random_hex(std::size_t bytes) {

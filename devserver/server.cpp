@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <stdexcept>
 
+#include "kas.hpp"
+
 namespace sorvek::devserver {
 
 namespace {
@@ -55,6 +57,7 @@ DevServer::DevServer(DevServerOptions options) : options_(std::move(options)) {
   server_.set_payload_max_length(16 * 1024 * 1024);
   register_auth_routes(server_, *context_);
   register_zakat_routes(server_, *context_);
+  register_kas_routes(server_, *context_);
   register_finance_routes(server_, *context_);
 
   // Every error the library answers by itself (unknown path, wrong method, too large, bad

@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <stdexcept>
 
+#include "kas.hpp"
+
 namespace sorvek::devserver {
 
 namespace {
@@ -147,6 +149,8 @@ Store::Store(const StoreOptions& options) : db_(open_database(options)) {
       db_.exec("PRAGMA user_version = 1");
     });
   }
+  // A data file seeded before the cash book existed gets its (empty) table.
+  create_kas_schema(db_);
   db_.transaction([&] { ensure_finance_data(db_, options.now); });
 }
 
@@ -275,6 +279,7 @@ void create_schema(Db& db) {
       created_at TEXT NOT NULL
     );
   )sql");
+  create_kas_schema(db);
 }
 
 }  // namespace sorvek::devserver

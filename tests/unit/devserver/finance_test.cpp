@@ -154,6 +154,98 @@ TEST_F(FinanceRoutesTest, TheBoxListHoldsFiveBoxesForTheTreasuryAndTheZakatOffic
   EXPECT_EQ(get("/tromol", "").status, 401);
 }
 
+TEST_F(FinanceRoutesTest, ACountedAmountBecomesAnUnverifiedInfaqTromolEntryOfTheCashBook) {
+  json boxes = get("/tromol", token("petugas_zakat")).body["data"]["tromolBoxes"];
+  json active, inactive;
+  for (const json& b : boxes) (b["status"] == "active" ? active : inactive) = b;
+  std::string id = active["id"];
+
+  Reply r = send("POST", "/tromol/" + id + "/input", R"({"amount": 250000})", token("petugas_zakat"));
+  ASSERT_EQ(r.status, 201) << r.body;
+  const json& entry = r.body["data"];
+  EXPECT_EQ(entry["type"], "in");
+  EXPECT_EQ(entry["category"], "infaq_tromol");
+  EXPECT_EQ(entry["amount"], 250000.0);
+  EXPECT_EQ(entry["tromol_box"], (json{{"id", id}, {"name", active["name"]}}));
+  EXPECT_EQ(entry["user"]["name"], "Dewi Lestari");
+  EXPECT_TRUE(entry["verified_at"].is_null());
+
+  json listed = get("/kas?category=infaq_tromol", token("bendahara")).body["data"]["transactions"];
+  ASSERT_FALSE(listed["items"].empty());
+  EXPECT_EQ(listed["items"][0]["id"], entry["id"]) << "the newest entry of its category";
+
+  EXPECT_EQ(send("POST", "/tromol/" + inactive["id"].get<std::string>() + "/input",
+                 R"({"amount": 1000})", token("bendahara"))
+                .status,
+            422);
+  EXPECT_EQ(send("POST", "/tromol/unknown/input", R"({"amount": 1000})", token("bendahara")).status,
+            404);
+  EXPECT_EQ(send("POST", "/tromol/" + id + "/input", R"({"amount": 1000})", token("sekretaris")).status,
+            403);
+  for (const char* body : {R"({"amount": 0})", R"({"amount": -5})", R"({"amount": "abc"})",
+                           R"({"amount": 1.5})", R"({"amount": 1000000000})", R"({})"}) {
+    Reply refused = send("POST", "/tromol/" + id + "/input", body, token("super_admin"));
+    EXPECT_EQ(refused.status, 422) << body;
+    EXPECT_TRUE(refused.body["errors"].contains("amount")) << body;
+  }
+}
+
+TEST_F(FinanceRoutesTest, TheReportSumsTheMonthFromTheCashBook) {
+  const std::string month = "/laporan?month=12&year=2025";
+  json before = get(month, token("bendahara")).body["data"];
+  ASSERT_TRUE(before["summary"].is_object()) << before;
+  json summary = get("/kas/summary?month=12&year=2025", token("bendahara")).body["data"]["summary"];
+  EXPECT_EQ(before["summary"], summary) << "the report and the cash book agree";
+
+  std::string id;
+  json boxes = get("/tromol", token("bendahara")).body["data"]["tromolBoxes"];
+  for (const json& b : boxes) {
+    if (b["status"] == "active") id = b["id"].get<std::string>();
+  }
+  ASSERT_EQ(send("POST", "/tromol/" + id + "/input", R"({"amount": 123000})", token("bendahara")).status,
+            201);
+  json after = get(month, token("super_admin")).body["data"];
+  EXPECT_EQ(after["summary"]["pemasukan_bulan_ini"].get<double>(),
+            before["summary"]["pemasukan_bulan_ini"].get<double>() + 123000);
+  double tromol = 0, income = 0;
+  for (const json& line : after["breakdown"]["pemasukan"]) {
+    income += line["total"].get<double>();
+    if (line["category"] == "infaq_tromol") tromol = line["total"];
+  }
+  EXPECT_GE(tromol, 123000.0);
+  EXPECT_EQ(income, after["summary"]["pemasukan_bulan_ini"].get<double>());
+  EXPECT_TRUE(after["breakdown"]["pengeluaran"].is_array());
+
+  json empty = get("/laporan?month=1&year=2001", token("bendahara")).body["data"];
+  EXPECT_EQ(empty["breakdown"], (json{{"pemasukan", json::array()}, {"pengeluaran", json::array()}}));
+  EXPECT_EQ(empty["summary"]["pemasukan_bulan_ini"], 0.0);
+
+  for (const char* query : {"month=13&year=2025", "month=0&year=2025", "month=12&year=25", "month=12"}) {
+    EXPECT_EQ(get(std::string("/laporan?") + query, token("bendahara")).status, 422) << query;
+  }
+  EXPECT_EQ(get(month, token("petugas_zakat")).status, 403);
+  EXPECT_EQ(get(month, token("sekretaris")).status, 403);
+}
+
+TEST_F(FinanceRoutesTest, TheExportAnswersAWorkbookOfTheMonth) {
+  httplib::Client cli("127.0.0.1", port);
+  auto r = cli.Get("/api/laporan/export?month=12&year=2025", headers(token("bendahara")));
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->status, 200);
+  EXPECT_EQ(r->get_header_value("Content-Type"),
+            "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet");
+  EXPECT_EQ(r->body.substr(0, 4), std::string("PK\x03\x04", 4));
+  EXPECT_NE(r->get_header_value("Content-Disposition").find("Laporan_12_2025.xlsx"),
+            std::string::npos);
+
+  auto refused = cli.Get("/api/laporan/export?month=13&year=2025", headers(token("bendahara")));
+  ASSERT_TRUE(refused);
+  EXPECT_EQ(refused->status, 422);
+  auto forbidden = cli.Get("/api/laporan/export?month=12&year=2025", headers(token("sekretaris")));
+  ASSERT_TRUE(forbidden);
+  EXPECT_EQ(forbidden->status, 403);
+}
+
 TEST(ReportWorkbook, IsAZipPackageWithTheTwoSheets) {
   sorvek::devserver::MonthReport report;
   report.month = 3;

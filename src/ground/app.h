@@ -13,8 +13,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "lib/result.h"
-#include "lib/runtime.h"
+#include "ground/result.h"
+#include "ground/runtime.h"
 
 namespace sorvek {
 

@@ -1,4 +1,4 @@
-#include "lib/serde.h"
+#include "ground/serde.h"
 
 #include <cmath>
 #include <cstdio>
@@ -60,9 +60,7 @@ CommandError invalid_length(std::size_t length, std::string_view expected) {
   return error("invalid length " + std::to_string(length) + ", expected " + std::string(expected));
 }
 
-CommandError missing_field(std::string_view field) {
-  return error("missing field `" + std::string(field) + "`");
-}
+CommandError missing_field(std::string_view field) { return error("missing field `" + std::string(field) + "`"); }
 
 Result<std::string> read_string(const json& value) {
   if (!value.is_string()) return invalid_type(value, "a string");

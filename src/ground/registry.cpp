@@ -1,4 +1,4 @@
-#include "lib/registry.h"
+#include "ground/registry.h"
 
 #include <exception>
 
@@ -35,8 +35,7 @@ Task<void> run_task(CommandRegistry::TaskCommand command, ShellHandle app, json 
 }
 }  // namespace
 
-bool CommandRegistry::handle(const ShellHandle& app, const std::string& name, json args,
-                             Respond respond) const {
+bool CommandRegistry::handle(const ShellHandle& app, const std::string& name, json args, Respond respond) const {
   auto it = entries_.find(name);
   if (it == entries_.end()) return false;
   if (!args.is_object()) args = json::object();

@@ -1,6 +1,6 @@
-#include "lib/list_shapes.h"
+#include "road/list_shapes.h"
 
-#include "lib/serde.h"
+#include "ground/serde.h"
 
 namespace sorvek {
 
@@ -24,7 +24,6 @@ json items_response(json items, const PageMeta& meta) {
   return json{{"items", std::move(items)}, {"meta", page_meta_json(meta)}};
 }
 
-
 Result<PageMeta> read_page_meta(const json& value, const std::string& record_name) {
   PageMeta m;
   auto r = serde::read_record(value, record_name,
@@ -39,31 +38,31 @@ Result<ItemsAndMeta> read_items_response(const json& value, const std::string& r
                                          const std::string& meta_name,
                                          const std::function<Result<json>(const json&)>& read_item) {
   ItemsAndMeta out;
-  auto r = serde::read_record(
-      value, record_name,
-      {{"items",
-        [&](const json& v) -> Result<void> {
-          if (!v.is_array()) return serde::invalid_type(v, "a sequence");
-          for (const auto& element : v) {
-            auto item = read_item(element);
-            if (!item) return std::move(item).error();
-            out.items.push_back(std::move(item).value());
-          }
-          return {};
-        }},
-       {"meta", [&](const json& v) -> Result<void> {
-          auto m = read_page_meta(v, meta_name);
-          if (!m) return std::move(m).error();
-          out.meta = *m;
-          return {};
-        }}});
+  auto r = serde::read_record(value, record_name,
+                              {{"items",
+                                [&](const json& v) -> Result<void> {
+                                  if (!v.is_array()) return serde::invalid_type(v, "a sequence");
+                                  for (const auto& element : v) {
+                                    auto item = read_item(element);
+                                    if (!item) return std::move(item).error();
+                                    out.items.push_back(std::move(item).value());
+                                  }
+                                  return {};
+                                }},
+                               {"meta", [&](const json& v) -> Result<void> {
+                                  auto m = read_page_meta(v, meta_name);
+                                  if (!m) return std::move(m).error();
+                                  out.meta = *m;
+                                  return {};
+                                }}});
   if (!r) return r.error();
   return out;
 }
 
 Result<RefPair> read_ref_pair(const json& value, const std::string& record_name) {
   RefPair p;
-  auto r = serde::read_record(value, record_name, {{"id", serde::text_into(p.id), false}, {"name", serde::text_into(p.name), false}},
+  auto r = serde::read_record(value, record_name,
+                              {{"id", serde::text_into(p.id), false}, {"name", serde::text_into(p.name), false}},
                               serde::RecordOptions{.short_array_ok = true});
   if (!r) return r.error();
   return p;

@@ -1,6 +1,6 @@
-#include "users/user.h"
+#include "road/user.h"
 
-#include "lib/serde.h"
+#include "ground/serde.h"
 
 namespace sorvek::users {
 
@@ -17,6 +17,20 @@ Result<User> read_user(const json& value) {
 
 json user_to_json_value(const User& user) {
   return json{{"id", user.id}, {"name", user.name}, {"email", user.email}, {"role", user.role}};
+}
+
+const json& choose_user(const json& reply) {
+  if (reply.is_object()) {
+    auto data = reply.find("data");
+    if (data != reply.end()) {
+      if (data->is_object()) {
+        auto user = data->find("user");
+        if (user != data->end()) return *user;
+      }
+      return *data;
+    }
+  }
+  return reply;
 }
 
 }  // namespace sorvek::users

@@ -12,9 +12,9 @@
 #include <map>
 #include <mutex>
 
-#include "auth/session.h"
+#include "road/session.h"
 
-namespace sorvek::auth {
+namespace sorvek::road {
 
 namespace {
 
@@ -92,8 +92,8 @@ Result<json> seal_token(const AppPaths& paths, const std::string& token) {
   std::vector<unsigned char> box(crypto_secretbox_NONCEBYTES + crypto_secretbox_MACBYTES + token.size());
   unsigned char* nonce = box.data();
   randombytes_buf(nonce, crypto_secretbox_NONCEBYTES);
-  crypto_secretbox_easy(box.data() + crypto_secretbox_NONCEBYTES,
-                        reinterpret_cast<const unsigned char*>(token.data()), token.size(), nonce, key->data());
+  crypto_secretbox_easy(box.data() + crypto_secretbox_NONCEBYTES, reinterpret_cast<const unsigned char*>(token.data()),
+                        token.size(), nonce, key->data());
   sodium_memzero(key->data(), key->size());
   return json{{"scheme", kScheme}, {"sealed", to_base64(box)}};
 }
@@ -119,4 +119,4 @@ std::optional<std::string> unseal_token(const AppPaths& paths, const json& store
   return plain;
 }
 
-}  // namespace sorvek::auth
+}  // namespace sorvek::road

@@ -1,8 +1,8 @@
-#include "lib/app.h"
+#include "ground/app.h"
 
 #include <cstdlib>
 
-#include "lib/kv_store.h"
+#include "ground/kv_store.h"
 
 namespace sorvek {
 
@@ -13,8 +13,7 @@ AppPaths AppPaths::from_environment(const std::string& identifier) {
     const char* home = std::getenv("HOME");
     return std::filesystem::path(home && *home ? home : ".") / fallback;
   };
-  return AppPaths{base("XDG_CONFIG_HOME", ".config") / identifier,
-                  base("XDG_DATA_HOME", ".local/share") / identifier};
+  return AppPaths{base("XDG_CONFIG_HOME", ".config") / identifier, base("XDG_DATA_HOME", ".local/share") / identifier};
 }
 
 ShellHandle::ShellHandle(Parts parts) : inner_(std::make_shared<Inner>()) {

@@ -1,7 +1,8 @@
 // The road every feature command travels to the REST server and its cache: the managed handles,
-// URLs (ids percent-encoded as one path segment), the bearer token, the "Gagal ..." failure texts,
-// the list road that falls back to a cache table, and the page meta of list replies. Feature
-// modules (zakat, kas, inventaris, agenda, ...) use these instead of writing their own.
+// URLs (ids percent-encoded as one path segment), the one authenticated send (the only place a
+// bearer token is attached), the "Gagal ..." failure texts, the list road that falls back to a cache
+// table, and the page meta of list replies. Feature modules use these (mostly through the
+// declarations of road/collection.h) instead of writing their own.
 #pragma once
 
 #include <cstdint>
@@ -14,11 +15,11 @@
 
 #include "db/cache.h"
 #include "db/sql.h"
-#include "lib/app.h"
-#include "lib/list_shapes.h"
-#include "lib/result.h"
+#include "ground/app.h"
+#include "ground/result.h"
 #include "net/net_state.h"
 #include "net/rest.h"
+#include "road/list_shapes.h"
 
 namespace sorvek::road {
 
@@ -27,8 +28,8 @@ CommandError state_not_managed(std::string_view field, std::string_view command)
 Result<std::shared_ptr<net::NetState>> net_state(const ShellHandle& app, std::string_view command);
 Result<std::shared_ptr<db::DatabaseRegistry>> db_instances(const ShellHandle& app, std::string_view command);
 
-// Percent-encodes every byte but ASCII letters, digits, "-", "_" and "~", so the text stays one
-// path segment: "/", "?", "#" and dot segments ("..") cannot reach another resource.
+// The text as one percent-encoded path segment (text::percent_encode): "/", "?", "#" and dot
+// segments ("..") cannot reach another resource.
 std::string path_segment(std::string_view text);
 // `base_url` + `path`, then "?" and `params` when `params` is not empty.
 std::string list_url(const std::string& base_url, std::string_view path, const std::string& params);
@@ -41,8 +42,13 @@ Result<std::string> item_url(const std::string& base_url, std::string_view colle
 // Entity): {\"message\":\"...\"}".
 std::string status_failure(std::string_view action, long status, const json& body);
 
-// Adds the stored session token, when there is one, as the bearer header.
-void add_session_token(const ShellHandle& app, net::RestRequest& request);
+// The authenticated send, the one place a bearer header is attached: sends `request` with `token`
+// as the bearer when there is one. Callers that hold a token of their own (the pulse reads it once
+// per pass) use this; everyone else uses `send`.
+Task<Result<net::RestResponse>> send_as(net::RestClient& client, net::RestRequest request,
+                                        const std::optional<std::string>& token);
+// Sends with the session's token (road/session.h), when a user is signed in.
+Task<Result<net::RestResponse>> send(const ShellHandle& app, const net::NetState& net, net::RestRequest request);
 
 // The road of a command that is not a list: sends (with the session token), reads the whole body
 // as text and forms its value (the parsed JSON, or the text as a JSON string), then tests the
@@ -75,7 +81,8 @@ Result<std::vector<json>> read_cached_rows(const db::DatabaseRegistry* registry,
 
 // Writes rows into a cache table when the pool is there; a missing pool or a failed write is
 // dropped, as the cache never changes a command's answer.
-void write_cache(const db::DatabaseRegistry* registry, const std::string& sql, const std::vector<db::SqlRowValues>& rows);
+void write_cache(const db::DatabaseRegistry* registry, const std::string& sql,
+                 const std::vector<db::SqlRowValues>& rows);
 
 // Writes rows in a detached task on the runtime; the command does not wait for it. The write is
 // counted in the managed BackgroundWrites, when there is one.

@@ -17,7 +17,7 @@ inline CommandError error(std::string text) { return CommandError{std::move(text
 template <class T>
 class [[nodiscard]] Result {
  public:
-  Result(T value) : v_(std::in_place_index<0>, std::move(value)) {}  // NOLINT(implicit)
+  Result(T value) : v_(std::in_place_index<0>, std::move(value)) {}         // NOLINT(implicit)
   Result(CommandError err) : v_(std::in_place_index<1>, std::move(err)) {}  // NOLINT(implicit)
 
   bool ok() const { return v_.index() == 0; }
@@ -57,3 +57,14 @@ class [[nodiscard]] Result<void> {
 };
 
 }  // namespace sorvek
+
+// Early return of a failed Result inside a coroutine / a plain function.
+#define SORVEK_CO_TRY(var, expr)                                  \
+  auto var##_result_ = (expr);                                    \
+  if (!var##_result_) co_return std::move(var##_result_).error(); \
+  auto var = std::move(var##_result_).value()
+
+#define SORVEK_TRY(var, expr)                                  \
+  auto var##_result_ = (expr);                                 \
+  if (!var##_result_) return std::move(var##_result_).error(); \
+  auto var = std::move(var##_result_).value()

@@ -11,8 +11,8 @@
 #include <optional>
 #include <string>
 
-#include "lib/result.h"
-#include "lib/runtime.h"
+#include "ground/result.h"
+#include "ground/runtime.h"
 
 namespace sorvek {
 

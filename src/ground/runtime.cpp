@@ -1,4 +1,4 @@
-#include "lib/runtime.h"
+#include "ground/runtime.h"
 
 #include <cstdio>
 #include <exception>

@@ -1,13 +1,13 @@
 // The generic pass-through: the front end names a method, a path and a body, and the host sends it
-// to the REST server with the stored session token.
+// to the REST server with the session token. A 401 signs the session out ("Unauthorized").
 #pragma once
 
 #include <optional>
 #include <string>
 
-#include "lib/registry.h"
+#include "ground/registry.h"
 
-namespace sorvek::net {
+namespace sorvek::road {
 
 struct ApiRequest {
   std::string method;
@@ -24,4 +24,4 @@ Task<Result<json>> api_request(ShellHandle app, ApiRequest request);
 
 void register_commands(CommandRegistry& registry);
 
-}  // namespace sorvek::net
+}  // namespace sorvek::road

@@ -1,4 +1,4 @@
-#include "lib/kv_store.h"
+#include "ground/kv_store.h"
 
 #include <fcntl.h>
 #include <unistd.h>

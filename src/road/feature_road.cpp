@@ -1,6 +1,7 @@
-#include "lib/feature_road.h"
+#include "road/feature_road.h"
 
-#include "auth/session.h"
+#include "ground/text.h"
+#include "road/session.h"
 
 namespace sorvek::road {
 
@@ -21,23 +22,7 @@ Result<std::shared_ptr<db::DatabaseRegistry>> db_instances(const ShellHandle& ap
   return registry;
 }
 
-std::string path_segment(std::string_view text) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
-  std::string out;
-  out.reserve(text.size());
-  for (unsigned char c : text) {
-    bool unreserved = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
-                      c == '_' || c == '~';
-    if (unreserved) {
-      out += static_cast<char>(c);
-    } else {
-      out += '%';
-      out += kHex[c >> 4];
-      out += kHex[c & 0x0F];
-    }
-  }
-  return out;
-}
+std::string path_segment(std::string_view text) { return text::percent_encode(text); }
 
 std::string list_url(const std::string& base_url, std::string_view path, const std::string& params) {
   std::string url = base_url;
@@ -63,14 +48,19 @@ std::string status_failure(std::string_view action, long status, const json& bod
   return std::string(action) + " (" + net::status_display(status) + "): " + net::to_json_text(body);
 }
 
-void add_session_token(const ShellHandle& app, net::RestRequest& request) {
-  if (auto token = auth::read_auth_token(app)) net::rest_bearer(request, *token);
+Task<Result<net::RestResponse>> send_as(net::RestClient& client, net::RestRequest request,
+                                        const std::optional<std::string>& token) {
+  if (token) net::rest_bearer(request, *token);
+  co_return co_await net::rest_send(client, std::move(request));
+}
+
+Task<Result<net::RestResponse>> send(const ShellHandle& app, const net::NetState& net, net::RestRequest request) {
+  co_return co_await send_as(*net.client, std::move(request), session_token(app));
 }
 
 Task<Result<json>> send_for_value(const ShellHandle& app, net::NetState& net, net::RestRequest request,
                                   std::string_view failure_action) {
-  add_session_token(app, request);
-  auto reply = co_await net::rest_send(*net.client, std::move(request));
+  auto reply = co_await send(app, net, std::move(request));
   if (!reply) co_return std::move(reply).error();
   const long status = reply->status;
   std::string text = net::rest_read_text(*reply);
@@ -80,9 +70,7 @@ Task<Result<json>> send_for_value(const ShellHandle& app, net::NetState& net, ne
 }
 
 Task<std::optional<json>> fetch_list_body(const ShellHandle& app, net::NetState& net, std::string url) {
-  auto request = net::rest_request(net::Method::Get, std::move(url));
-  add_session_token(app, request);
-  auto reply = co_await net::rest_send(*net.client, std::move(request));
+  auto reply = co_await send(app, net, net::rest_request(net::Method::Get, std::move(url)));
   if (!reply || !net::rest_success(reply->status)) co_return std::nullopt;
   co_return net::rest_read_json(*reply);
 }
@@ -144,7 +132,8 @@ Result<std::vector<json>> read_cached_rows(const db::DatabaseRegistry* registry,
   return out;
 }
 
-void write_cache(const db::DatabaseRegistry* registry, const std::string& sql, const std::vector<db::SqlRowValues>& rows) {
+void write_cache(const db::DatabaseRegistry* registry, const std::string& sql,
+                 const std::vector<db::SqlRowValues>& rows) {
   if (rows.empty()) return;
   auto pool = db::get_db_pool(registry);
   if (!pool) return;

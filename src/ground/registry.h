@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "lib/app.h"
-#include "lib/result.h"
-#include "lib/runtime.h"
-#include "lib/serde.h"
+#include "ground/app.h"
+#include "ground/result.h"
+#include "ground/runtime.h"
+#include "ground/serde.h"
 
 namespace sorvek {
 
@@ -72,14 +72,3 @@ class Args {
 CommandRegistry build_command_registry();
 
 }  // namespace sorvek
-
-// Early return of a failed Result inside a coroutine / a plain function.
-#define SORVEK_CO_TRY(var, expr)                                   \
-  auto var##_result_ = (expr);                                     \
-  if (!var##_result_) co_return std::move(var##_result_).error();  \
-  auto var = std::move(var##_result_).value()
-
-#define SORVEK_TRY(var, expr)                                   \
-  auto var##_result_ = (expr);                                  \
-  if (!var##_result_) return std::move(var##_result_).error();  \
-  auto var = std::move(var##_result_).value()

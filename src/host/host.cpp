@@ -1,7 +1,8 @@
-#include "lib/host.h"
+#include "host/host.h"
 
 #include "db/cache.h"
 #include "db/schema.h"
+#include "road/session.h"
 
 namespace sorvek {
 
@@ -31,10 +32,11 @@ Host::~Host() {
 
 Result<std::unique_ptr<Host>> Host::start(HostOptions options) {
   auto runtime = std::make_shared<Runtime>(options.threads);
-  ShellHandle app(ShellHandle::Parts{
-      runtime, options.events, options.dialogs ? options.dialogs : std::make_shared<NoDialogs>(),
-      options.clock ? options.clock : std::make_shared<SteadyClock>(), options.paths});
+  ShellHandle app(ShellHandle::Parts{runtime, options.events,
+                                     options.dialogs ? options.dialogs : std::make_shared<NoDialogs>(),
+                                     options.clock ? options.clock : std::make_shared<SteadyClock>(), options.paths});
 
+  app.manage(std::make_shared<road::SessionState>());
   app.manage(std::make_shared<net::NetState>(net::NetState{options.base_url, std::make_shared<net::RestClient>()}));
 
   if (!options.sql_service) return std::unique_ptr<Host>(new Host(app, runtime));

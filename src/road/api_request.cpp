@@ -1,10 +1,13 @@
-#include "net/api_request.h"
+#include "road/api_request.h"
 
-#include "auth/session.h"
-#include "lib/serde.h"
+#include "ground/serde.h"
 #include "net/net_state.h"
+#include "road/feature_road.h"
+#include "road/session.h"
 
-namespace sorvek::net {
+namespace sorvek::road {
+
+using namespace net;
 
 Result<ApiRequest> read_api_request(const json& value) {
   ApiRequest r;
@@ -58,13 +61,12 @@ Task<Result<json>> api_request(ShellHandle app, ApiRequest request) {
   if (!net) co_return error("network state is not available");
 
   auto req = rest_request(*method, net->base_url + request.path);
-  if (auto token = auth::read_auth_token(app)) rest_bearer(req, *token);
   if (request.body) rest_json_body(req, *request.body);
 
-  auto reply = co_await rest_send(*net->client, std::move(req));
+  auto reply = co_await send(app, *net, std::move(req));
   if (!reply) co_return std::move(reply).error();
   if (reply->status == 401) {
-    (void)auth::clear_auth_data(app);
+    (void)clear_session(app);
     co_return error("Unauthorized");
   }
   std::string text = rest_read_text(*reply);
@@ -81,4 +83,4 @@ void register_commands(CommandRegistry& registry) {
   });
 }
 
-}  // namespace sorvek::net
+}  // namespace sorvek::road

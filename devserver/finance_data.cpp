@@ -57,8 +57,8 @@ void seed_finance_data(Db& db, std::int64_t now) {
   db.prepare(
         "INSERT INTO mosque_settings (id, masjid_name, masjid_address, contact_phone, "
         "zakat_fitrah_amount, updated_at) VALUES (1, ?1, ?2, ?3, ?4, ?5)")
-      .bind_all("Masjid Al-Ikhlas", "Jl. Merdeka No. 17, Kelurahan Sukamaju, Kota Bandung",
-                "081234567890", "45000", format_timestamp(now - 30 * kDay))
+      .bind_all("Masjid Al-Ikhlas", "Jl. Merdeka No. 17, Kelurahan Sukamaju, Kota Bandung", "081234567890", "45000",
+                format_timestamp(now - 30 * kDay))
       .run();
 
   auto box = db.prepare(
@@ -67,8 +67,7 @@ void seed_finance_data(Db& db, std::int64_t now) {
   for (const auto& b : kBoxes) {
     std::optional<std::string> location;
     if (b.location) location = b.location;
-    box.bind_all(new_id(), b.name, b.qr_code, location, b.status, b.kind,
-                 format_timestamp(now - b.age_days * kDay))
+    box.bind_all(new_id(), b.name, b.qr_code, location, b.status, b.kind, format_timestamp(now - b.age_days * kDay))
         .run();
     box.reset();
   }
@@ -77,8 +76,7 @@ void seed_finance_data(Db& db, std::int64_t now) {
 }  // namespace
 
 void ensure_finance_data(Db& db, std::int64_t now) {
-  auto exists = db.prepare(
-      "SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' AND name = 'tromol_boxes'");
+  auto exists = db.prepare("SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' AND name = 'tromol_boxes'");
   exists.step();
   if (exists.int64(0) > 0) return;
   create_finance_schema(db);

@@ -38,10 +38,7 @@ json settings_json(Db& db) {
       "SELECT masjid_name, masjid_address, contact_phone, zakat_fitrah_amount "
       "FROM mosque_settings WHERE id = 1");
   if (!q.step()) {
-    return json{{"masjid_name", ""},
-                {"masjid_address", ""},
-                {"contact_phone", ""},
-                {"zakat_fitrah_amount", ""}};
+    return json{{"masjid_name", ""}, {"masjid_address", ""}, {"contact_phone", ""}, {"zakat_fitrah_amount", ""}};
   }
   return json{{"masjid_name", q.text(0)},
               {"masjid_address", q.text(1)},
@@ -56,8 +53,7 @@ void get_settings(Context& c, const Request& req, Response& res) {
 }
 
 bool all_digits(const std::string& s) {
-  return !s.empty() &&
-         std::all_of(s.begin(), s.end(), [](unsigned char ch) { return std::isdigit(ch); });
+  return !s.empty() && std::all_of(s.begin(), s.end(), [](unsigned char ch) { return std::isdigit(ch); });
 }
 
 void put_settings(Context& c, const Request& req, Response& res) {
@@ -73,8 +69,7 @@ void put_settings(Context& c, const Request& req, Response& res) {
       })) {
     errors.add("contact_phone", "Kontak DKM hanya boleh berisi angka.");
   }
-  std::string amount = required_text(body, "zakat_fitrah_amount", errors,
-                                     "Ketetapan zakat fitrah wajib diisi.", 12);
+  std::string amount = required_text(body, "zakat_fitrah_amount", errors, "Ketetapan zakat fitrah wajib diisi.", 12);
   if (!amount.empty() && !all_digits(amount)) {
     errors.add("zakat_fitrah_amount", "Ketetapan zakat fitrah harus berupa angka.");
   }
@@ -87,9 +82,7 @@ void put_settings(Context& c, const Request& req, Response& res) {
         .run();
     return settings_json(db);
   });
-  send_json(res, 200,
-            json{{"message", "Pengaturan berhasil disimpan."},
-                 {"data", json{{"settings", settings}}}});
+  send_json(res, 200, json{{"message", "Pengaturan berhasil disimpan."}, {"data", json{{"settings", settings}}}});
 }
 
 // ---- charity boxes --------------------------------------------------------------------------
@@ -101,12 +94,9 @@ Session tromol_session(Context& ctx, const Request& req) {
 }
 
 json box_json(Stmt& q) {
-  return json{{"id", q.text(0)},
-              {"name", q.text(1)},
-              {"qr_code", q.text(2)},
-              {"location", opt_json(q.opt_text(3))},
-              {"status", q.text(4)},
-              {"created_at", q.text(5)}};
+  return json{{"id", q.text(0)},      {"name", q.text(1)},
+              {"qr_code", q.text(2)}, {"location", opt_json(q.opt_text(3))},
+              {"status", q.text(4)},  {"created_at", q.text(5)}};
 }
 
 void list_boxes(Context& c, const Request& req, Response& res) {
@@ -145,8 +135,7 @@ void input_box(Context& c, const Request& req, Response& res) {
     if (!q.step()) throw ApiError{404, "Kotak tromol tidak ditemukan."};
     std::string name = q.text(0);
     if (q.text(1) != "active") {
-      throw ApiError{422, "Kotak tromol tidak aktif.",
-                     json{{"tromol_box_id", {"Kotak tromol tidak aktif."}}}};
+      throw ApiError{422, "Kotak tromol tidak aktif.", json{{"tromol_box_id", {"Kotak tromol tidak aktif."}}}};
     }
     KasEntryInput in;
     in.type = "in";
@@ -218,8 +207,8 @@ MonthReport month_report(Db& db, MonthYear when) {
   entries.bind_all(first, next);
   while (entries.step()) {
     report.entries.push_back(ReportEntry{entries.text(0), entries.text(1), entries.text(2),
-                                         entries.opt_text(3).value_or(""),
-                                         entries.opt_text(4).value_or(""), entries.real(5)});
+                                         entries.opt_text(3).value_or(""), entries.opt_text(4).value_or(""),
+                                         entries.real(5)});
   }
   return report;
 }

@@ -17,9 +17,8 @@ namespace sorvek::devserver {
 
 namespace {
 
-constexpr std::array<const char*, 12> kMonths{"Januari", "Februari", "Maret",     "April",
-                                              "Mei",     "Juni",     "Juli",      "Agustus",
-                                              "September", "Oktober", "November", "Desember"};
+constexpr std::array<const char*, 12> kMonths{"Januari", "Februari", "Maret",     "April",   "Mei",      "Juni",
+                                              "Juli",    "Agustus",  "September", "Oktober", "November", "Desember"};
 
 constexpr std::array<std::pair<std::string_view, const char*>, 7> kCategoryLabels{{
     {"zakat_fitrah", "Zakat Fitrah"},
@@ -107,8 +106,7 @@ Formats add_formats(lxw_workbook* wb) {
   return f;
 }
 
-void write_summary(lxw_worksheet* ws, const Formats& f, const MonthReport& r,
-                   const std::string& period) {
+void write_summary(lxw_worksheet* ws, const Formats& f, const MonthReport& r, const std::string& period) {
   check(worksheet_set_column(ws, 0, 0, 34, nullptr), "column");
   check(worksheet_set_column(ws, 1, 1, 20, nullptr), "column");
   std::string title = "Laporan Keuangan " + period;
@@ -135,8 +133,7 @@ void write_summary(lxw_worksheet* ws, const Formats& f, const MonthReport& r,
     check(worksheet_write_number(ws, row++, 1, value, f.money), "figure");
   }
 
-  auto breakdown = [&](const char* heading, const std::vector<ReportLine>& lines,
-                       const char* none) {
+  auto breakdown = [&](const char* heading, const std::vector<ReportLine>& lines, const char* none) {
     row += 1;
     check(worksheet_write_string(ws, row, 0, heading, f.header), "header");
     check(worksheet_write_string(ws, row++, 1, "Total", f.header), "header");
@@ -146,8 +143,7 @@ void write_summary(lxw_worksheet* ws, const Formats& f, const MonthReport& r,
     }
     double sum = 0;
     for (const auto& line : lines) {
-      check(worksheet_write_string(ws, row, 0, category_label(line.category).c_str(), nullptr),
-            "category");
+      check(worksheet_write_string(ws, row, 0, category_label(line.category).c_str(), nullptr), "category");
       check(worksheet_write_number(ws, row++, 1, line.total, f.money), "total");
       sum += line.total;
     }
@@ -175,19 +171,14 @@ void write_entries(lxw_worksheet* ws, const Formats& f, const MonthReport& r) {
   for (const auto& e : r.entries) {
     const char* method = payment_label(e.payment_method);
     check(worksheet_write_string(ws, row, 0, e.date.c_str(), nullptr), "date");
-    check(worksheet_write_string(ws, row, 1, e.type == "in" ? "Pemasukan" : "Pengeluaran", nullptr),
-          "type");
-    check(worksheet_write_string(ws, row, 2, category_label(e.category).c_str(), nullptr),
-          "category");
-    check(worksheet_write_string(ws, row, 3, method ? method : e.payment_method.c_str(), nullptr),
-          "method");
+    check(worksheet_write_string(ws, row, 1, e.type == "in" ? "Pemasukan" : "Pengeluaran", nullptr), "type");
+    check(worksheet_write_string(ws, row, 2, category_label(e.category).c_str(), nullptr), "category");
+    check(worksheet_write_string(ws, row, 3, method ? method : e.payment_method.c_str(), nullptr), "method");
     check(worksheet_write_string(ws, row, 4, e.notes.c_str(), nullptr), "notes");
-    check(worksheet_write_number(ws, row++, 5, e.type == "in" ? e.amount : -e.amount, f.money),
-          "amount");
+    check(worksheet_write_number(ws, row++, 5, e.type == "in" ? e.amount : -e.amount, f.money), "amount");
   }
   if (r.entries.empty()) {
-    check(worksheet_write_string(ws, row, 0, "Belum ada transaksi pada bulan ini", f.subtitle),
-          "none");
+    check(worksheet_write_string(ws, row, 0, "Belum ada transaksi pada bulan ini", f.subtitle), "none");
   }
 }
 

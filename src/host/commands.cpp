@@ -1,8 +1,10 @@
 // Every module registers its own commands here; a name not registered is simply unknown.
 #include "auth/session.h"
 #include "events/events.h"
+#include "export/export.h"
 #include "ground/registry.h"
 #include "road/api_request.h"
+#include "settings/settings.h"
 #include "zakat/zakat.h"
 
 namespace sorvek {
@@ -13,6 +15,8 @@ CommandRegistry build_command_registry() {
   auth::register_commands(registry);
   events::register_commands(registry);
   zakat::register_commands(registry);
+  laporan::register_commands(registry);
+  settings::register_commands(registry);
   return registry;
 }
 

@@ -36,13 +36,11 @@ class FinanceRoutesTest : public ::testing::Test {
   const std::string& token(const std::string& role) {
     auto it = tokens.find(role);
     if (it != tokens.end()) return it->second;
-    static const std::map<std::string, std::string> emails{
-        {"super_admin", "admin@sorvek.test"},
-        {"bendahara", "bendahara@sorvek.test"},
-        {"sekretaris", "sekretaris@sorvek.test"},
-        {"petugas_zakat", "zakat@sorvek.test"}};
-    Reply r = send("POST", "/auth/login",
-                   json{{"email", emails.at(role)}, {"password", "sorvek123"}}.dump(), "");
+    static const std::map<std::string, std::string> emails{{"super_admin", "admin@sorvek.test"},
+                                                           {"bendahara", "bendahara@sorvek.test"},
+                                                           {"sekretaris", "sekretaris@sorvek.test"},
+                                                           {"petugas_zakat", "zakat@sorvek.test"}};
+    Reply r = send("POST", "/auth/login", json{{"email", emails.at(role)}, {"password", "sorvek123"}}.dump(), "");
     EXPECT_EQ(r.status, 200) << r.body;
     return tokens[role] = r.body["data"]["token"].get<std::string>();
   }
@@ -62,8 +60,7 @@ class FinanceRoutesTest : public ::testing::Test {
     return reply_of(cli.Get(("/api" + path).c_str(), headers(bearer)));
   }
 
-  Reply send(const std::string& method, const std::string& path, const std::string& body,
-             const std::string& bearer) {
+  Reply send(const std::string& method, const std::string& path, const std::string& body, const std::string& bearer) {
     httplib::Client cli("127.0.0.1", port);
     std::string full = "/api" + path;
     if (method == "PUT") {
@@ -78,8 +75,7 @@ class FinanceRoutesTest : public ::testing::Test {
 };
 
 const json kSeededSettings = {{"masjid_name", "Masjid Al-Ikhlas"},
-                              {"masjid_address",
-                               "Jl. Merdeka No. 17, Kelurahan Sukamaju, Kota Bandung"},
+                              {"masjid_address", "Jl. Merdeka No. 17, Kelurahan Sukamaju, Kota Bandung"},
                               {"contact_phone", "081234567890"},
                               {"zakat_fitrah_amount", "45000"}};
 
@@ -115,10 +111,8 @@ TEST_F(FinanceRoutesTest, SettingsThatBreakARuleAreRefusedFieldByFieldAndNothing
       {{{"masjid_name", "Masjid"}, {"zakat_fitrah_amount", "40.000"}}, "zakat_fitrah_amount"},
       {{{"masjid_name", "Masjid"}, {"zakat_fitrah_amount", ""}}, "zakat_fitrah_amount"},
       {{{"masjid_name", "Masjid"}, {"zakat_fitrah_amount", 40000}}, "zakat_fitrah_amount"},
-      {{{"masjid_name", "Masjid"}, {"zakat_fitrah_amount", "1"}, {"contact_phone", "abc"}},
-       "contact_phone"},
-      {{{"masjid_name", "Masjid"}, {"zakat_fitrah_amount", "1"}, {"masjid_address", 7}},
-       "masjid_address"},
+      {{{"masjid_name", "Masjid"}, {"zakat_fitrah_amount", "1"}, {"contact_phone", "abc"}}, "contact_phone"},
+      {{{"masjid_name", "Masjid"}, {"zakat_fitrah_amount", "1"}, {"masjid_address", 7}}, "masjid_address"},
   };
   for (const auto& c : cases) {
     Reply r = send("PUT", "/settings", c.body.dump(), token("super_admin"));
@@ -174,16 +168,14 @@ TEST_F(FinanceRoutesTest, ACountedAmountBecomesAnUnverifiedInfaqTromolEntryOfThe
   ASSERT_FALSE(listed["items"].empty());
   EXPECT_EQ(listed["items"][0]["id"], entry["id"]) << "the newest entry of its category";
 
-  EXPECT_EQ(send("POST", "/tromol/" + inactive["id"].get<std::string>() + "/input",
-                 R"({"amount": 1000})", token("bendahara"))
-                .status,
-            422);
-  EXPECT_EQ(send("POST", "/tromol/unknown/input", R"({"amount": 1000})", token("bendahara")).status,
-            404);
-  EXPECT_EQ(send("POST", "/tromol/" + id + "/input", R"({"amount": 1000})", token("sekretaris")).status,
-            403);
-  for (const char* body : {R"({"amount": 0})", R"({"amount": -5})", R"({"amount": "abc"})",
-                           R"({"amount": 1.5})", R"({"amount": 1000000000})", R"({})"}) {
+  EXPECT_EQ(
+      send("POST", "/tromol/" + inactive["id"].get<std::string>() + "/input", R"({"amount": 1000})", token("bendahara"))
+          .status,
+      422);
+  EXPECT_EQ(send("POST", "/tromol/unknown/input", R"({"amount": 1000})", token("bendahara")).status, 404);
+  EXPECT_EQ(send("POST", "/tromol/" + id + "/input", R"({"amount": 1000})", token("sekretaris")).status, 403);
+  for (const char* body : {R"({"amount": 0})", R"({"amount": -5})", R"({"amount": "abc"})", R"({"amount": 1.5})",
+                           R"({"amount": 1000000000})", R"({})"}) {
     Reply refused = send("POST", "/tromol/" + id + "/input", body, token("super_admin"));
     EXPECT_EQ(refused.status, 422) << body;
     EXPECT_TRUE(refused.body["errors"].contains("amount")) << body;
@@ -202,8 +194,7 @@ TEST_F(FinanceRoutesTest, TheReportSumsTheMonthFromTheCashBook) {
   for (const json& b : boxes) {
     if (b["status"] == "active") id = b["id"].get<std::string>();
   }
-  ASSERT_EQ(send("POST", "/tromol/" + id + "/input", R"({"amount": 123000})", token("bendahara")).status,
-            201);
+  ASSERT_EQ(send("POST", "/tromol/" + id + "/input", R"({"amount": 123000})", token("bendahara")).status, 201);
   json after = get(month, token("super_admin")).body["data"];
   EXPECT_EQ(after["summary"]["pemasukan_bulan_ini"].get<double>(),
             before["summary"]["pemasukan_bulan_ini"].get<double>() + 123000);
@@ -232,11 +223,9 @@ TEST_F(FinanceRoutesTest, TheExportAnswersAWorkbookOfTheMonth) {
   auto r = cli.Get("/api/laporan/export?month=12&year=2025", headers(token("bendahara")));
   ASSERT_TRUE(r);
   EXPECT_EQ(r->status, 200);
-  EXPECT_EQ(r->get_header_value("Content-Type"),
-            "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet");
+  EXPECT_EQ(r->get_header_value("Content-Type"), "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet");
   EXPECT_EQ(r->body.substr(0, 4), std::string("PK\x03\x04", 4));
-  EXPECT_NE(r->get_header_value("Content-Disposition").find("Laporan_12_2025.xlsx"),
-            std::string::npos);
+  EXPECT_NE(r->get_header_value("Content-Disposition").find("Laporan_12_2025.xlsx"), std::string::npos);
 
   auto refused = cli.Get("/api/laporan/export?month=13&year=2025", headers(token("bendahara")));
   ASSERT_TRUE(refused);
@@ -262,8 +251,8 @@ TEST(ReportWorkbook, IsAZipPackageWithTheTwoSheets) {
   ASSERT_GT(file.size(), 1000u);
   EXPECT_EQ(file.substr(0, 4), std::string("PK\x03\x04", 4));
   // Entry names stand uncompressed in the package's directory.
-  for (const char* part : {"xl/workbook.xml", "xl/worksheets/sheet1.xml",
-                           "xl/worksheets/sheet2.xml", "xl/styles.xml"}) {
+  for (const char* part :
+       {"xl/workbook.xml", "xl/worksheets/sheet1.xml", "xl/worksheets/sheet2.xml", "xl/styles.xml"}) {
     EXPECT_NE(file.find(part), std::string::npos) << part;
   }
   // An empty month is a workbook too.

@@ -101,7 +101,11 @@ export function ChallengeModal({ challenge, onReject, onApprove, onExpired }: Ch
               Otomatis ditolak dalam <strong data-testid="challenge-seconds">{seconds}</strong> detik
             </p>
             <div className="mt-2 flex w-full gap-3">
-              <button type="button" onClick={onReject} className="flex-1 rounded-xl bg-red-500 px-4 py-2.5 text-sm font-bold text-white hover:bg-red-600">
+              <button
+                type="button"
+                onClick={onReject}
+                className="flex-1 rounded-xl bg-red-500 px-4 py-2.5 text-sm font-bold text-white hover:bg-red-600"
+              >
                 Tolak
               </button>
               <button type="button" onClick={() => setStep("confirm")} className={greenButton}>

@@ -51,10 +51,7 @@ export function DataTable<T>({
     body = data.map((row) => (
       <tr key={keyExtractor(row)} className="group hover:bg-slate-50 dark:hover:bg-slate-800/50">
         {columns.map((c) => (
-          <td
-            key={c.key}
-            className={clsx("px-6 py-4", typeof c.cellClassName === "function" ? c.cellClassName(row) : c.cellClassName)}
-          >
+          <td key={c.key} className={clsx("px-6 py-4", typeof c.cellClassName === "function" ? c.cellClassName(row) : c.cellClassName)}>
             {c.render(row)}
           </td>
         ))}
@@ -73,7 +70,7 @@ export function DataTable<T>({
   return (
     <div
       className={clsx(
-        "relative overflow-hidden rounded-2xl border border-slate-200 bg-white shadow-sm dark:border-slate-800 dark:bg-slate-900",
+        "relative flex min-h-0 flex-col overflow-hidden rounded-2xl border border-slate-200 bg-white shadow-sm dark:border-slate-800 dark:bg-slate-900",
         className,
       )}
     >
@@ -82,7 +79,7 @@ export function DataTable<T>({
           <div className="h-full w-1/3 animate-[datatable-bar_1s_linear_infinite] bg-green-500" />
         </div>
       ) : null}
-      <div className={clsx("overflow-auto transition-opacity duration-200", refreshing && "opacity-60")}>
+      <div className={clsx("min-h-0 flex-1 overflow-auto transition-opacity duration-200", refreshing && "opacity-60")}>
         <table className={clsx("w-full whitespace-nowrap text-left", tableFixed && "table-fixed")}>
           <thead className="sticky top-0 z-10 bg-slate-50 text-xs font-semibold uppercase tracking-wider text-slate-500 dark:bg-slate-800 dark:text-slate-400">
             <tr>

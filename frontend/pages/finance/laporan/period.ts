@@ -46,10 +46,10 @@ export function monthLabel(month: string): string {
   return monthFormat.format(new Date(Date.UTC(2000, Number(month) - 1, 15)));
 }
 
-export const monthOptions: { value: string; label: string }[] = Array.from(
-  { length: 12 },
-  (_, i) => ({ value: twoDigits(i + 1), label: monthLabel(twoDigits(i + 1)) }),
-);
+export const monthOptions: { value: string; label: string }[] = Array.from({ length: 12 }, (_, i) => ({
+  value: twoDigits(i + 1),
+  label: monthLabel(twoDigits(i + 1)),
+}));
 
 /** The five years around the current one. */
 export function yearOptions(now: Date): { value: string; label: string }[] {

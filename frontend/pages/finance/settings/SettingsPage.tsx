@@ -5,7 +5,17 @@ import { ErrorState, InputLabel, PageHeader, PrimaryButton, SecondaryButton, Tex
 import { readSettings, settingsFormReducer, startState, type SettingsData } from "./form";
 import { useSettings, useUpdateSettings } from "./hooks";
 
-function Section({ icon: Icon, title, line, children }: { icon: typeof Building2; title: string; line: string; children: React.ReactNode }) {
+function Section({
+  icon: Icon,
+  title,
+  line,
+  children,
+}: {
+  icon: typeof Building2;
+  title: string;
+  line: string;
+  children: React.ReactNode;
+}) {
   return (
     <section className="rounded-3xl border border-slate-200 bg-white p-6 shadow-sm dark:border-slate-800 dark:bg-slate-900">
       <div className="mb-5 flex items-start gap-3">
@@ -42,8 +52,7 @@ export function SettingsPage() {
     // eslint-disable-next-line react-hooks/exhaustive-deps
   }, [settings.data]);
 
-  const change = (key: keyof SettingsData) => (e: { target: { value: string } }) =>
-    dispatch({ type: "edit", key, value: e.target.value });
+  const change = (key: keyof SettingsData) => (e: { target: { value: string } }) => dispatch({ type: "edit", key, value: e.target.value });
 
   async function onSubmit(e: FormEvent) {
     e.preventDefault();
@@ -79,28 +88,38 @@ export function SettingsPage() {
       </div>
     );
   } else if (!form.loaded) {
-    body = (
-      <ErrorState
-        title="Gagal Memuat Pengaturan"
-        message={loadFailure(settings.error)}
-        onRetry={() => void settings.refetch()}
-      />
-    );
+    body = <ErrorState title="Gagal Memuat Pengaturan" message={loadFailure(settings.error)} onRetry={() => void settings.refetch()} />;
   } else {
     const v = form.values;
     body = (
       <form onSubmit={onSubmit} className="flex flex-col gap-6">
-        <Section icon={Building2} title="Profil Masjid Utama" line="Informasi ini akan ditampilkan di kop laporan dan kuitansi resmi masjid.">
+        <Section
+          icon={Building2}
+          title="Profil Masjid Utama"
+          line="Informasi ini akan ditampilkan di kop laporan dan kuitansi resmi masjid."
+        >
           <div className="grid gap-5 md:grid-cols-2">
             <div>
               <InputLabel htmlFor="masjid_name" value="Nama Masjid" />
-              <TextInput id="masjid_name" value={v.masjid_name} onChange={change("masjid_name")} placeholder="Contoh: Masjid Al-Ikhlas" className="mt-1" />
+              <TextInput
+                id="masjid_name"
+                value={v.masjid_name}
+                onChange={change("masjid_name")}
+                placeholder="Contoh: Masjid Al-Ikhlas"
+                className="mt-1"
+              />
             </div>
             <div>
               <InputLabel htmlFor="contact_phone" value="Kontak DKM" />
               <div className="relative mt-1">
                 <Phone className="pointer-events-none absolute left-4 top-1/2 h-4 w-4 -translate-y-1/2 text-slate-400" />
-                <TextInput id="contact_phone" value={v.contact_phone} onChange={change("contact_phone")} placeholder="0812..." className="pl-10" />
+                <TextInput
+                  id="contact_phone"
+                  value={v.contact_phone}
+                  onChange={change("contact_phone")}
+                  placeholder="0812..."
+                  className="pl-10"
+                />
               </div>
             </div>
             <div className="md:col-span-2">
@@ -122,7 +141,13 @@ export function SettingsPage() {
           <InputLabel htmlFor="zakat_fitrah_amount" value="Ketetapan Zakat Fitrah (Rp/Jiwa)" />
           <div className="relative mt-1 md:max-w-sm">
             <span className="pointer-events-none absolute left-4 top-1/2 -translate-y-1/2 text-sm font-bold text-slate-400">Rp</span>
-            <TextInput id="zakat_fitrah_amount" type="number" value={v.zakat_fitrah_amount} onChange={change("zakat_fitrah_amount")} className="pl-11" />
+            <TextInput
+              id="zakat_fitrah_amount"
+              type="number"
+              value={v.zakat_fitrah_amount}
+              onChange={change("zakat_fitrah_amount")}
+              className="pl-11"
+            />
           </div>
           <p className="mt-2 text-xs text-slate-500 dark:text-slate-400">Acuan standar beras/uang untuk 1 jiwa per tahun.</p>
         </Section>

@@ -32,9 +32,7 @@ describe("settings form", () => {
     const reloaded = { ...payload, masjid_name: "Masjid Raya" };
 
     const untouched = settingsFormReducer(s, { type: "saved", payload });
-    expect(settingsFormReducer(untouched, { type: "loaded", record: reloaded }).values).toEqual(
-      reloaded,
-    );
+    expect(settingsFormReducer(untouched, { type: "loaded", record: reloaded }).values).toEqual(reloaded);
 
     let busy = settingsFormReducer(s, { type: "edit", key: "contact_phone", value: "1" });
     busy = settingsFormReducer(busy, { type: "saved", payload });
@@ -48,7 +46,10 @@ describe("settings form", () => {
     [{}, null],
     ["teks", null],
     [[1, 2, 3, 4], null],
-    [{ masjid_name: "M", extra: 1 }, { masjid_name: "M", masjid_address: "", contact_phone: "", zakat_fitrah_amount: "" }],
+    [
+      { masjid_name: "M", extra: 1 },
+      { masjid_name: "M", masjid_address: "", contact_phone: "", zakat_fitrah_amount: "" },
+    ],
   ])("reads the answer %j as %j", (answer, record) => {
     expect(readSettings(answer)).toEqual(record);
   });

@@ -28,8 +28,7 @@ export function readSettings(value: unknown): SettingsData | null {
   if (typeof value !== "object" || value === null || Array.isArray(value)) return null;
   const record = value as Record<string, unknown>;
   if (Object.keys(record).length === 0) return null;
-  const field = (key: keyof SettingsData) =>
-    typeof record[key] === "string" ? (record[key] as string) : "";
+  const field = (key: keyof SettingsData) => (typeof record[key] === "string" ? (record[key] as string) : "");
   return {
     masjid_name: field("masjid_name"),
     masjid_address: field("masjid_address"),
@@ -61,10 +60,7 @@ function same(a: SettingsData, b: SettingsData): boolean {
   return settingsKeys.every((key) => a[key] === b[key]);
 }
 
-export function settingsFormReducer(
-  state: SettingsFormState,
-  action: SettingsFormAction,
-): SettingsFormState {
+export function settingsFormReducer(state: SettingsFormState, action: SettingsFormAction): SettingsFormState {
   switch (action.type) {
     case "loaded":
       if (state.edited) return state;

@@ -1,8 +1,7 @@
 import { Link, useSearchParams } from "react-router";
 import { ChevronLeft, ChevronRight, History } from "lucide-react";
 import clsx from "clsx";
-import { DataTable, PageHeader, type DataTableColumn } from "../../../ui";
-import { serverTime } from "./time";
+import { DataTable, PageHeader, formatServerTimeIntl, type DataTableColumn } from "../../../ui";
 
 export interface TromolDeposit {
   id: string;
@@ -31,27 +30,26 @@ export const emptyTromolHistory: TromolDepositList = {
   next_page_url: null,
 };
 
-const timeFormat = new Intl.DateTimeFormat("id-ID", {
+const timeOptions: Intl.DateTimeFormatOptions = {
   day: "2-digit",
   month: "short",
   year: "numeric",
   hour: "2-digit",
   minute: "2-digit",
-});
+};
 const depositMoney = new Intl.NumberFormat("id-ID", { style: "currency", currency: "IDR", minimumFractionDigits: 0 });
 
-function when(text: string): string {
-  const t = serverTime(text);
-  return Number.isNaN(t) ? "-" : timeFormat.format(t);
-}
-
 const columns: DataTableColumn<TromolDeposit>[] = [
-  { key: "time", header: "Tanggal & Waktu", render: (d) => when(d.created_at) },
+  { key: "time", header: "Tanggal & Waktu", render: (d) => formatServerTimeIntl(d.created_at, timeOptions) },
   {
     key: "box",
     header: "Kotak Tromol",
     render: (d) =>
-      d.tromol_box?.name ? <span className="rounded-lg bg-slate-100 px-2 py-0.5 text-xs font-semibold dark:bg-slate-800">{d.tromol_box.name}</span> : "-",
+      d.tromol_box?.name ? (
+        <span className="rounded-lg bg-slate-100 px-2 py-0.5 text-xs font-semibold dark:bg-slate-800">{d.tromol_box.name}</span>
+      ) : (
+        "-"
+      ),
   },
   {
     key: "creator",
@@ -103,7 +101,10 @@ export function TromolHistoryPage({ transactions }: { transactions?: TromolDepos
   return (
     <div className="flex flex-col gap-6">
       <PageHeader title="Riwayat Setoran Tromol" description="Pencatatan histori penerimaan infaq dari kotak tromol dan kotak QRIS.">
-        <Link to="/tromol" className="inline-flex items-center gap-2 rounded-2xl border border-slate-200 bg-white px-4 py-2.5 text-sm font-bold text-slate-700 hover:bg-slate-50 dark:border-slate-700 dark:bg-slate-900 dark:text-slate-200">
+        <Link
+          to="/tromol"
+          className="inline-flex items-center gap-2 rounded-2xl border border-slate-200 bg-white px-4 py-2.5 text-sm font-bold text-slate-700 hover:bg-slate-50 dark:border-slate-700 dark:bg-slate-900 dark:text-slate-200"
+        >
           <ChevronLeft className="h-4 w-4" />
           Kembali ke Daftar Tromol
         </Link>
@@ -128,7 +129,13 @@ export function TromolHistoryPage({ transactions }: { transactions?: TromolDepos
             <b>{list.total}</b> data · Halaman <b>{list.current_page}</b> dari <b>{list.last_page}</b>
           </p>
           <div className="flex items-center gap-1">
-            <button type="button" aria-label="Sebelumnya" disabled={!list.prev_page_url} onClick={() => go(list.prev_page_url)} className="rounded-xl p-2 disabled:opacity-40">
+            <button
+              type="button"
+              aria-label="Sebelumnya"
+              disabled={!list.prev_page_url}
+              onClick={() => go(list.prev_page_url)}
+              className="rounded-xl p-2 disabled:opacity-40"
+            >
               <ChevronLeft className="h-4 w-4" />
             </button>
             {pages.map((p) => (
@@ -136,13 +143,24 @@ export function TromolHistoryPage({ transactions }: { transactions?: TromolDepos
                 key={p}
                 type="button"
                 aria-current={p === list.current_page ? "page" : undefined}
-                onClick={() => (p < list.current_page ? go(list.prev_page_url) : p > list.current_page ? go(list.next_page_url) : undefined)}
-                className={clsx("h-8 min-w-8 rounded-xl px-2 font-bold", p === list.current_page ? "bg-emerald-600 text-white" : "hover:bg-slate-100 dark:hover:bg-slate-800")}
+                onClick={() =>
+                  p < list.current_page ? go(list.prev_page_url) : p > list.current_page ? go(list.next_page_url) : undefined
+                }
+                className={clsx(
+                  "h-8 min-w-8 rounded-xl px-2 font-bold",
+                  p === list.current_page ? "bg-emerald-600 text-white" : "hover:bg-slate-100 dark:hover:bg-slate-800",
+                )}
               >
                 {p}
               </button>
             ))}
-            <button type="button" aria-label="Berikutnya" disabled={!list.next_page_url} onClick={() => go(list.next_page_url)} className="rounded-xl p-2 disabled:opacity-40">
+            <button
+              type="button"
+              aria-label="Berikutnya"
+              disabled={!list.next_page_url}
+              onClick={() => go(list.next_page_url)}
+              className="rounded-xl p-2 disabled:opacity-40"
+            >
               <ChevronRight className="h-4 w-4" />
             </button>
           </div>

@@ -1,10 +1,10 @@
 import { useState, type FormEvent } from "react";
 import { Link, useLocation } from "react-router";
 import { ArrowRight, Box, CheckCircle2, RefreshCw } from "lucide-react";
-import { useAuth } from "../../../shell/auth/AuthContext";
+import { useAuth } from "../../../lib/auth/AuthContext";
 import { formatRupiah, parseDigits } from "../../../ui";
 import { defaultTromolBox, type TromolBox } from "./boxes";
-import { useTromolInput } from "./hooks";
+import { useTromolWrites } from "./hooks";
 
 /** The box handed over in the navigation state, when it has the shape of one. */
 function boxFromState(state: unknown): TromolBox | null {
@@ -20,7 +20,7 @@ export function TromolInputPage({ tromolBox }: { tromolBox?: TromolBox }) {
   const location = useLocation();
   const { user } = useAuth();
   const box = tromolBox ?? boxFromState(location.state) ?? defaultTromolBox;
-  const input = useTromolInput();
+  const { input } = useTromolWrites();
 
   const [amount, setAmount] = useState(0);
   const [shown, setShown] = useState("");
@@ -79,7 +79,10 @@ export function TromolInputPage({ tromolBox }: { tromolBox?: TromolBox }) {
             <RefreshCw className="h-4 w-4" />
             Input Lagi
           </button>
-          <Link to="/dashboard" className="inline-flex items-center justify-center rounded-2xl border border-emerald-200 bg-white px-6 py-3 text-sm font-bold text-emerald-700 hover:bg-emerald-50 dark:border-emerald-800 dark:bg-slate-900">
+          <Link
+            to="/dashboard"
+            className="inline-flex items-center justify-center rounded-2xl border border-emerald-200 bg-white px-6 py-3 text-sm font-bold text-emerald-700 hover:bg-emerald-50 dark:border-emerald-800 dark:bg-slate-900"
+          >
             Ke Dashboard
           </Link>
         </div>

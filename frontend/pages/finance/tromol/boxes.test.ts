@@ -10,16 +10,8 @@ const time = (text: string) => Date.parse(text.replace(" ", "T") + "Z");
 describe("charity-box list", () => {
   it("sorts names locale-aware, both ways", () => {
     const boxes = [box("Gamma"), box("alpha"), box("Beta")];
-    expect(sortBoxes(boxes, "a-z", "terbaru", time).map((b) => b.name)).toEqual([
-      "alpha",
-      "Beta",
-      "Gamma",
-    ]);
-    expect(sortBoxes(boxes, "z-a", "terbaru", time).map((b) => b.name)).toEqual([
-      "Gamma",
-      "Beta",
-      "alpha",
-    ]);
+    expect(sortBoxes(boxes, "a-z", "terbaru", time).map((b) => b.name)).toEqual(["alpha", "Beta", "Gamma"]);
+    expect(sortBoxes(boxes, "z-a", "terbaru", time).map((b) => b.name)).toEqual(["Gamma", "Beta", "alpha"]);
   });
 
   it("orders boxes of one name by date only among themselves", () => {
@@ -29,18 +21,8 @@ describe("charity-box list", () => {
       box("Kotak", "bukan tanggal", { id: "broken" }),
       box("Amal", "2020-01-01 08:00:00", { id: "amal" }),
     ];
-    expect(sortBoxes(boxes, "a-z", "terbaru", time).map((b) => b.id)).toEqual([
-      "amal",
-      "new",
-      "old",
-      "broken",
-    ]);
-    expect(sortBoxes(boxes, "a-z", "terlama", time).map((b) => b.id)).toEqual([
-      "amal",
-      "broken",
-      "old",
-      "new",
-    ]);
+    expect(sortBoxes(boxes, "a-z", "terbaru", time).map((b) => b.id)).toEqual(["amal", "new", "old", "broken"]);
+    expect(sortBoxes(boxes, "a-z", "terlama", time).map((b) => b.id)).toEqual(["amal", "broken", "old", "new"]);
   });
 
   it.each([
@@ -72,9 +54,7 @@ describe("charity-box list", () => {
     const boxes = readTromolBoxes({
       data: { tromolBoxes: [{ id: 7, name: null, qr_code: 12, status: "active" }, "x", null] },
     });
-    expect(boxes).toEqual([
-      { id: "7", name: "", qr_code: "", location: null, status: "active", created_at: "" },
-    ]);
+    expect(boxes).toEqual([{ id: "7", name: "", qr_code: "", location: null, status: "active", created_at: "" }]);
   });
 
   it("puts an id into the input path as one segment", () => {

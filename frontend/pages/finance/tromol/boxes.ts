@@ -59,9 +59,7 @@ export function isActiveBox(box: TromolBox): boolean {
 export function boxMatches(box: TromolBox, search: string): boolean {
   if (search === "") return true;
   const term = search.toLowerCase();
-  return [box.name, box.qr_code, box.location ?? ""].some((field) =>
-    field.toLowerCase().includes(term),
-  );
+  return [box.name, box.qr_code, box.location ?? ""].some((field) => field.toLowerCase().includes(term));
 }
 
 const nameCollator = new Intl.Collator(undefined);

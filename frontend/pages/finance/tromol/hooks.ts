@@ -1,6 +1,6 @@
 // The charity boxes live only on the server: read and counted through the REST pass-through.
-import { useMutation, useQuery, useQueryClient } from "@tanstack/react-query";
-import { apiClient } from "../../../shell/apiClient";
+import { apiClient } from "../../../lib/apiClient";
+import { defineWrites, useResourceQuery, useWrites, type QueryDecl } from "../../../ui";
 import { readTromolBoxes, tromolInputPath, type TromolBox } from "./boxes";
 
 export const TROMOL_KEY = "tromol_boxes";
@@ -10,20 +10,18 @@ export const tromolApi = {
   input: (id: string, amount: number) => apiClient.post(tromolInputPath(id), { amount }),
 };
 
-export function useTromolBoxes() {
-  return useQuery({ queryKey: [TROMOL_KEY], queryFn: tromolApi.getAll });
-}
-
-/** A counted amount becomes a cash-book entry, so the cash book, the dashboard and the report
- * are refreshed with it. */
-export function useTromolInput() {
-  const queryClient = useQueryClient();
-  return useMutation({
-    mutationFn: ({ id, amount }: { id: string; amount: number }) => tromolApi.input(id, amount),
-    onSuccess: () => {
-      for (const key of ["kas", "dashboard", "laporan"]) {
-        void queryClient.invalidateQueries({ queryKey: [key] });
-      }
+export const tromolBoxes = {
+  list: { key: () => [TROMOL_KEY], fetch: tromolApi.getAll } satisfies QueryDecl<[], TromolBox[]>,
+  writes: defineWrites()({
+    // A counted amount is a cash-book entry: the cash book, the dashboard and the report follow it.
+    // The page shows its own outcome, so the write has no notices.
+    input: {
+      send: ({ id, amount }: { id: string; amount: number }) => tromolApi.input(id, amount),
+      refresh: [["kas"], ["dashboard"], ["laporan"]],
+      awaitRefresh: false,
     },
-  });
-}
+  }),
+};
+
+export const useTromolBoxes = () => useResourceQuery(tromolBoxes.list);
+export const useTromolWrites = () => useWrites(tromolBoxes.writes);

@@ -98,7 +98,7 @@ export function TromolInputPage({ tromolBox }: { tromolBox?: TromolBox }) {
           <Box className="h-6 w-6" />
         </span>
         <div className="min-w-0 flex-1">
-          <h1 className="truncate text-lg font-bold text-slate-900 dark:text-slate-100">{box.name}</h1>
+          <h1 className="break-words text-lg font-bold text-slate-900 dark:text-slate-100">{box.name}</h1>
           <p className="flex items-center gap-2 text-sm text-slate-500">
             <span className="h-2 w-2 rounded-full bg-emerald-500" />
             {box.location || "Lokasi tidak spesifik"}

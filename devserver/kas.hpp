@@ -21,8 +21,7 @@
 
 namespace sorvek::devserver {
 
-inline constexpr std::string_view kKasIncomeCategories[] = {"zakat_fitrah", "zakat_maal", "infaq",
-                                                            "infaq_tromol"};
+inline constexpr std::string_view kKasIncomeCategories[] = {"zakat_fitrah", "zakat_maal", "infaq", "infaq_tromol"};
 inline constexpr std::string_view kKasExpenseCategories[] = {"operasional", "gaji", "lainnya"};
 
 // True when `category` belongs to entries of `type` ("in" or "out").
@@ -40,8 +39,7 @@ struct KasEntryInput {
 
 // Files a new, unverified entry recorded by `creator` at `now` (unix seconds) and answers its id.
 // The input is taken as checked: callers validate first.
-std::string insert_kas_entry(Db& db, const KasEntryInput& entry, const StaffUser& creator,
-                             std::int64_t now);
+std::string insert_kas_entry(Db& db, const KasEntryInput& entry, const StaffUser& creator, std::int64_t now);
 
 // The entry as the cash-book list shows it (every field, the nested {id, name} references or
 // null), or nothing for an unknown or deleted id.

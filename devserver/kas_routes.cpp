@@ -36,8 +36,8 @@ void list_entries(Context& c, const Request& req, Response& res) {
   std::string category = query_param(req, "category");
   std::string term = query_param(req, "search");
   // Fixed texts only: nothing from the query reaches SQL but bound values.
-  const char* order = query_param(req, "sort") == "terlama" ? "created_at ASC, rowid ASC"
-                                                            : "created_at DESC, rowid DESC";
+  const char* order =
+      query_param(req, "sort") == "terlama" ? "created_at ASC, rowid ASC" : "created_at DESC, rowid DESC";
   const std::string where =
       " WHERE deleted_at IS NULL AND (?1 = '' OR type = ?1) AND (?2 = '' OR category = ?2) "
       "AND (?3 = '' OR notes LIKE ?4 ESCAPE '\\')";
@@ -46,8 +46,8 @@ void list_entries(Context& c, const Request& req, Response& res) {
     count.bind_all(type, category, term, like_pattern(term));
     count.step();
     std::int64_t total = count.int64(0);
-    auto q = db.prepare("SELECT " + kas_entry_columns() + " FROM kas_entries" + where +
-                        " ORDER BY " + order + " LIMIT ?5 OFFSET ?6");
+    auto q = db.prepare("SELECT " + kas_entry_columns() + " FROM kas_entries" + where + " ORDER BY " + order +
+                        " LIMIT ?5 OFFSET ?6");
     q.bind_all(type, category, term, like_pattern(term), page.per_page, page.offset());
     json items = json::array();
     while (q.step()) items.push_back(kas_entry_json(q));
@@ -74,8 +74,7 @@ KasEntryInput read_entry(const json& body, FieldErrors& errors) {
     errors.add("type", "Jenis transaksi harus pemasukan (in) atau pengeluaran (out).");
   }
   in.category = required_text(body, "category", errors, "Kategori wajib dipilih.", 50);
-  if (!in.category.empty() && (in.type == "in" || in.type == "out") &&
-      !kas_category_fits(in.type, in.category)) {
+  if (!in.category.empty() && (in.type == "in" || in.type == "out") && !kas_category_fits(in.type, in.category)) {
     errors.add("category", "Kategori tidak sesuai dengan jenis transaksi.");
   }
   auto amount = opt_number(body, "amount", errors);

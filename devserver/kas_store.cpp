@@ -42,25 +42,18 @@ struct KasSeed {
 // Oldest first. Every category appears, both kinds, some verified, more than one page.
 constexpr std::array<KasSeed, 30> kKasSeed{{
     {178, 9, "in", "infaq", 1'250'000, "tunai", "Infaq Jumat pekan pertama", true, true, false},
-    {172, 10, "out", "operasional", 450'000, "transfer", "Bayar listrik dan air", true, true,
-     false},
-    {165, 8, "in", "zakat_maal", 5'000'000, "transfer", "Zakat maal Hamba Allah", true, false,
-     true},
+    {172, 10, "out", "operasional", 450'000, "transfer", "Bayar listrik dan air", true, true, false},
+    {165, 8, "in", "zakat_maal", 5'000'000, "transfer", "Zakat maal Hamba Allah", true, false, true},
     {158, 13, "out", "gaji", 2'000'000, "transfer", "Honor marbot bulan ini", true, true, false},
-    {151, 9, "in", "infaq_tromol", 875'000, "tunai", "Setoran kotak tromol utama", true, true,
-     false},
+    {151, 9, "in", "infaq_tromol", 875'000, "tunai", "Setoran kotak tromol utama", true, true, false},
     {144, 11, "in", "zakat_fitrah", 1'350'000, "tunai", "Zakat fitrah keluarga", true, true, true},
     {137, 15, "out", "lainnya", 300'000, "tunai", "Konsumsi rapat pengurus", true, false, false},
     {130, 9, "in", "infaq", 2'100'000, "qris", "Infaq pembangunan tempat wudhu", true, true, false},
-    {123, 10, "out", "operasional", 520'000, "transfer", "Bayar listrik dan air", true, true,
-     false},
-    {116, 14, "in", "infaq_tromol", 640'000, "tunai", "Setoran kotak tromol teras", true, true,
-     false},
+    {123, 10, "out", "operasional", 520'000, "transfer", "Bayar listrik dan air", true, true, false},
+    {116, 14, "in", "infaq_tromol", 640'000, "tunai", "Setoran kotak tromol teras", true, true, false},
     {109, 8, "out", "gaji", 2'000'000, "transfer", "Honor marbot bulan ini", true, true, false},
-    {102, 9, "in", "zakat_maal", 3'750'000, "transfer", "Zakat maal pedagang pasar", true, false,
-     true},
-    {95, 16, "out", "lainnya", 150'000, "tunai", "Beli sapu dan alat kebersihan", true, true,
-     false},
+    {102, 9, "in", "zakat_maal", 3'750'000, "transfer", "Zakat maal pedagang pasar", true, false, true},
+    {95, 16, "out", "lainnya", 150'000, "tunai", "Beli sapu dan alat kebersihan", true, true, false},
     {88, 9, "in", "infaq", 980'000, "tunai", "Infaq Jumat", true, true, false},
     {81, 10, "out", "operasional", 610'000, "transfer", "Bayar listrik dan air", true, true, false},
     {74, 13, "in", "zakat_fitrah", 900'000, "tunai", "Zakat fitrah warga RT 003", true, true, true},
@@ -70,31 +63,26 @@ constexpr std::array<KasSeed, 30> kKasSeed{{
     {46, 15, "out", "lainnya", 750'000, "tunai", "Santunan anak yatim", true, true, false},
     {39, 9, "in", "zakat_maal", 2'500'000, "transfer", "Zakat maal Hamba Allah", false, true, true},
     {32, 10, "out", "operasional", 580'000, "transfer", "Bayar listrik dan air", true, true, false},
-    {25, 9, "in", "infaq_tromol", 705'000, "tunai", "Setoran kotak tromol utama", false, true,
-     false},
+    {25, 9, "in", "infaq_tromol", 705'000, "tunai", "Setoran kotak tromol utama", false, true, false},
     {20, 14, "in", "infaq", 1'050'000, "tunai", "Infaq Jumat", false, true, false},
     {15, 8, "out", "gaji", 2'000'000, "transfer", "Honor marbot bulan ini", false, true, false},
     {11, 10, "in", "zakat_fitrah", 450'000, "tunai", "Zakat fitrah susulan", false, false, true},
     {8, 13, "out", "operasional", 275'000, "tunai", "Servis pengeras suara", false, true, false},
     {5, 9, "in", "infaq", 2'300'000, "transfer", "Infaq renovasi atap", false, true, false},
     {3, 16, "out", "lainnya", 120'000, "tunai", "Beli galon air minum", false, true, false},
-    {1, 9, "in", "infaq_tromol", 430'000, "tunai", "Setoran kotak tromol teras", false, true,
-     false},
+    {1, 9, "in", "infaq_tromol", 430'000, "tunai", "Setoran kotak tromol teras", false, true, false},
 }};
 
 }  // namespace
 
 bool kas_category_fits(std::string_view type, std::string_view category) {
-  auto in = [&](const auto& list) {
-    return std::find(std::begin(list), std::end(list), category) != std::end(list);
-  };
+  auto in = [&](const auto& list) { return std::find(std::begin(list), std::end(list), category) != std::end(list); };
   if (type == "in") return in(kKasIncomeCategories);
   if (type == "out") return in(kKasExpenseCategories);
   return false;
 }
 
-std::string insert_kas_entry(Db& db, const KasEntryInput& e, const StaffUser& creator,
-                             std::int64_t now) {
+std::string insert_kas_entry(Db& db, const KasEntryInput& e, const StaffUser& creator, std::int64_t now) {
   std::string id = new_id();
   std::string stamp = format_timestamp(now);
   db.prepare(
@@ -102,9 +90,8 @@ std::string insert_kas_entry(Db& db, const KasEntryInput& e, const StaffUser& cr
         "donatur_name, tromol_box_id, tromol_box_name, created_by, creator_name, status, "
         "effective_date, created_at, updated_at) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, "
         "?10, ?11, ?12, 'pending', ?13, ?14, ?14)")
-      .bind_all(id, e.type, e.category, e.amount, e.payment_method, e.notes, e.donatur_id,
-                e.donatur_name, e.tromol_box_id, e.tromol_box_name, creator.id, creator.name,
-                format_date(now), stamp)
+      .bind_all(id, e.type, e.category, e.amount, e.payment_method, e.notes, e.donatur_id, e.donatur_name,
+                e.tromol_box_id, e.tromol_box_name, creator.id, creator.name, format_date(now), stamp)
       .run();
   return id;
 }
@@ -135,16 +122,15 @@ json kas_entry_json(const Stmt& q) {
 std::string kas_entry_columns() { return kEntryColumns; }
 
 std::optional<json> find_kas_entry(Db& db, const std::string& id) {
-  auto q = db.prepare(std::string("SELECT ") + kEntryColumns +
-                      " FROM kas_entries WHERE id = ?1 AND deleted_at IS NULL");
+  auto q =
+      db.prepare(std::string("SELECT ") + kEntryColumns + " FROM kas_entries WHERE id = ?1 AND deleted_at IS NULL");
   q.bind_all(id);
   if (!q.step()) return std::nullopt;
   return kas_entry_json(q);
 }
 
 std::optional<MonthYear> parse_month_year(std::string_view month, std::string_view year) {
-  auto number = [](std::string_view text, std::size_t min_digits, std::size_t max_digits,
-                   int& out) {
+  auto number = [](std::string_view text, std::size_t min_digits, std::size_t max_digits, int& out) {
     if (text.size() < min_digits || text.size() > max_digits) return false;
     if (!std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; })) {
       return false;

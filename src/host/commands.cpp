@@ -3,6 +3,7 @@
 #include "events/events.h"
 #include "export/export.h"
 #include "ground/registry.h"
+#include "kas/kas.h"
 #include "road/api_request.h"
 #include "settings/settings.h"
 #include "zakat/zakat.h"
@@ -15,6 +16,7 @@ CommandRegistry build_command_registry() {
   auth::register_commands(registry);
   events::register_commands(registry);
   zakat::register_commands(registry);
+  kas::register_commands(registry);
   laporan::register_commands(registry);
   settings::register_commands(registry);
   return registry;

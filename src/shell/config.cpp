@@ -43,14 +43,6 @@ json parse_embedded(std::string_view name) {
   return json::parse(bytes);
 }
 
-std::string base64(std::string_view bytes) {
-  std::string out(sodium_base64_ENCODED_LEN(bytes.size(), sodium_base64_VARIANT_ORIGINAL), '\0');
-  sodium_bin2base64(out.data(), out.size(), reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(),
-                    sodium_base64_VARIANT_ORIGINAL);
-  out.resize(out.size() - 1);
-  return out;
-}
-
 MainWindowSettings parse_window(const json& w) {
   MainWindowSettings s;
   s.label = w.at("label").get<std::string>();
@@ -154,12 +146,8 @@ CommandPermissions built_in_permissions(PermissionCatalogue* catalogue_out) {
   return permissions;
 }
 
-AppContext build_app_context(FrontendAssetTable assets) {
+AppContext build_app_context(FrontendAssetTable assets, const UpdaterSettings& updater) {
   if (sodium_init() < 0) throw std::runtime_error("libsodium failed to initialise");
-  UpdaterSettings updater;
-  updater.endpoints = {SORVEK_UPDATE_ENDPOINT};
-  updater.pubkey = SORVEK_UPDATER_PUBKEY;
-  if (updater.pubkey.empty()) updater.pubkey = base64(config_file("updater.pub"));
 
   AppContext context;
   context.config = parse_app_config(parse_embedded("app.json"), updater);

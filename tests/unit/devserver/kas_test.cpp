@@ -39,26 +39,21 @@ class KasRoutesTest : public ::testing::Test {
     return Reply{r->status, json::parse(r->body, nullptr, false)};
   }
 
-  Reply send(const std::string& method, const std::string& path, const std::string& body,
-             const std::string& token) {
+  Reply send(const std::string& method, const std::string& path, const std::string& body, const std::string& token) {
     httplib::Client cli("127.0.0.1", port);
     httplib::Headers headers;
     if (!token.empty()) headers.emplace("Authorization", "Bearer " + token);
     std::string full = "/api" + path;
     if (method == "GET") return reply_of(cli.Get(full.c_str(), headers));
-    if (method == "POST")
-      return reply_of(cli.Post(full.c_str(), headers, body, "application/json"));
+    if (method == "POST") return reply_of(cli.Post(full.c_str(), headers, body, "application/json"));
     if (method == "PUT") return reply_of(cli.Put(full.c_str(), headers, body, "application/json"));
     return reply_of(cli.Delete(full.c_str(), headers, body, "application/json"));
   }
 
-  Reply get(const std::string& path, const std::string& token) {
-    return send("GET", path, "", token);
-  }
+  Reply get(const std::string& path, const std::string& token) { return send("GET", path, "", token); }
 
   std::string token_for(const std::string& email) {
-    Reply r =
-        send("POST", "/auth/login", json{{"email", email}, {"password", "sorvek123"}}.dump(), "");
+    Reply r = send("POST", "/auth/login", json{{"email", email}, {"password", "sorvek123"}}.dump(), "");
     EXPECT_EQ(r.status, 200) << r.body;
     return r.body["data"]["token"].get<std::string>();
   }
@@ -69,9 +64,7 @@ class KasRoutesTest : public ::testing::Test {
     return r.body["data"]["transactions"];
   }
 
-  Reply record(const json& entry, const std::string& token) {
-    return send("POST", "/kas", entry.dump(), token);
-  }
+  Reply record(const json& entry, const std::string& token) { return send("POST", "/kas", entry.dump(), token); }
 
   std::atomic<std::int64_t> now{1'720'000'000};  // 2024-07-03 09:46:40 UTC
   std::unique_ptr<DevServer> server;
@@ -79,11 +72,8 @@ class KasRoutesTest : public ::testing::Test {
   std::string admin, treasurer;
 };
 
-const json kIncome = {{"type", "in"},
-                      {"category", "infaq"},
-                      {"amount", 100000},
-                      {"payment_method", "qris"},
-                      {"notes", "Infaq Jumat"}};
+const json kIncome = {
+    {"type", "in"}, {"category", "infaq"}, {"amount", 100000}, {"payment_method", "qris"}, {"notes", "Infaq Jumat"}};
 
 TEST_F(KasRoutesTest, TheSeedFillsSeveralPagesOfEveryCategoryWithFullEntries) {
   json first = page("", treasurer);
@@ -111,8 +101,8 @@ TEST_F(KasRoutesTest, TheSeedFillsSeveralPagesOfEveryCategoryWithFullEntries) {
       EXPECT_TRUE(e["verifier"].is_null()) << e;
     }
   }
-  EXPECT_EQ(categories, (std::set<std::string>{"zakat_fitrah", "zakat_maal", "infaq",
-                                               "infaq_tromol", "operasional", "gaji", "lainnya"}));
+  EXPECT_EQ(categories, (std::set<std::string>{"zakat_fitrah", "zakat_maal", "infaq", "infaq_tromol", "operasional",
+                                               "gaji", "lainnya"}));
   EXPECT_GT(verified, 0);
   EXPECT_LT(verified, static_cast<int>(all.size()));
   // Newest first: the seed spans the six months before now.
@@ -181,18 +171,12 @@ TEST_F(KasRoutesTest, BadEntriesAreRefusedFieldByField) {
     json entry;
     const char* field;
   } cases[] = {
-      {with("type", nullptr), "type"},
-      {with("type", "masuk"), "type"},
-      {with("category", nullptr), "category"},
-      {with("category", "gaji"), "category"},  // an expense category on income
-      {with("amount", nullptr), "amount"},
-      {with("amount", 0), "amount"},
-      {with("amount", -5), "amount"},
-      {with("amount", 1'000'000'000), "amount"},
-      {with("amount", "banyak"), "amount"},
-      {with("payment_method", "cek"), "payment_method"},
-      {with("notes", nullptr), "notes"},
-      {with("notes", "   "), "notes"},
+      {with("type", nullptr), "type"},         {with("type", "masuk"), "type"},
+      {with("category", nullptr), "category"}, {with("category", "gaji"), "category"},  // an expense category on income
+      {with("amount", nullptr), "amount"},     {with("amount", 0), "amount"},
+      {with("amount", -5), "amount"},          {with("amount", 1'000'000'000), "amount"},
+      {with("amount", "banyak"), "amount"},    {with("payment_method", "cek"), "payment_method"},
+      {with("notes", nullptr), "notes"},       {with("notes", "   "), "notes"},
   };
   std::int64_t before = page("", admin)["meta"]["total"];
   for (const auto& c : cases) {
@@ -253,27 +237,22 @@ TEST_F(KasRoutesTest, TheMonthSummaryAddsUpTheMonthAndTheBalanceUpToItsEnd) {
     return r.body["data"]["summary"];
   };
   json before = summary("month=7&year=2024");
-  for (const char* key :
-       {"pemasukan_bulan_ini", "pengeluaran_bulan_ini", "saldo_akhir_bulan", "saldo_total_kas"}) {
+  for (const char* key : {"pemasukan_bulan_ini", "pengeluaran_bulan_ini", "saldo_akhir_bulan", "saldo_total_kas"}) {
     EXPECT_TRUE(before[key].is_number()) << key;
   }
   EXPECT_EQ(summary("month=07&year=2024"), before);
 
   ASSERT_EQ(record(kIncome, treasurer).status, 201);
-  json expense = {
-      {"type", "out"}, {"category", "operasional"}, {"amount", 40000}, {"notes", "Air"}};
+  json expense = {{"type", "out"}, {"category", "operasional"}, {"amount", 40000}, {"notes", "Air"}};
   ASSERT_EQ(record(expense, treasurer).status, 201);
   json after = summary("month=7&year=2024");
-  auto delta = [&](const char* key) {
-    return after[key].get<double>() - before[key].get<double>();
-  };
+  auto delta = [&](const char* key) { return after[key].get<double>() - before[key].get<double>(); };
   EXPECT_EQ(delta("pemasukan_bulan_ini"), 100000);
   EXPECT_EQ(delta("pengeluaran_bulan_ini"), 40000);
   EXPECT_EQ(delta("saldo_akhir_bulan"), 60000);
   EXPECT_EQ(delta("saldo_total_kas"), 60000);
-  EXPECT_EQ(
-      after["saldo_akhir_bulan"].get<double>(),
-      after["pemasukan_bulan_ini"].get<double>() - after["pengeluaran_bulan_ini"].get<double>());
+  EXPECT_EQ(after["saldo_akhir_bulan"].get<double>(),
+            after["pemasukan_bulan_ini"].get<double>() - after["pengeluaran_bulan_ini"].get<double>());
 
   // Before the first entry everything is zero; a past month's balance leaves later entries out.
   EXPECT_EQ(summary("month=1&year=2023"), (json{{"pemasukan_bulan_ini", 0.0},
@@ -282,9 +261,8 @@ TEST_F(KasRoutesTest, TheMonthSummaryAddsUpTheMonthAndTheBalanceUpToItsEnd) {
                                                 {"saldo_total_kas", 0.0}}));
   EXPECT_NE(summary("month=6&year=2024")["saldo_total_kas"], after["saldo_total_kas"]);
 
-  for (const char* bad :
-       {"month=13&year=2024", "month=0&year=2024", "month=&year=2024", "month=1a&year=2024",
-        "month=007&year=2024", "month=7&year=24", "month=7&year=20245", "year=2024", "month=7"}) {
+  for (const char* bad : {"month=13&year=2024", "month=0&year=2024", "month=&year=2024", "month=1a&year=2024",
+                          "month=007&year=2024", "month=7&year=24", "month=7&year=20245", "year=2024", "month=7"}) {
     Reply r = get(std::string("/kas/summary?") + bad, treasurer);
     EXPECT_EQ(r.status, 422) << bad;
     EXPECT_TRUE(r.body["message"].is_string()) << bad;

@@ -1,7 +1,7 @@
 """The report, its export, the mosque settings and the charity boxes in the real window against the
 stand-in server: the report's figures for a month, the workbook saved through the scripted save
 dialog (and a cancelled dialog that shows nothing), settings edited, saved and read again, a
-failed settings load, and a charity-box count that appears in the cash book."""
+failed settings load, the charity boxes, and a count that appears in the cash book and the report."""
 import datetime
 import json
 import os
@@ -196,8 +196,11 @@ class TromolTest(FinanceTestCase):
         program.type("//input[@placeholder='Cari kotak tromol...']", "tidak ada")
         program.wait_for(shown_text("Tidak ada kotak tromol yang sesuai dengan kriteria pencarian."))
 
-    def test_a_counted_amount_is_recorded_once_and_refreshes_the_report(self):
+    def test_a_counted_amount_is_recorded_once_and_shows_up_in_the_cash_book_and_the_report(self):
         program = self.start_signed_in("bendahara@sorvek.test")
+        # Both pages are seen first, so the count must refresh what they hold.
+        self.go(program, "/kas")
+        program.wait_for(shown_text("Setoran kotak tromol teras"))
         today = datetime.date.today()
         query = f"?month={today.month:02d}&year={today.year}"
         self.go(program, REPORT + query)
@@ -227,11 +230,15 @@ class TromolTest(FinanceTestCase):
                     and e["amount"] == 15000]
         self.assertEqual(len(recorded), 1, items[:3])
 
+        kas_row = "//tr[td//*[normalize-space()='Setoran Kotak Jumat'] or td[normalize-space()='Setoran Kotak Jumat']]"
+        self.go(program, "/kas")
+        program.wait_for(f"{kas_row}//*[normalize-space()='+ Rp 15.000']")
+        program.wait_for(f"{kas_row}//*[normalize-space()='Infaq Tromol']")
+        program.wait_for(f"{kas_row}//*[normalize-space()='Pending']")
+
         after = self.server.request("GET", "/laporan" + query, self.token_value)[1]["data"]["summary"]
         self.assertEqual(after["pemasukan_bulan_ini"], before["pemasukan_bulan_ini"] + 15000)
         # The report held in the page's memory was refreshed by the count.
-        program.run("history.back()")
-        program.wait_path(BOXES)
         self.go(program, REPORT + query)
         self.wait_text(program, "//main", rupiah(after["pemasukan_bulan_ini"])[3:])
 

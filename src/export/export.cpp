@@ -3,6 +3,7 @@
 #include "export/report_file.h"
 #include "ground/files.h"
 #include "road/feature_road.h"
+#include "road/period.h"
 
 namespace sorvek::laporan {
 
@@ -15,7 +16,8 @@ Task<Result<json>> export_laporan(ShellHandle app, json args) {
   Args a(kCommand, args);
   SORVEK_CO_TRY(month, a.text("month"));
   SORVEK_CO_TRY(year, a.text("year"));
-  if (auto refusal = period_refusal(month, year)) co_return error(*refusal);
+  // Checked before anything is sent: a month or year that is none never reaches the query.
+  if (auto period = road::check_period(month, year); !period) co_return period.error();
   SORVEK_CO_TRY(net, road::net_state(app, kCommand));
 
   auto request =

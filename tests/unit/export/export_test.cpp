@@ -138,12 +138,12 @@ TEST_F(ExportTest, AMonthOrYearThatIsNoneIsRefusedBeforeAnythingIsSent) {
     const char* text;
   };
   const Case cases[] = {
-      {"13", "2025", "Bulan laporan harus angka 1 sampai 12"},
-      {"0", "2025", "Bulan laporan harus angka 1 sampai 12"},
-      {"03&x=1", "2025", "Bulan laporan harus angka 1 sampai 12"},
-      {"", "2025", "Bulan laporan harus angka 1 sampai 12"},
-      {"03", "25", "Tahun laporan harus empat angka"},
-      {"03", "2025#", "Tahun laporan harus empat angka"},
+      {"13", "2025", "Bulan harus angka 1 sampai 12"},
+      {"0", "2025", "Bulan harus angka 1 sampai 12"},
+      {"03&x=1", "2025", "Bulan harus angka 1 sampai 12"},
+      {"", "2025", "Bulan harus angka 1 sampai 12"},
+      {"03", "25", "Tahun harus empat angka"},
+      {"03", "2025#", "Tahun harus empat angka"},
   };
   for (const auto& c : cases) {
     auto r = run(c.month, c.year);

@@ -1,4 +1,7 @@
 // export_laporan: the download, the checks before the dialog, the dialog's answer and the file.
+#include <sys/resource.h>
+
+#include <csignal>
 #include <fstream>
 #include <iterator>
 
@@ -128,6 +131,29 @@ TEST_F(ExportTest, AFileThatCannotBeWrittenAnswersTheSystemTextAndLeavesTheOldOn
   r = run();
   ASSERT_FALSE(r.ok());
   EXPECT_EQ(r.error_text(), "Invalid file path");
+}
+
+TEST_F(ExportTest, AWriteThatFailsHalfwayLeavesTheChosenFileAsItWas) {
+  fs::path target = home.path() / "laporan.xlsx";
+  std::ofstream(target, std::ios::binary) << "the report of last month";
+  serve(200, kWorkbook + std::string(300'000, 'z'));
+  dialogs->answer(target);
+  // A file-size limit below the download fails the write itself, as a full disk would.
+  struct rlimit old_limit {};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old_limit), 0);
+  auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
+  struct rlimit small = old_limit;
+  small.rlim_cur = 100'000;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  auto r = run();
+  setrlimit(RLIMIT_FSIZE, &old_limit);
+  std::signal(SIGXFSZ, old_handler);
+  ASSERT_FALSE(r.ok());
+  EXPECT_EQ(r.error_text(), "File too large (os error 27)");
+  EXPECT_EQ(read_file(target), "the report of last month");
+  for (const auto& entry : fs::directory_iterator(home.path())) {
+    EXPECT_EQ(entry.path().filename().string().find(".laporan.xlsx."), std::string::npos) << "left behind";
+  }
 }
 
 TEST_F(ExportTest, AMonthOrYearThatIsNoneIsRefusedBeforeAnythingIsSent) {

@@ -46,8 +46,9 @@ export function SettingsPage() {
   const [saving, setSaving] = useState(false);
 
   const record = readSettings(settings.data);
+  const loadedAt = settings.dataUpdatedAt;
   useEffect(() => {
-    if (record) dispatch({ type: "loaded", record });
+    if (record) dispatch({ type: "loaded", record, at: loadedAt });
     // A new answer is a new object; the reducer ignores one equal to what the form holds.
     // eslint-disable-next-line react-hooks/exhaustive-deps
   }, [settings.data]);
@@ -59,9 +60,10 @@ export function SettingsPage() {
     if (saving) return;
     setSaving(true);
     const payload = form.values;
+    const startedAt = Date.now();
     try {
       await update.mutateAsync(payload);
-      dispatch({ type: "saved", payload });
+      dispatch({ type: "saved", payload, startedAt });
     } catch {
       toast.error("Gagal Simpan", "Terjadi kesalahan saat menyimpan pengaturan.");
     } finally {

@@ -43,17 +43,22 @@ export interface SettingsFormState {
   edited: boolean;
   /** Whether a record was ever taken: until then the form is not shown. */
   loaded: boolean;
+  /** The newest record that arrived while the form held edits, with the time it arrived. */
+  held: { record: SettingsData; at: number } | null;
 }
 
 export type SettingsFormAction =
-  | { type: "loaded"; record: SettingsData }
+  /** `at`: when the record arrived (the query's update time). */
+  | { type: "loaded"; record: SettingsData; at: number }
   | { type: "edit"; key: keyof SettingsData; value: string }
-  | { type: "saved"; payload: SettingsData };
+  /** `startedAt`: when the save was sent. */
+  | { type: "saved"; payload: SettingsData; startedAt: number };
 
 export const startState: SettingsFormState = {
   values: initialSettings,
   edited: false,
   loaded: false,
+  held: null,
 };
 
 function same(a: SettingsData, b: SettingsData): boolean {
@@ -63,14 +68,18 @@ function same(a: SettingsData, b: SettingsData): boolean {
 export function settingsFormReducer(state: SettingsFormState, action: SettingsFormAction): SettingsFormState {
   switch (action.type) {
     case "loaded":
-      if (state.edited) return state;
+      if (state.edited) return { ...state, held: { record: action.record, at: action.at } };
       if (state.loaded && same(state.values, action.record)) return state;
-      return { values: action.record, edited: false, loaded: true };
+      return { values: action.record, edited: false, loaded: true, held: null };
     case "edit":
       if (state.values[action.key] === action.value) return state;
       return { ...state, values: { ...state.values, [action.key]: action.value }, edited: true };
-    case "saved":
-      // Edits made while the save ran stay edits; a form still as saved takes the reload.
-      return same(state.values, action.payload) ? { ...state, edited: false } : state;
+    case "saved": {
+      // Edits made while the save ran stay edits. A form still as saved takes the record reloaded
+      // after the save, even when it arrived before the save was reported; one from before stays out.
+      if (!same(state.values, action.payload)) return state;
+      const reloaded = state.held && state.held.at >= action.startedAt ? state.held.record : null;
+      return { values: reloaded ?? state.values, edited: false, loaded: state.loaded, held: null };
+    }
   }
 }

@@ -1,6 +1,6 @@
 import { useState, type FormEvent } from "react";
 import { Link, useLocation } from "react-router";
-import { ArrowRight, Box, CheckCircle2, RefreshCw } from "lucide-react";
+import { ArrowRight, Box, CheckCircle2, ChevronLeft, RefreshCw } from "lucide-react";
 import { useAuth } from "../../../lib/auth/AuthContext";
 import { formatRupiah, parseDigits } from "../../../ui";
 import { defaultTromolBox, type TromolBox } from "./boxes";
@@ -105,6 +105,14 @@ export function TromolInputPage({ tromolBox }: { tromolBox?: TromolBox }) {
           </p>
         </div>
         <p className="text-sm font-semibold text-slate-600 dark:text-slate-300">{user?.name ? `Petugas: ${user.name}` : "Petugas"}</p>
+        {/* The page has no frame around it: without this link the only way out would be a count. */}
+        <Link
+          to="/tromol"
+          className="inline-flex items-center gap-1 rounded-2xl border border-slate-200 px-3 py-2 text-sm font-bold text-slate-600 hover:bg-slate-50 dark:border-slate-700 dark:text-slate-300 dark:hover:bg-slate-800"
+        >
+          <ChevronLeft className="h-4 w-4" />
+          Kembali
+        </Link>
       </header>
       <div className="flex flex-1 flex-col items-center justify-center gap-4 px-6">
         <label htmlFor="amount" className="text-sm font-bold uppercase tracking-wide text-slate-500">

@@ -158,7 +158,7 @@ AppContext build_app_context(FrontendAssetTable assets, const UpdaterSettings& u
   context.package.description = package.value("description", "");
   context.package.default_run = package.value("defaultRun", "");
   context.window_icon_rgba = config_file("icon-16.rgba");
-  if (context.window_icon_rgba.size() != window_icon_size * window_icon_size * 4) {
+  if (context.window_icon_rgba.size() != std::size_t{window_icon_size} * window_icon_size * 4) {
     throw std::runtime_error("the built-in window icon is not 16 × 16 RGBA");
   }
   context.permissions = built_in_permissions(&context.catalogue);

@@ -1,8 +1,8 @@
 // The month summary and the three changes (create, verify, delete): status → outcome, the reply →
 // the cache, and the arguments refused before anything is sent.
+#include <cctype>
 #include <chrono>
 #include <ctime>
-#include <regex>
 
 #include "kas_fixture.h"
 
@@ -235,6 +235,16 @@ TEST_F(KasChanges, VerifyWritesTheVerifierOfTheReplyIntoTheCachedRow) {
   EXPECT_EQ(cached_ids(), std::vector<std::string>{"k1"});
 }
 
+// "YYYY-MM-DD HH:MM:SS" (std::regex trips GCC 12's uninitialised-use warning under the sanitizers).
+bool is_timestamp(const std::string& text) {
+  const std::string shape = "dddd-dd-dd dd:dd:dd";
+  if (text.size() != shape.size()) return false;
+  for (std::size_t i = 0; i < shape.size(); ++i) {
+    if (shape[i] == 'd' ? !std::isdigit(static_cast<unsigned char>(text[i])) : text[i] != shape[i]) return false;
+  }
+  return true;
+}
+
 std::string utc_now_text(std::chrono::system_clock::time_point when) {
   std::time_t t = std::chrono::system_clock::to_time_t(when);
   std::tm tm{};
@@ -259,7 +269,7 @@ TEST_F(KasChanges, DeleteStampsTheRowWithTheUtcTimeAndTheOfflineListHidesIt) {
   EXPECT_EQ(*r, json::parse(R"({"message":"Dihapus"})"));
   auto stamp = rows("SELECT deleted_at FROM kas_transactions WHERE id = 'k1'");
   ASSERT_EQ(stamp.size(), 1u);
-  EXPECT_TRUE(std::regex_match(stamp[0], std::regex(R"(\d{4}-\d{2}-\d{2} \d{2}:\d{2}:\d{2})"))) << stamp[0];
+  EXPECT_TRUE(is_timestamp(stamp[0])) << stamp[0];
   EXPECT_GE(stamp[0], utc_now_text(before));
   EXPECT_LE(stamp[0], utc_now_text(after));
 

@@ -25,7 +25,7 @@ constexpr std::array<BoxSeed, 5> kBoxes{{
     {"Kotak Amal Lama", "TRM-005", "Gudang Belakang", "inactive", "fisik", 900},
 }};
 
-constexpr std::int64_t kDay = 24 * 60 * 60;
+constexpr std::int64_t kDay = std::int64_t{24} * 60 * 60;
 
 }  // namespace
 

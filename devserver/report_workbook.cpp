@@ -163,9 +163,10 @@ void write_entries(lxw_worksheet* ws, const Formats& f, const MonthReport& r) {
       {"Keterangan", 44},
       {"Nominal", 18},
   }};
-  for (lxw_col_t c = 0; c < columns.size(); ++c) {
-    check(worksheet_set_column(ws, c, c, columns[c].second, nullptr), "column");
-    check(worksheet_write_string(ws, 0, c, columns[c].first, f.header), "header");
+  for (std::size_t i = 0; i < columns.size(); ++i) {
+    const auto c = static_cast<lxw_col_t>(i);
+    check(worksheet_set_column(ws, c, c, columns[i].second, nullptr), "column");
+    check(worksheet_write_string(ws, 0, c, columns[i].first, f.header), "header");
   }
   lxw_row_t row = 1;
   for (const auto& e : r.entries) {

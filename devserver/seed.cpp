@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "kas.hpp"
+#include "records.hpp"
 #include "store.hpp"
 
 namespace sorvek::devserver {
@@ -172,6 +173,7 @@ void seed_demo_data(Db& db, std::int64_t now, bool fast_hash) {
   }
 
   seed_kas_entries(db, now);
+  seed_records(db, now);
 }
 
 }  // namespace sorvek::devserver

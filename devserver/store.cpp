@@ -8,6 +8,7 @@
 #include <stdexcept>
 
 #include "kas.hpp"
+#include "records.hpp"
 
 namespace sorvek::devserver {
 
@@ -272,6 +273,7 @@ void create_schema(Db& db) {
     );
   )sql");
   create_kas_schema(db);
+  create_records_schema(db);
 }
 
 }  // namespace sorvek::devserver

@@ -113,7 +113,8 @@ TEST_F(KasRoutesTest, TheSeedFillsSeveralPagesOfEveryCategoryWithFullEntries) {
 
 TEST_F(KasRoutesTest, TheListFiltersByKindCategoryAndNoteAndSortsBothWays) {
   for (const char* type : {"in", "out"}) {
-    for (const auto& e : page(std::string("per_page=100&type=") + type, admin)["items"]) {
+    const json listed = page(std::string("per_page=100&type=") + type, admin);  // kept: the loop reads into it
+    for (const auto& e : listed["items"]) {
       EXPECT_EQ(e["type"], type);
     }
   }

@@ -1,9 +1,12 @@
-// Demo data of a fresh stand-in database: the four staff accounts and a small, plausible zakat
-// book. Everything is derived from fixed lists so two fresh seeds look alike (only ids differ).
+// Demo data of a fresh stand-in database: the four staff accounts, a small, plausible zakat
+// book and half a year of the cash book. Everything is derived from fixed lists so two fresh seeds
+// look alike (only ids differ).
 #include <array>
 #include <cstdio>
 #include <vector>
 
+#include "kas.hpp"
+#include "records.hpp"
 #include "store.hpp"
 
 namespace sorvek::devserver {
@@ -33,14 +36,12 @@ struct PayerSeed {
 };
 
 constexpr std::array<PayerSeed, 24> kPayers{{
-    {"Ahmad Hidayat", "L"}, {"Siti Nurhaliza", "P"},      {"Muhammad Rizki", "L"},
-    {"Nur Aisyah", "P"},    {"Hendra Wijaya", "L"},       {"Fatimah Azzahra", "P"},
-    {"Agus Salim", "L"},    {"Rina Marlina", "P"},        {"Joko Susilo", "L"},
-    {"Dewi Sartika", "P"},  {"Bambang Pamungkas", "L"},   {"Yusuf Maulana", "L"},
-    {"Lina Kartika", "P"},  {"Rahmat Hidayatullah", "L"}, {"Sri Wahyuni", "P"},
-    {"Andi Pratama", "L"},  {"Indah Permatasari", "P"},   {"Taufik Hidayat", "L"},
-    {"Wulan Sari", "P"},    {"Dedi Kurniawan", "L"},      {"Ratna Dewi", "P"},
-    {"Imam Syafi'i", "L"},  {"Putri Ramadhani", "P"},     {"Hasan Basri", "L"},
+    {"Ahmad Hidayat", "L"},     {"Siti Nurhaliza", "P"},      {"Muhammad Rizki", "L"},    {"Nur Aisyah", "P"},
+    {"Hendra Wijaya", "L"},     {"Fatimah Azzahra", "P"},     {"Agus Salim", "L"},        {"Rina Marlina", "P"},
+    {"Joko Susilo", "L"},       {"Dewi Sartika", "P"},        {"Bambang Pamungkas", "L"}, {"Yusuf Maulana", "L"},
+    {"Lina Kartika", "P"},      {"Rahmat Hidayatullah", "L"}, {"Sri Wahyuni", "P"},       {"Andi Pratama", "L"},
+    {"Indah Permatasari", "P"}, {"Taufik Hidayat", "L"},      {"Wulan Sari", "P"},        {"Dedi Kurniawan", "L"},
+    {"Ratna Dewi", "P"},        {"Imam Syafi'i", "L"},        {"Putri Ramadhani", "P"},   {"Hasan Basri", "L"},
 }};
 
 constexpr std::array<const char*, 8> kStreets{
@@ -76,8 +77,7 @@ constexpr std::int64_t kDay = 24 * 60 * 60;
 }  // namespace
 
 void seed_demo_data(Db& db, std::int64_t now, bool fast_hash) {
-  auto staff = db.prepare(
-      "INSERT INTO staff (id, name, email, role, password_hash) VALUES (?1, ?2, ?3, ?4, ?5)");
+  auto staff = db.prepare("INSERT INTO staff (id, name, email, role, password_hash) VALUES (?1, ?2, ?3, ?4, ?5)");
   for (const auto& s : kStaff) {
     staff.bind_all(s.id, s.name, s.email, s.role, hash_password(kDemoPassword, fast_hash)).run();
     staff.reset();
@@ -98,8 +98,8 @@ void seed_demo_data(Db& db, std::int64_t now, bool fast_hash) {
     std::snprintf(rw, sizeof rw, "%03zu", 1 + i % 3);
     std::string id = new_id();
     payer
-        .bind_all(id, kPayers[i].name, kPayers[i].gender, static_cast<int>(i % 5), phone, alamat,
-                  rt, rw, i % 9 != 8, format_timestamp(base + static_cast<std::int64_t>(i) * 3600))
+        .bind_all(id, kPayers[i].name, kPayers[i].gender, static_cast<int>(i % 5), phone, alamat, rt, rw, i % 9 != 8,
+                  format_timestamp(base + static_cast<std::int64_t>(i) * 3600))
         .run();
     payer.reset();
     if (i % 9 != 8) payers.emplace_back(id, kPayers[i].name);
@@ -145,9 +145,9 @@ void seed_demo_data(Db& db, std::int64_t now, bool fast_hash) {
     std::optional<std::string> notes;
     if (i % 4 == 0) notes = "Dititipkan melalui amil";
     receipt
-        .bind_all(new_id(), next_transaction_no(db, "zakat_receipts", "PNR", date), date, contact,
-                  name, fitrah ? "zakat_fitrah" : "zakat_maal", amount, jiwa, per_jiwa, wealth,
-                  std::to_string(1 + i % 3), notes, format_timestamp(when))
+        .bind_all(new_id(), next_transaction_no(db, "zakat_receipts", "PNR", date), date, contact, name,
+                  fitrah ? "zakat_fitrah" : "zakat_maal", amount, jiwa, per_jiwa, wealth, std::to_string(1 + i % 3),
+                  notes, format_timestamp(when))
         .run();
     receipt.reset();
   }
@@ -165,12 +165,15 @@ void seed_demo_data(Db& db, std::int64_t now, bool fast_hash) {
     std::optional<std::string> notes;
     if (i % 3 == 0) notes = "Bantuan sembako";
     distribution
-        .bind_all(new_id(), next_transaction_no(db, "zakat_distributions", "PYL", date), date, id,
-                  name, fitrah ? "zakat_fitrah" : "zakat_maal", amount, std::to_string(1 + i % 3),
-                  notes, format_timestamp(when))
+        .bind_all(new_id(), next_transaction_no(db, "zakat_distributions", "PYL", date), date, id, name,
+                  fitrah ? "zakat_fitrah" : "zakat_maal", amount, std::to_string(1 + i % 3), notes,
+                  format_timestamp(when))
         .run();
     distribution.reset();
   }
+
+  seed_kas_entries(db, now);
+  seed_records(db, now);
 }
 
 }  // namespace sorvek::devserver

@@ -18,7 +18,7 @@
 #include <variant>
 #include <vector>
 
-#include "lib/result.h"
+#include "ground/result.h"
 
 namespace sorvek::db {
 

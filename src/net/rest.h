@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "lib/result.h"
-#include "lib/runtime.h"
+#include "ground/result.h"
+#include "ground/runtime.h"
 
 namespace sorvek::net {
 

@@ -6,7 +6,8 @@ namespace sorvek::shell {
 
 FrontendAssetTable::FrontendAssetTable(const EmbeddedFrontend& generated) {
   for (std::size_t i = 0; i < generated.file_count; ++i) add_file(generated.files[i].path, generated.files[i].bytes);
-  for (std::size_t i = 0; i < generated.script_hash_count; ++i) add_script_hash(std::string(generated.script_hashes[i]));
+  for (std::size_t i = 0; i < generated.script_hash_count; ++i)
+    add_script_hash(std::string(generated.script_hashes[i]));
   for (std::size_t i = 0; i < generated.inline_hash_count; ++i) {
     const auto& h = generated.inline_hashes[i];
     add_page_hash(h.page, {h.kind, std::string(h.source)});

@@ -119,7 +119,8 @@ AppConfig parse_app_config(const json& data, const UpdaterSettings& updater) {
   if (c.windows.empty()) throw std::runtime_error("the configuration names no window");
   const json& security = data.at("app").at("security");
   c.security.csp = security.at("csp").get<std::string>();
-  if (security.contains("devCsp") && security["devCsp"].is_string()) c.security.dev_csp = security["devCsp"].get<std::string>();
+  if (security.contains("devCsp") && security["devCsp"].is_string())
+    c.security.dev_csp = security["devCsp"].get<std::string>();
   c.security.freeze_prototype = security.value("freezePrototype", false);
   c.security.disable_csp_modification = security.value("dangerousDisableAssetCspModification", false);
   c.security.asset_protocol = security.value("assetProtocol", json::object()).value("enable", false);

@@ -7,9 +7,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "lib/app.h"
-#include "lib/result.h"
-#include "lib/runtime.h"
+#include "ground/app.h"
+#include "ground/result.h"
+#include "ground/runtime.h"
 #include "shell/config.h"
 
 namespace sorvek::shell {

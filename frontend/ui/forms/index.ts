@@ -2,7 +2,9 @@ export { TextInput, type TextInputHandle, type TextInputProps } from "./TextInpu
 export { Checkbox } from "./Checkbox";
 export { InputLabel } from "./InputLabel";
 export { InputError } from "./InputError";
-export { PrimaryButton, SecondaryButton, FormActions, type FormActionsProps } from "./Buttons";
+export { Field, TextArea, inputClassName } from "./Field";
+export { PrimaryButton, SecondaryButton, DangerButton, FormActions, type FormActionsProps } from "./Buttons";
+export { Modal, type ModalProps, type ModalWidth } from "./Modal";
 export { RupiahInput, type RupiahInputProps } from "./RupiahInput";
 export { Select, type SelectOption, type SelectProps } from "./Select";
 export { ConfirmModal, type ConfirmModalProps } from "./ConfirmModal";

@@ -95,8 +95,9 @@ json monitor_json(GdkMonitor* monitor) {
   return {{"name", model ? json(model) : json(nullptr)},
           {"size", size_json(geometry.width * scale, geometry.height * scale)},
           {"position", point_json(geometry.x * scale, geometry.y * scale)},
-          {"workArea", {{"position", point_json(work.x * scale, work.y * scale)},
-                        {"size", size_json(work.width * scale, work.height * scale)}}},
+          {"workArea",
+           {{"position", point_json(work.x * scale, work.y * scale)},
+            {"size", size_json(work.width * scale, work.height * scale)}}},
           {"scaleFactor", scale}};
 }
 
@@ -107,7 +108,8 @@ std::vector<FileFilter> filters_arg(const json& args) {
     if (!f.is_object()) continue;
     FileFilter filter{f.value("name", ""), {}};
     if (f.contains("extensions") && f["extensions"].is_array()) {
-      for (const auto& e : f["extensions"]) if (e.is_string()) filter.extensions.push_back(e.get<std::string>());
+      for (const auto& e : f["extensions"])
+        if (e.is_string()) filter.extensions.push_back(e.get<std::string>());
     }
     filters.push_back(std::move(filter));
   }
@@ -117,7 +119,8 @@ std::vector<FileFilter> filters_arg(const json& args) {
 }  // namespace
 
 struct BridgeCallbacks {
-  static gboolean message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply, gpointer data) {
+  static gboolean message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply,
+                          gpointer data) {
     auto* shell = static_cast<Shell*>(data);
     shell->handle_message(shell->view_, message, reply);
     return TRUE;
@@ -130,9 +133,8 @@ void Shell::install_bridge() {
   // Only pages of our own origin get the script, so no other page ever learns the key.
   const std::string own = std::string(app_origin) + "/*";
   const gchar* allow[] = {own.c_str(), nullptr};
-  WebKitUserScript* script =
-      webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME, WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START,
-                             allow, nullptr);
+  WebKitUserScript* script = webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                                    WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow, nullptr);
   webkit_user_content_manager_add_script(content_.get(), script);
   webkit_user_script_unref(script);
   g_signal_connect(content_.get(), (std::string("script-message-with-reply-received::") + handler_name).c_str(),
@@ -170,7 +172,8 @@ void Shell::handle_message(WebKitWebView* view, JSCValue* message, WebKitScriptM
 
   const char* uri = webkit_web_view_get_uri(view);
   CallOrigin origin{is_own_page(view), uri ? uri : ""};
-  CallRoute route = route_call(context_.permissions, name, context_.main_window().label, context_.main_window().label, origin);
+  CallRoute route =
+      route_call(context_.permissions, name, context_.main_window().label, context_.main_window().label, origin);
   switch (route.kind) {
     case CallRoute::refused:
       answer(error(route.error));
@@ -228,7 +231,10 @@ Result<json> Shell::window_command(const std::string& command, const json& args)
     gtk_window_iconify(w);
   } else if (command == "toggle_maximize" || command == "internal_toggle_maximize") {
     if (!s.resizable || !s.maximizable) return json(nullptr);
-    if (maximized_) gtk_window_unmaximize(w); else gtk_window_maximize(w);
+    if (maximized_)
+      gtk_window_unmaximize(w);
+    else
+      gtk_window_maximize(w);
   } else if (command == "close" || command == "destroy") {
     // Both end in the close handler: the window never goes without the logout.
     request_close();
@@ -302,7 +308,8 @@ Result<json> Shell::window_command(const std::string& command, const json& args)
   } else if (command == "available_monitors") {
     json list = json::array();
     GdkDisplay* display = gdk_display_get_default();
-    for (int i = 0; i < gdk_display_get_n_monitors(display); ++i) list.push_back(monitor_json(gdk_display_get_monitor(display, i)));
+    for (int i = 0; i < gdk_display_get_n_monitors(display); ++i)
+      list.push_back(monitor_json(gdk_display_get_monitor(display, i)));
     return list;
   } else if (command == "monitor_from_point") {
     double x = args.value("x", 0.0), y = args.value("y", 0.0);
@@ -326,11 +333,14 @@ Result<json> Shell::event_command(WebKitWebView* view, const std::string& comman
     return json(id);
   }
   if (command == "unlisten") {
-    if (args.contains("eventId") && args["eventId"].is_number_integer()) listeners_.erase(args["eventId"].get<std::int64_t>());
+    if (args.contains("eventId") && args["eventId"].is_number_integer())
+      listeners_.erase(args["eventId"].get<std::int64_t>());
     return json(nullptr);
   }
   if (command == "emit" || command == "emit_to") {
-    if (!event) return error("invalid args `event` for command `" + command + "`: command " + command + " missing required key event");
+    if (!event)
+      return error("invalid args `event` for command `" + command + "`: command " + command +
+                   " missing required key event");
     deliver_event(*event, args.contains("payload") ? args["payload"] : json(nullptr));
     return json(nullptr);
   }
@@ -341,8 +351,8 @@ void Shell::deliver_event(const std::string& event, const json& payload) {
   for (const auto& [id, listener] : listeners_) {
     if (listener.event != event || listener.view == nullptr) continue;
     json message = {{"event", event}, {"id", id}, {"payload", payload}};
-    std::string script = "window.__SORVEK_IPC__&&window.__SORVEK_IPC__.__deliver(" + json(invocation_key_).dump() + "," +
-                         std::to_string(listener.handler) + "," + json_text(message) + ");";
+    std::string script = "window.__SORVEK_IPC__&&window.__SORVEK_IPC__.__deliver(" + json(invocation_key_).dump() +
+                         "," + std::to_string(listener.handler) + "," + json_text(message) + ");";
     webkit_web_view_evaluate_javascript(listener.view, script.c_str(), -1, nullptr, nullptr, nullptr, nullptr, nullptr);
   }
 }

@@ -1,7 +1,7 @@
 // The program's entry point and start-up: environment file, the host core and its services, the
 // application context built on its own thread, then the window and the GTK main loop.
-#include "events/events.h"
 #include <pthread.h>
+#include "events/events.h"
 
 #include <atomic>
 #include <cerrno>
@@ -12,7 +12,7 @@
 #include <memory>
 #include <string>
 
-#include "lib/host.h"
+#include "host/host.h"
 #include "shell/embedded.h"
 #include "shell/env_file.h"
 #include "shell/gtk/dialogs.h"

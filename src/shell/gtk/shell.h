@@ -13,8 +13,8 @@
 #include <optional>
 #include <string>
 
-#include "lib/app.h"
-#include "lib/host.h"
+#include "ground/app.h"
+#include "host/host.h"
 #include "shell/config.h"
 #include "shell/updater_hook.h"
 
@@ -125,8 +125,8 @@ class Shell {
 
   GRef<WebKitWebContext> web_context_;
   GRef<WebKitUserContentManager> content_;
-  GtkWindow* window_ = nullptr;      // owned by GTK once shown
-  WebKitWebView* view_ = nullptr;    // owned by the window
+  GtkWindow* window_ = nullptr;    // owned by GTK once shown
+  WebKitWebView* view_ = nullptr;  // owned by the window
   ThemeDefaults theme_defaults_;
   std::string theme_ = "light";
   bool maximized_ = false, minimized_ = false, fullscreen_ = false, focused_ = false;

@@ -1,5 +1,0 @@
-import { AppLayout } from "../../shell/layout/AppLayout";
-
-export function DashboardPage() {
-  return <AppLayout title="Dashboard" />;
-}

@@ -9,8 +9,8 @@
 #include <map>
 #include <memory>
 #include <optional>
-#include <utility>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace sorvek::devserver {
@@ -71,8 +71,7 @@ std::optional<std::string> read_part(zip_t* archive, const std::string& name) {
   if ((stat.valid & ZIP_STAT_ENCRYPTION_METHOD) && stat.encryption_method != ZIP_EM_NONE) {
     throw BadFile{kNotWorkbook};
   }
-  std::unique_ptr<zip_file_t, EntryClose> entry(
-      zip_fopen_index(archive, static_cast<zip_uint64_t>(index), 0));
+  std::unique_ptr<zip_file_t, EntryClose> entry(zip_fopen_index(archive, static_cast<zip_uint64_t>(index), 0));
   if (!entry) throw broken_part(name);
   std::string out;
   char buffer[1 << 16];
@@ -159,15 +158,13 @@ void walk_xml(const std::string& part, const std::string& document, XmlHandler& 
   });
   // Workbook parts never carry a document type; one that does may declare entities, so it is
   // refused rather than expanded.
-  XML_SetStartDoctypeDeclHandler(
-      parser.get(), [](void* data, const XML_Char*, const XML_Char*, const XML_Char*, int) {
-        auto* s = static_cast<WalkState*>(data);
-        s->doctype = true;
-        XML_StopParser(s->parser, XML_FALSE);
-      });
+  XML_SetStartDoctypeDeclHandler(parser.get(), [](void* data, const XML_Char*, const XML_Char*, const XML_Char*, int) {
+    auto* s = static_cast<WalkState*>(data);
+    s->doctype = true;
+    XML_StopParser(s->parser, XML_FALSE);
+  });
   if (document.size() > static_cast<std::size_t>(INT32_MAX)) throw broken_part(part);
-  XML_Status status =
-      XML_Parse(parser.get(), document.data(), static_cast<int>(document.size()), XML_TRUE);
+  XML_Status status = XML_Parse(parser.get(), document.data(), static_cast<int>(document.size()), XML_TRUE);
   if (state.failure) throw *state.failure;
   if (status != XML_STATUS_OK || state.doctype) throw broken_part(part);
 }
@@ -340,8 +337,7 @@ bool blank(const std::vector<std::string>& cells) {
 
 class SheetReader : public XmlHandler {
  public:
-  SheetReader(std::string part, const std::vector<std::string>& shared)
-      : part_(std::move(part)), shared_(shared) {}
+  SheetReader(std::string part, const std::vector<std::string>& shared) : part_(std::move(part)), shared_(shared) {}
 
   std::vector<CsvRow> rows;
 
@@ -463,8 +459,7 @@ std::vector<CsvRow> read_first_sheet(std::string_view bytes) {
   FirstSheetReader first;
   walk_xml(workbook, *workbook_xml, first);
   RelsReader workbook_rels = read_rels(archive.get(), workbook);
-  auto sheet_rel = first.relationship_id ? workbook_rels.by_id.find(*first.relationship_id)
-                                         : workbook_rels.by_id.end();
+  auto sheet_rel = first.relationship_id ? workbook_rels.by_id.find(*first.relationship_id) : workbook_rels.by_id.end();
   if (sheet_rel == workbook_rels.by_id.end()) {
     throw BadFile{"Buku kerja Excel tidak berisi lembar kerja."};
   }

@@ -9,8 +9,8 @@
 #include <cmath>
 
 #include "csv.hpp"
-#include "xlsx.hpp"
 #include "routes.hpp"
+#include "xlsx.hpp"
 
 namespace sorvek::devserver {
 

@@ -414,30 +414,28 @@ TEST_F(DevServerTest, AnXlsxImportReadsTheFirstSheetWithTheCsvColumns) {
       "<c r=\"C1\" t=\"inlineStr\"><is><t>No HP</t></is></c><c r=\"D1\" t=\"s\"><v>2</v></c></row>";
   const std::string shared = "<si><t>Nama</t></si><si><t>Jenis Kelamin</t></si><si><t>Tanggungan</t></si>";
 
-  Reply ok = upload("/zakat/muzakki/import",
-                    sorvek::test::simple_xlsx(
-                        header +
-                            "<row r=\"2\"><c r=\"A2\" t=\"inlineStr\"><is><t>Impor Excel</t></is></c>"
-                            "<c r=\"B2\" t=\"inlineStr\"><is><t>Perempuan</t></is></c>"
-                            "<c r=\"C2\" t=\"inlineStr\"><is><t>0812-5555-6666</t></is></c>"
-                            "<c r=\"D2\"><v>4</v></c></row>",
-                        shared),
-                    token);
+  Reply ok = upload(
+      "/zakat/muzakki/import",
+      sorvek::test::simple_xlsx(header + "<row r=\"2\"><c r=\"A2\" t=\"inlineStr\"><is><t>Impor Excel</t></is></c>"
+                                         "<c r=\"B2\" t=\"inlineStr\"><is><t>Perempuan</t></is></c>"
+                                         "<c r=\"C2\" t=\"inlineStr\"><is><t>0812-5555-6666</t></is></c>"
+                                         "<c r=\"D2\"><v>4</v></c></row>",
+                                shared),
+      token);
   ASSERT_EQ(ok.status, 200) << ok.body;
   EXPECT_EQ(ok.body["data"]["imported"], 1);
-  json row =
-      get("/zakat/muzakki?search=Impor%20Excel", token).body["data"]["muzakkis"]["items"][0];
+  json row = get("/zakat/muzakki?search=Impor%20Excel", token).body["data"]["muzakkis"]["items"][0];
   EXPECT_EQ(row["jenis_kelamin"], "P");
   EXPECT_EQ(row["phone"], "081255556666");
   EXPECT_EQ(row["jumlah_tanggungan"], 4);
 
   // A bad row is named by its row in the sheet, blank rows above it counted.
-  Reply bad = upload("/zakat/muzakki/import",
-                     sorvek::test::simple_xlsx(
-                         header + "<row r=\"4\"><c r=\"A4\" t=\"inlineStr\"><is><t>Salah Satu</t>"
-                                  "</is></c><c r=\"B4\" t=\"inlineStr\"><is><t>X</t></is></c></row>",
-                         shared),
-                     token);
+  Reply bad =
+      upload("/zakat/muzakki/import",
+             sorvek::test::simple_xlsx(header + "<row r=\"4\"><c r=\"A4\" t=\"inlineStr\"><is><t>Salah Satu</t>"
+                                                "</is></c><c r=\"B4\" t=\"inlineStr\"><is><t>X</t></is></c></row>",
+                                       shared),
+             token);
   EXPECT_EQ(bad.status, 422) << bad.body;
   EXPECT_TRUE(bad.body["errors"].contains("baris_4")) << bad.body;
 

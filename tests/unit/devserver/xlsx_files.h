@@ -18,8 +18,8 @@ using XlsxParts = std::vector<std::pair<std::string, std::string>>;  // name in 
 
 inline std::string zip_bytes(const XlsxParts& parts) {
   static int counter = 0;
-  std::string path = ::testing::TempDir() + "sorvek-xlsx-" + std::to_string(getpid()) + "-" +
-                     std::to_string(++counter) + ".xlsx";
+  std::string path =
+      ::testing::TempDir() + "sorvek-xlsx-" + std::to_string(getpid()) + "-" + std::to_string(++counter) + ".xlsx";
   int error = 0;
   zip_t* archive = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
   EXPECT_NE(archive, nullptr) << "zip_open " << error;
@@ -36,8 +36,7 @@ inline std::string zip_bytes(const XlsxParts& parts) {
 }
 
 inline const char* const kSheetNs = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
-inline const char* const kRelNs =
-    "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
+inline const char* const kRelNs = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
 
 // The parts of a workbook whose one sheet has `sheet_data` (the inside of <sheetData>) and whose
 // shared strings are `shared` (the inside of <sst>).
@@ -47,23 +46,27 @@ inline XlsxParts simple_xlsx_parts(const std::string& sheet_data, const std::str
       {"_rels/.rels",
        "<?xml version=\"1.0\"?><Relationships "
        "xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
-       "<Relationship Id=\"rId1\" Type=\"" + rel + "/officeDocument\" Target=\"xl/workbook.xml\"/>"
-       "</Relationships>"},
-      {"xl/workbook.xml", "<?xml version=\"1.0\"?><workbook xmlns=\"" + std::string(kSheetNs) +
-                              "\" xmlns:r=\"" + rel +
+       "<Relationship Id=\"rId1\" Type=\"" +
+           rel +
+           "/officeDocument\" Target=\"xl/workbook.xml\"/>"
+           "</Relationships>"},
+      {"xl/workbook.xml", "<?xml version=\"1.0\"?><workbook xmlns=\"" + std::string(kSheetNs) + "\" xmlns:r=\"" + rel +
                               "\"><sheets><sheet name=\"Data\" sheetId=\"1\" r:id=\"rId1\"/>"
                               "</sheets></workbook>"},
       {"xl/_rels/workbook.xml.rels",
        "<?xml version=\"1.0\"?><Relationships "
        "xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
-       "<Relationship Id=\"rId1\" Type=\"" + rel + "/worksheet\" Target=\"worksheets/sheet1.xml\"/>"
-       "<Relationship Id=\"rId2\" Type=\"" + rel + "/sharedStrings\" Target=\"sharedStrings.xml\"/>"
-       "</Relationships>"},
+       "<Relationship Id=\"rId1\" Type=\"" +
+           rel +
+           "/worksheet\" Target=\"worksheets/sheet1.xml\"/>"
+           "<Relationship Id=\"rId2\" Type=\"" +
+           rel +
+           "/sharedStrings\" Target=\"sharedStrings.xml\"/>"
+           "</Relationships>"},
       {"xl/sharedStrings.xml",
        "<?xml version=\"1.0\"?><sst xmlns=\"" + std::string(kSheetNs) + "\">" + shared + "</sst>"},
-      {"xl/worksheets/sheet1.xml", "<?xml version=\"1.0\"?><worksheet xmlns=\"" +
-                                       std::string(kSheetNs) + "\"><sheetData>" + sheet_data +
-                                       "</sheetData></worksheet>"},
+      {"xl/worksheets/sheet1.xml", "<?xml version=\"1.0\"?><worksheet xmlns=\"" + std::string(kSheetNs) +
+                                       "\"><sheetData>" + sheet_data + "</sheetData></worksheet>"},
   };
 }
 

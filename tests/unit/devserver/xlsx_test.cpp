@@ -41,31 +41,37 @@ TEST(XlsxReader, TheFirstSheetInWorkbookOrderReadsAsTextRowsWithTheirSheetRowNum
   // The first sheet is stored as sheet2.xml; prefixed element names, as some producers write them;
   // a rich-text shared string with a phonetic guide; a cell without a reference; an empty row.
   std::string bytes = zip_bytes({
-      {"_rels/.rels", "<Relationships xmlns=\"" + rels_ns + "\"><Relationship Id=\"r1\" Type=\"" +
-                          rel + "/officeDocument\" Target=\"/xl/workbook.xml\"/></Relationships>"},
-      {"xl/workbook.xml",
-       "<x:workbook xmlns:x=\"" + std::string(kSheetNs) + "\" xmlns:r=\"" + rel +
-           "\"><x:sheets><x:sheet name=\"Data\" sheetId=\"2\" r:id=\"rId7\"/>"
-           "<x:sheet name=\"Lain\" sheetId=\"1\" r:id=\"rId1\"/></x:sheets></x:workbook>"},
-      {"xl/_rels/workbook.xml.rels",
-       "<Relationships xmlns=\"" + rels_ns + "\">"
-           "<Relationship Id=\"rId1\" Type=\"" + rel + "/worksheet\" Target=\"worksheets/sheet1.xml\"/>"
-           "<Relationship Id=\"rId7\" Type=\"" + rel + "/worksheet\" Target=\"./worksheets/../worksheets/sheet2.xml\"/>"
-           "<Relationship Id=\"rId9\" Type=\"" + rel + "/sharedStrings\" Target=\"sharedStrings.xml\"/>"
-           "</Relationships>"},
+      {"_rels/.rels", "<Relationships xmlns=\"" + rels_ns + "\"><Relationship Id=\"r1\" Type=\"" + rel +
+                          "/officeDocument\" Target=\"/xl/workbook.xml\"/></Relationships>"},
+      {"xl/workbook.xml", "<x:workbook xmlns:x=\"" + std::string(kSheetNs) + "\" xmlns:r=\"" + rel +
+                              "\"><x:sheets><x:sheet name=\"Data\" sheetId=\"2\" r:id=\"rId7\"/>"
+                              "<x:sheet name=\"Lain\" sheetId=\"1\" r:id=\"rId1\"/></x:sheets></x:workbook>"},
+      {"xl/_rels/workbook.xml.rels", "<Relationships xmlns=\"" + rels_ns +
+                                         "\">"
+                                         "<Relationship Id=\"rId1\" Type=\"" +
+                                         rel +
+                                         "/worksheet\" Target=\"worksheets/sheet1.xml\"/>"
+                                         "<Relationship Id=\"rId7\" Type=\"" +
+                                         rel +
+                                         "/worksheet\" Target=\"./worksheets/../worksheets/sheet2.xml\"/>"
+                                         "<Relationship Id=\"rId9\" Type=\"" +
+                                         rel +
+                                         "/sharedStrings\" Target=\"sharedStrings.xml\"/>"
+                                         "</Relationships>"},
       {"xl/sharedStrings.xml",
-       "<x:sst xmlns:x=\"" + std::string(kSheetNs) + "\">"
+       "<x:sst xmlns:x=\"" + std::string(kSheetNs) +
+           "\">"
            "<x:si><x:t>Nama</x:t></x:si>"
            "<x:si><x:t xml:space=\"preserve\">Jenis Kelamin</x:t></x:si>"
            "<x:si><x:r><x:t xml:space=\"preserve\">Impor </x:t></x:r><x:r><x:rPr><x:b/></x:rPr>"
            "<x:t>Excel &amp; Co</x:t></x:r><x:rPh sb=\"0\" eb=\"1\"><x:t>ふりがな</x:t></x:rPh></x:si>"
            "</x:sst>"},
-      {"xl/worksheets/sheet1.xml",
-       "<x:worksheet xmlns:x=\"" + std::string(kSheetNs) +
-           "\"><x:sheetData><x:row r=\"1\"><x:c r=\"A1\" t=\"inlineStr\"><x:is><x:t>Salah"
-           "</x:t></x:is></x:c></x:row></x:sheetData></x:worksheet>"},
+      {"xl/worksheets/sheet1.xml", "<x:worksheet xmlns:x=\"" + std::string(kSheetNs) +
+                                       "\"><x:sheetData><x:row r=\"1\"><x:c r=\"A1\" t=\"inlineStr\"><x:is><x:t>Salah"
+                                       "</x:t></x:is></x:c></x:row></x:sheetData></x:worksheet>"},
       {"xl/worksheets/sheet2.xml",
-       "<x:worksheet xmlns:x=\"" + std::string(kSheetNs) + "\"><x:sheetData>"
+       "<x:worksheet xmlns:x=\"" + std::string(kSheetNs) +
+           "\"><x:sheetData>"
            "<x:row r=\"1\"><x:c r=\"A1\" t=\"s\"><x:v>0</x:v></x:c><x:c r=\"B1\" t=\"s\"><x:v>1</x:v></x:c>"
            "<x:c r=\"D1\" t=\"inlineStr\"><x:is><x:t>No HP</x:t></x:is></x:c></x:row>"
            "<x:row r=\"2\"><x:c r=\"A2\" t=\"s\"><x:v>2</x:v></x:c>"
@@ -102,17 +108,15 @@ TEST(XlsxReader, FilesThatAreNoReadableWorkbookGetAClearMessage) {
   auto with_entities = sorvek::test::simple_xlsx_parts(cell_a1);
   for (auto& [name, content] : with_entities) {
     if (name == "xl/sharedStrings.xml") {
-      content = "<?xml version=\"1.0\"?><!DOCTYPE sst [<!ENTITY a \"Nama\">]><sst xmlns=\"" +
-                std::string(kSheetNs) + "\"><si><t>&a;</t></si></sst>";
+      content = "<?xml version=\"1.0\"?><!DOCTYPE sst [<!ENTITY a \"Nama\">]><sst xmlns=\"" + std::string(kSheetNs) +
+                "\"><si><t>&a;</t></si></sst>";
     }
   }
   const Case cases[] = {
-      {"a ZIP signature and nothing behind it", std::string("PK\x03\x04garbage", 11),
-       "bukan buku kerja Excel"},
+      {"a ZIP signature and nothing behind it", std::string("PK\x03\x04garbage", 11), "bukan buku kerja Excel"},
       {"a ZIP without a workbook", zip_bytes({{"notes.txt", "halo"}}), "bukan buku kerja Excel"},
       {"a workbook without sheets",
-       zip_bytes({{"xl/workbook.xml",
-                   "<workbook xmlns=\"" + std::string(kSheetNs) + "\"><sheets/></workbook>"}}),
+       zip_bytes({{"xl/workbook.xml", "<workbook xmlns=\"" + std::string(kSheetNs) + "\"><sheets/></workbook>"}}),
        "tidak berisi lembar kerja"},
       {"a sheet that is not well-formed XML", simple_xlsx("<row r=\"1\"><c r=\"A1\"><v>1</v></row>"),
        "bagian xl/worksheets/sheet1.xml tidak dapat dibaca"},
@@ -120,9 +124,7 @@ TEST(XlsxReader, FilesThatAreNoReadableWorkbookGetAClearMessage) {
        "bagian xl/worksheets/sheet1.xml tidak dapat dibaca"},
       {"a cell reference without a column", simple_xlsx("<row r=\"1\"><c r=\"7\"><v>1</v></c></row>"),
        "bagian xl/worksheets/sheet1.xml tidak dapat dibaca"},
-      {"a part that declares entities",
-       zip_bytes(with_entities),
-       "bagian xl/sharedStrings.xml tidak dapat dibaca"},
+      {"a part that declares entities", zip_bytes(with_entities), "bagian xl/sharedStrings.xml tidak dapat dibaca"},
   };
   for (const auto& c : cases) {
     CsvTable table = parse_xlsx(c.bytes);

@@ -148,6 +148,7 @@ Store::Store(const StoreOptions& options) : db_(open_database(options)) {
   }
   // A data file seeded before the cash book existed gets its (empty) table.
   create_kas_schema(db_);
+  db_.transaction([&] { ensure_finance_data(db_, options.now); });
 }
 
 std::string random_hex(std::size_t bytes) {
@@ -290,7 +291,7 @@ std::string next_transaction_no(Db& db, std::string_view table, std::string_view
   count.bind_all(stem);
   count.step();
   char seq[24];
-  std::snprintf(seq, sizeof seq, "%04lld", static_cast<long long>(count.int64(0) + 1));
+  std::snprintf(seq, sizeof seq, "%04lld", static_cast<long long>(count.int64(0)) + 1);
   return stem + seq;
 }
 

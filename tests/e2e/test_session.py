@@ -1,4 +1,6 @@
 """A session's life in the real window: kept across a start, ended by the server, the network state."""
+import os
+
 from harness import EMAIL_FIELD, OFFLINE_BANNER, PULSE_WAIT, StandInTestCase
 
 
@@ -15,6 +17,10 @@ class StoredSessionTest(StandInTestCase):
 
     def test_a_stored_session_is_restored_at_the_next_start(self):
         home, token = self.signed_in_then_killed()
+        if os.environ.get("SORVEK_TEST_KEYRING"):  # a keyring answers: the key lives there, not in a file
+            files = [name for _, _, names in os.walk(home) for name in names]
+            self.assertNotIn("secure.key", files)
+            self.assertIn("secure.bin", files)
         program = self.start_program(home)
         program.wait_path("/dashboard")
         # The address changes before the router's transition has rendered the framed page.
@@ -62,3 +68,13 @@ class ServerSideTest(StandInTestCase):
         program.wait_gone(OFFLINE_BANNER, timeout=PULSE_WAIT)
         # The form stayed usable throughout.
         self.sign_in(program)
+
+
+class StartWithoutServerTest(StandInTestCase):
+    def test_the_offline_notice_shows_from_the_first_report_not_a_pulse_later(self):
+        # The first pulse report goes out before the sign-in page listens; the host repeats it to the
+        # page's late listener, so the notice is there well before the next report (15 s later).
+        self.server.stop()
+        program = self.start_program(self.home())
+        program.wait_for(EMAIL_FIELD)
+        program.wait_for(OFFLINE_BANNER, timeout=5)

@@ -3,6 +3,15 @@
 
 if(TARGET sorvek)
   install(TARGETS sorvek RUNTIME DESTINATION bin)
+  # The menu entry and its icon in the sizes the icons folder has, under the program's name.
+  install(FILES ${CMAKE_SOURCE_DIR}/packaging/sorvek.desktop DESTINATION share/applications)
+  foreach(icon 32x32:32x32 128x128:128x128 128x128@2x:256x256)
+    string(REPLACE ":" ";" icon ${icon})
+    list(GET icon 0 file)
+    list(GET icon 1 size)
+    install(FILES ${CMAKE_SOURCE_DIR}/icons/${file}.png DESTINATION share/icons/hicolor/${size}/apps
+            RENAME sorvek.png)
+  endforeach()
 endif()
 
 set(CPACK_GENERATOR DEB)

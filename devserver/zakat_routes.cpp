@@ -1,4 +1,4 @@
-// The zakat books: payers (muzakki) and recipients (mustahiq) with CSV import, receipts
+// The zakat books: payers (muzakki) and recipients (mustahiq) with CSV and .xlsx import, receipts
 // (penerimaan) and distributions (penyaluran) with their transaction numbers, and the calculator.
 //
 // Lists answer {data: {<collection>: {items, meta}}}; the receipt and distribution lists put their
@@ -10,6 +10,7 @@
 
 #include "csv.hpp"
 #include "routes.hpp"
+#include "xlsx.hpp"
 
 namespace sorvek::devserver {
 
@@ -423,12 +424,13 @@ std::vector<json> read_import(const Request& req, const ImportKind& kind) {
   if (!req.has_file("file")) unreadable("Berkas import wajib diunggah pada bagian \"file\".");
   const std::string content = req.get_file_value("file").content;
   if (content.empty()) unreadable("Berkas import kosong.");
-  if (content.rfind("PK\x03\x04", 0) == 0 || content.rfind("\xD0\xCF\x11\xE0", 0) == 0) {
+  // The older binary workbook (.xls) and a password-protected .xlsx are both OLE compound files.
+  if (content.rfind("\xD0\xCF\x11\xE0", 0) == 0) {
     unreadable(
-        "Berkas Excel belum dapat dibaca oleh server ini. Simpan sebagai CSV, lalu import "
-        "lagi.");
+        "Berkas Excel lama (.xls) atau yang dilindungi kata sandi tidak dapat dibaca. Simpan "
+        "sebagai .xlsx tanpa kata sandi atau CSV, lalu import lagi.");
   }
-  CsvTable table = parse_csv(content);
+  CsvTable table = looks_like_xlsx(content) ? parse_xlsx(content) : parse_csv(content);
   if (!table.error.empty()) unreadable(table.error);
   if (table.rows.empty()) unreadable("Berkas import kosong.");
 

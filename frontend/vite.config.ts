@@ -15,6 +15,10 @@ export default defineConfig({
     assetsDir: "assets",
     assetsInlineLimit: 0,
     modulePreload: { polyfill: false },
+    // The bundle is read from the program's own memory, not fetched over a network, so Vite's
+    // 500 kB hint for web pages does not apply; the warning stays for a bundle that grows far past
+    // today's size.
+    chunkSizeWarningLimit: 1500,
   },
   test: {
     environment: "jsdom",

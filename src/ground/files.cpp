@@ -108,7 +108,12 @@ Result<void> write_file_atomic(const std::filesystem::path& chosen, std::string_
 
   // In the same folder, so that the rename never crosses a file system.
   const std::filesystem::path folder = path.has_parent_path() ? path.parent_path() : ".";
-  TempFile temp((folder / ("." + path.filename().string() + ".XXXXXX")).string());
+  // Built by appending: GCC 12 at -O3 reads `"." + name` (an insert at the front of a temporary)
+  // as an overlapping copy and raises a false -Wrestrict.
+  std::string temp_name = ".";
+  temp_name += path.filename().string();
+  temp_name += ".XXXXXX";
+  TempFile temp((folder / temp_name).string());
   if (temp.fd() < 0) return os_error(errno);
 
   struct stat existing {};

@@ -211,7 +211,10 @@ std::string RecordTable::placeholders() const {
   for (const auto& f : fields_) {
     if (!f.is_cached) continue;
     if (n > 0) out += ", ";
-    out += "$" + std::to_string(++n);
+    // Appended in two steps: GCC 12 at -O3 reads `"$" + std::to_string(n)` (an insert at the front
+    // of a temporary) as an overlapping copy and raises a false -Wrestrict.
+    out += '$';
+    out += std::to_string(++n);
   }
   return out;
 }

@@ -85,9 +85,21 @@ std::string join_dots(const std::vector<std::string>& parts) {
 }  // namespace
 
 std::string SemVer::text() const {
-  std::string out = std::to_string(major) + "." + std::to_string(minor) + "." + std::to_string(patch);
-  if (!pre.empty()) out += "-" + join_dots(pre);
-  if (!build.empty()) out += "+" + join_dots(build);
+  // Appended piece by piece: GCC 12 at -O3 reads `"-" + join_dots(pre)` (an insert at the front of
+  // a temporary) as an overlapping copy and raises a false -Wrestrict.
+  std::string out = std::to_string(major);
+  out += '.';
+  out += std::to_string(minor);
+  out += '.';
+  out += std::to_string(patch);
+  if (!pre.empty()) {
+    out += '-';
+    out += join_dots(pre);
+  }
+  if (!build.empty()) {
+    out += '+';
+    out += join_dots(build);
+  }
   return out;
 }
 

@@ -170,7 +170,7 @@ class PayerDirectoryTest(ZakatTestCase):
         self.assertEqual(self.server_list(PAYERS, search="zainal"), [])
 
     @unittest.skipUnless(scripted_dialogs(), "needs a build configured with -DSORVEK_TEST_DIALOGS=ON")
-    def test_import_a_csv_of_payers(self):
+    def test_import_csv_and_xlsx_lists_of_payers(self):
         bad = os.path.join(self.folder, "tanpa-kolom.csv")
         with open(bad, "w", encoding="utf-8") as f:
             f.write("nama,alamat\nTanpa Jenis,Jl. Lurus\n")
@@ -179,10 +179,21 @@ class PayerDirectoryTest(ZakatTestCase):
             f.write("Nama Lengkap,Jenis Kelamin,Nomor HP,Alamat,RT,RW,Status\n"
                     "Kartini Wulandari,Perempuan,+62 812-3456-7001,Jl. Sawo No. 1,2,3,Aktif\n"
                     "Kasim Mulyadi,L,081234567002,Jl. Sawo No. 2,2,3,Nonaktif\n")
+        # The list most staff keep: an Excel workbook, the phone typed as text, the dependants a number.
+        import openpyxl
+        book = openpyxl.Workbook()
+        sheet = book.active
+        sheet.title = "Muzakki"
+        sheet.append(["Nama", "Jenis Kelamin", "No HP", "Jumlah Tanggungan", "Alamat"])
+        sheet.append(["Ratna Sari Dewi", "Perempuan", "081234567003", 3, "Jl. Duku No. 4"])
+        book.create_sheet("Catatan").append(["bukan", "data"])
+        workbook = os.path.join(self.folder, "Data Muzakki.xlsx")
+        book.save(workbook)
         answers = os.path.join(self.folder, "dialogs.json")
         with open(answers, "w", encoding="utf-8") as f:
-            # The dialog is closed once, then answered with a sheet the server refuses, then a good one.
-            json.dump({"open": [None, bad, good]}, f)
+            # The dialog is closed once, then answered with a sheet the server refuses, then a good
+            # CSV and a good workbook.
+            json.dump({"open": [None, bad, good, workbook]}, f)
         program = self.start_signed_in({"SORVEK_TEST_DIALOG_ANSWERS": answers})
         self.go(program, PAYERS)
         program.wait_for(cell_text("Agus Salim"))
@@ -208,6 +219,13 @@ class PayerDirectoryTest(ZakatTestCase):
         program.wait_for(f"{row('Kasim Mulyadi')}//*[normalize-space()='Nonaktif']")
         self.assertEqual(sorted(p["name"] for p in self.server_list(PAYERS, search="08123456700")),
                          ["Kartini Wulandari", "Kasim Mulyadi"])
+
+        # Its phone matches the search still in the box, so the refreshed list shows it.
+        program.click(import_button)
+        program.wait_for(cell_text("Ratna Sari Dewi"))
+        [imported] = self.server_list(PAYERS, search="Ratna Sari")
+        self.assertEqual((imported["jenis_kelamin"], imported["phone"], imported["jumlah_tanggungan"],
+                          imported["alamat"]), ("P", "081234567003", 3, "Jl. Duku No. 4"))
 
     def test_the_payer_list_is_answered_from_the_cache_without_the_server(self):
         program = self.start_signed_in()

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "server.hpp"
+#include "xlsx_files.h"
 
 namespace {
 
@@ -376,7 +377,8 @@ TEST_F(DevServerTest, ACsvImportAddsEveryRowOrNone) {
     const char* why;
   };
   const Bad bad[] = {
-      {std::string("PK\x03\x04rest-of-a-zip", 18), "/zakat/muzakki/import", "an xlsx file"},
+      {std::string("PK\x03\x04rest-of-a-zip", 18), "/zakat/muzakki/import", "a broken xlsx file"},
+      {std::string("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8), "/zakat/muzakki/import", "an old .xls file"},
       {"", "/zakat/muzakki/import", "an empty file"},
       {"name,phone\nTanpa Kelamin,081200000000\n", "/zakat/muzakki/import", "a missing column"},
       {"name,jenis_kelamin\nGagal Satu,L\nGagal Dua,X\n", "/zakat/muzakki/import", "a bad row"},
@@ -388,7 +390,7 @@ TEST_F(DevServerTest, ACsvImportAddsEveryRowOrNone) {
     EXPECT_EQ(r.status, 422) << b.why << " → " << r.body;
     expect_error_body(r);
   }
-  Reply row_error = upload("/zakat/muzakki/import", bad[3].content, token);
+  Reply row_error = upload("/zakat/muzakki/import", bad[4].content, token);
   EXPECT_TRUE(row_error.body["errors"].contains("baris_3")) << row_error.body;
   EXPECT_EQ(total("Gagal"), 0) << "nothing of a refused file is imported";
 
@@ -403,6 +405,43 @@ TEST_F(DevServerTest, ACsvImportAddsEveryRowOrNone) {
   json imported = get("/zakat/mustahiq?search=Impor%20Tiga", token).body["data"]["mustahiqs"];
   EXPECT_EQ(imported["items"][0]["ashnaf"], "ibnusabil");
   EXPECT_EQ(imported["items"][0]["description"], nullptr);
+}
+
+TEST_F(DevServerTest, AnXlsxImportReadsTheFirstSheetWithTheCsvColumns) {
+  std::string token = token_for("admin@sorvek.test");
+  const std::string header =
+      "<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c><c r=\"B1\" t=\"s\"><v>1</v></c>"
+      "<c r=\"C1\" t=\"inlineStr\"><is><t>No HP</t></is></c><c r=\"D1\" t=\"s\"><v>2</v></c></row>";
+  const std::string shared = "<si><t>Nama</t></si><si><t>Jenis Kelamin</t></si><si><t>Tanggungan</t></si>";
+
+  Reply ok = upload(
+      "/zakat/muzakki/import",
+      sorvek::test::simple_xlsx(header + "<row r=\"2\"><c r=\"A2\" t=\"inlineStr\"><is><t>Impor Excel</t></is></c>"
+                                         "<c r=\"B2\" t=\"inlineStr\"><is><t>Perempuan</t></is></c>"
+                                         "<c r=\"C2\" t=\"inlineStr\"><is><t>0812-5555-6666</t></is></c>"
+                                         "<c r=\"D2\"><v>4</v></c></row>",
+                                shared),
+      token);
+  ASSERT_EQ(ok.status, 200) << ok.body;
+  EXPECT_EQ(ok.body["data"]["imported"], 1);
+  json row = get("/zakat/muzakki?search=Impor%20Excel", token).body["data"]["muzakkis"]["items"][0];
+  EXPECT_EQ(row["jenis_kelamin"], "P");
+  EXPECT_EQ(row["phone"], "081255556666");
+  EXPECT_EQ(row["jumlah_tanggungan"], 4);
+
+  // A bad row is named by its row in the sheet, blank rows above it counted.
+  Reply bad =
+      upload("/zakat/muzakki/import",
+             sorvek::test::simple_xlsx(header + "<row r=\"4\"><c r=\"A4\" t=\"inlineStr\"><is><t>Salah Satu</t>"
+                                                "</is></c><c r=\"B4\" t=\"inlineStr\"><is><t>X</t></is></c></row>",
+                                       shared),
+             token);
+  EXPECT_EQ(bad.status, 422) << bad.body;
+  EXPECT_TRUE(bad.body["errors"].contains("baris_4")) << bad.body;
+
+  Reply broken = upload("/zakat/mustahiq/import", sorvek::test::simple_xlsx("<row>", ""), token);
+  EXPECT_EQ(broken.status, 422) << broken.body;
+  expect_error_body(broken);
 }
 
 }  // namespace

@@ -70,7 +70,7 @@ constexpr std::array<RecipientSeed, 14> kRecipients{{
     {"Nining Suryani", "gharim", nullptr},
 }};
 
-constexpr std::int64_t kDay = 24 * 60 * 60;
+constexpr std::int64_t kDay = std::int64_t{24} * 60 * 60;
 
 }  // namespace
 
@@ -126,7 +126,7 @@ void seed_demo_data(Db& db, std::int64_t now, bool fast_hash) {
       "category, amount, jiwa, nominal_per_jiwa, wealth, payment_channel_id, notes, status, "
       "created_at) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, 'valid', ?13)");
   for (std::size_t i = 0; i < 20; ++i) {
-    std::int64_t when = now - static_cast<std::int64_t>(60 - i * 3) * kDay + 9 * 3600;
+    std::int64_t when = now - static_cast<std::int64_t>(60 - i * 3) * kDay + std::int64_t{9} * 3600;
     std::string date = format_date(when);
     const auto& [contact, name] = payers[(i * 5) % payers.size()];
     bool fitrah = i % 3 != 2;
@@ -155,7 +155,7 @@ void seed_demo_data(Db& db, std::int64_t now, bool fast_hash) {
       "mustahiq_name, category, amount, payment_channel_id, notes, status, created_at) "
       "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, 'valid', ?10)");
   for (std::size_t i = 0; i < 10; ++i) {
-    std::int64_t when = now - static_cast<std::int64_t>(30 - i * 3) * kDay + 14 * 3600;
+    std::int64_t when = now - static_cast<std::int64_t>(30 - i * 3) * kDay + std::int64_t{14} * 3600;
     std::string date = format_date(when);
     const auto& [id, name] = recipients[i % recipients.size()];
     bool fitrah = i % 2 == 0;

@@ -51,7 +51,7 @@ DevServer::DevServer(DevServerOptions options) : options_(std::move(options)) {
                                                options_.fast_hash, hash_password(random_hex(16), options_.fast_hash)});
 
   // Uploads are spreadsheets of a mosque's members: a few MiB at most.
-  server_.set_payload_max_length(16 * 1024 * 1024);
+  server_.set_payload_max_length(std::size_t{16} * 1024 * 1024);
   register_auth_routes(server_, *context_);
   register_zakat_routes(server_, *context_);
   register_inventaris_routes(server_, *context_);

@@ -286,7 +286,7 @@ std::string next_transaction_no(Db& db, std::string_view table, std::string_view
   count.bind_all(stem);
   count.step();
   char seq[24];
-  std::snprintf(seq, sizeof seq, "%04lld", static_cast<long long>(count.int64(0) + 1));
+  std::snprintf(seq, sizeof seq, "%04lld", static_cast<long long>(count.int64(0)) + 1);
   return stem + seq;
 }
 

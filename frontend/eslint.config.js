@@ -45,6 +45,22 @@ export default tseslint.config(
     },
   },
   {
+    // The shell is in the first chunk; the kit's index would pull the whole kit in with it.
+    files: ["shell/**/*.{ts,tsx}"],
+    ignores: ["**/*.test.{ts,tsx}"],
+    rules: {
+      "no-restricted-imports": [
+        "error",
+        {
+          paths: ["../ui", "../../ui", "../../../ui"].map((name) => ({
+            name,
+            message: "Import the kit's own module (ui/toast, ui/forms, ...): the sign-in screens must not load the whole kit.",
+          })),
+        },
+      ],
+    },
+  },
+  {
     files: ["vite.config.ts", "eslint.config.js"],
     languageOptions: { globals: { ...globals.node } },
   },

@@ -1,6 +1,6 @@
 import { QueryClientProvider } from "@tanstack/react-query";
 import { BrowserRouter } from "react-router";
-import { Toaster } from "../ui";
+import { Toaster } from "../ui/toast";
 import { AuthProvider } from "../lib/auth/AuthContext";
 import { ErrorBoundary } from "./ErrorBoundary";
 import { TitleBar } from "./layout/TitleBar";

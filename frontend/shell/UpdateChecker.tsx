@@ -1,5 +1,5 @@
 import { useEffect, useRef } from "react";
-import { toast } from "../ui";
+import { toast } from "../ui/toast";
 import { askDialog, checkForUpdate, downloadAndInstallUpdate, relaunchApp } from "../lib/host";
 
 /**

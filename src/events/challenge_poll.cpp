@@ -33,7 +33,11 @@ Task<void> challenge_poll_loop(ShellHandle app, std::string base_url, std::share
                                std::string challenge_token) {
   std::string status = "waiting";
   while (status == "waiting") {
-    auto request = net::rest_request(net::Method::Get, base_url + "/auth/challenge/" + challenge_token + "/status");
+    std::string url = base_url;
+    url += "/auth/challenge/";
+    url += challenge_token;
+    url += "/status";
+    auto request = net::rest_request(net::Method::Get, std::move(url));
     auto reply = co_await road::send_as(*client, std::move(request), road::session_token(app));
     if (!reply) {
       write_polling_error(reply.error_text());

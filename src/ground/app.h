@@ -86,11 +86,6 @@ class ShellHandle {
     std::lock_guard lock(inner_->states_mutex);
     inner_->states[std::type_index(typeid(T))] = std::move(state);
   }
-  // Drops every managed state (end of a host's life).
-  void release_states() const {
-    std::lock_guard lock(inner_->states_mutex);
-    inner_->states.clear();
-  }
   template <class T>
   std::shared_ptr<T> managed_state() const {
     std::lock_guard lock(inner_->states_mutex);

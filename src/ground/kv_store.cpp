@@ -133,4 +133,13 @@ Result<std::shared_ptr<KvStore>> KvStoreService::open(const std::string& name) {
   return store;
 }
 
+void KvStoreService::save_all() {
+  std::vector<std::shared_ptr<KvStore>> stores;
+  {
+    std::lock_guard lock(mutex_);
+    for (const auto& [name, store] : stores_) stores.push_back(store);
+  }
+  for (const auto& store : stores) (void)store->save();
+}
+
 }  // namespace sorvek

@@ -50,6 +50,10 @@ class KvStoreService {
   // The one open store of that name (opened and loaded on first use).
   Result<std::shared_ptr<KvStore>> open(const std::string& name);
 
+  // Saves every open store now, without waiting for the delayed saves (before the process is
+  // replaced). Failures are dropped: there is nobody left to tell.
+  void save_all();
+
  private:
   std::filesystem::path data_dir_;
   std::shared_ptr<Runtime> runtime_;

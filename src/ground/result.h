@@ -58,7 +58,9 @@ class [[nodiscard]] Result<void> {
 
 }  // namespace sorvek
 
-// Early return of a failed Result inside a coroutine / a plain function.
+// Early return of a failed Result inside a coroutine / a plain function. `var` names the variable
+// the value is bound to, so it cannot be parenthesised.
+// NOLINTBEGIN(bugprone-macro-parentheses)
 #define SORVEK_CO_TRY(var, expr)                                  \
   auto var##_result_ = (expr);                                    \
   if (!var##_result_) co_return std::move(var##_result_).error(); \
@@ -68,3 +70,4 @@ class [[nodiscard]] Result<void> {
   auto var##_result_ = (expr);                                 \
   if (!var##_result_) return std::move(var##_result_).error(); \
   auto var = std::move(var##_result_).value()
+// NOLINTEND(bugprone-macro-parentheses)

@@ -17,7 +17,7 @@ std::string format_float(double d) {
     if (std::strtod(buf, nullptr) == d) break;
   }
   std::string s = buf;
-  if (s.find_first_of("e") != std::string::npos) {
+  if (s.find('e') != std::string::npos) {
     // Spell out exponents as plain digits for moderate magnitudes, like the reader does.
     std::snprintf(buf, sizeof buf, "%.1f", d);
     if (std::fabs(d) < 1e16 && std::fabs(d) >= 1e-5) s = buf;
@@ -89,16 +89,10 @@ Result<Int> read_int(const json& value, std::string_view name) {
 }  // namespace
 
 Result<std::int32_t> read_i32(const json& value) { return read_int<std::int32_t>(value, "i32"); }
-Result<std::int64_t> read_i64(const json& value) { return read_int<std::int64_t>(value, "i64"); }
 
 Result<double> read_f64(const json& value) {
   if (!value.is_number()) return invalid_type(value, "f64");
   return value.get<double>();
-}
-
-Result<bool> read_bool(const json& value) {
-  if (!value.is_boolean()) return invalid_type(value, "a boolean");
-  return value.get<bool>();
 }
 
 std::function<Result<void>(const json&)> text_into(std::string& out) {
@@ -124,22 +118,6 @@ std::function<Result<void>(const json&)> i32_into(std::int32_t& out) {
     auto r = read_i32(v);
     if (!r) return std::move(r).error();
     out = *r;
-    return {};
-  };
-}
-
-std::function<Result<void>(const json&)> opt_f64_into(std::optional<double>& out) {
-  return [&out](const json& v) -> Result<void> {
-    auto r = read_optional<double>(v, &read_f64);
-    if (!r) return std::move(r).error();
-    out = *r;
-    return {};
-  };
-}
-
-std::function<Result<void>(const json&)> any_into(json& out) {
-  return [&out](const json& v) -> Result<void> {
-    out = v;
     return {};
   };
 }

@@ -29,9 +29,7 @@ CommandError missing_field(std::string_view field);
 
 Result<std::string> read_string(const json& value);
 Result<std::int32_t> read_i32(const json& value);
-Result<std::int64_t> read_i64(const json& value);
 Result<double> read_f64(const json& value);
-Result<bool> read_bool(const json& value);
 // null → nothing; anything else through `read`.
 template <class T>
 Result<std::optional<T>> read_optional(const json& value, Result<T> (*read)(const json&)) {
@@ -60,8 +58,6 @@ Result<std::vector<T>> read_sequence(const json& value, Read&& read) {
 std::function<Result<void>(const json&)> text_into(std::string& out);
 std::function<Result<void>(const json&)> opt_text_into(std::optional<std::string>& out);
 std::function<Result<void>(const json&)> i32_into(std::int32_t& out);
-std::function<Result<void>(const json&)> opt_f64_into(std::optional<double>& out);
-std::function<Result<void>(const json&)> any_into(json& out);
 
 // One field of a record. `read` stores the value into the record being built. `required` fields
 // that are absent yield "missing field `{}`"; optional ones keep their default. `array_default`

@@ -56,7 +56,7 @@ std::string two(int v) {
 
 std::string four(int v) {
   std::string s = std::to_string(v);
-  while (s.size() < 4) s = "0" + s;
+  if (s.size() < 4) s.insert(0, 4 - s.size(), '0');
   return s;
 }
 

@@ -74,6 +74,7 @@ export function MustahiqPage() {
     {
       key: "aksi",
       header: "Aksi",
+      stickyRight: true,
       headerClassName: "text-right",
       render: (m) => (
         <RowActions>

@@ -90,6 +90,7 @@ export function MuzakkiPage() {
     {
       key: "aksi",
       header: "Aksi",
+      stickyRight: true,
       headerClassName: "text-right",
       render: (m) => (
         <RowActions>

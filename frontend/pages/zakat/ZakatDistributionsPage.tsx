@@ -61,6 +61,7 @@ export function ZakatDistributionsPage() {
     {
       key: "aksi",
       header: "Aksi",
+      stickyRight: true,
       headerClassName: "text-right",
       render: (r) => (
         <RowActions>

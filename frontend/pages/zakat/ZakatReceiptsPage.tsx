@@ -58,6 +58,7 @@ export function ZakatReceiptsPage() {
     {
       key: "aksi",
       header: "Aksi",
+      stickyRight: true,
       headerClassName: "text-right",
       render: (r) => (
         <RowActions>

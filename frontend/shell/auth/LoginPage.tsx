@@ -3,7 +3,7 @@ import { useNavigate } from "react-router";
 import { motion } from "motion/react";
 import { ArrowRight, Lock, User as UserIcon } from "lucide-react";
 import clsx from "clsx";
-import { Checkbox, InputError, PrimaryButton, TextInput } from "../../ui";
+import { Checkbox, InputError, PrimaryButton, TextInput } from "../../ui/forms";
 import { apiClient, isApiFailure } from "../../lib/apiClient";
 import { useAuth } from "../../lib/auth/AuthContext";
 import { GuestLayout } from "./GuestLayout";

@@ -1,6 +1,6 @@
 import { useState } from "react";
 import { Minus, Square, X } from "lucide-react";
-import { ConfirmModal } from "../../ui";
+import { ConfirmModal } from "../../ui/forms/ConfirmModal";
 import { useAuth } from "../../lib/auth/AuthContext";
 import { closeWindow, minimizeWindow, toggleMaximizeWindow, windowDragRegion } from "../../lib/host";
 

@@ -1,5 +1,6 @@
 // The command bridge: the script every page of ours gets at document start, the message handler
 // that checks and routes each call, the replies, host events, and the shell's own services.
+#include <algorithm>
 #include <cmath>
 
 #include "shell/gtk/dialogs.h"
@@ -329,7 +330,9 @@ Result<json> Shell::event_command(WebKitWebView* view, const std::string& comman
       return error("invalid args `handler` for command `listen`: command listen missing required key handler");
     }
     std::int64_t id = next_listener_++;
-    listeners_[id] = {*event, args["handler"].get<std::int64_t>(), view};
+    const Listener& listener = listeners_[id] = {*event, args["handler"].get<std::int64_t>(), view};
+    // A listener that registers after the last report still learns the state the host knows.
+    if (auto last = last_reports_.find(*event); last != last_reports_.end()) deliver_to(id, listener, last->second);
     return json(id);
   }
   if (command == "unlisten") {
@@ -348,13 +351,20 @@ Result<json> Shell::event_command(WebKitWebView* view, const std::string& comman
 }
 
 void Shell::deliver_event(const std::string& event, const json& payload) {
-  for (const auto& [id, listener] : listeners_) {
-    if (listener.event != event || listener.view == nullptr) continue;
-    json message = {{"event", event}, {"id", id}, {"payload", payload}};
-    std::string script = "window.__SORVEK_IPC__&&window.__SORVEK_IPC__.__deliver(" + json(invocation_key_).dump() +
-                         "," + std::to_string(listener.handler) + "," + json_text(message) + ");";
-    webkit_web_view_evaluate_javascript(listener.view, script.c_str(), -1, nullptr, nullptr, nullptr, nullptr, nullptr);
+  if (std::find(kRepeatedEvents.begin(), kRepeatedEvents.end(), event) != kRepeatedEvents.end()) {
+    last_reports_[event] = payload;
   }
+  for (const auto& [id, listener] : listeners_) {
+    if (listener.event == event) deliver_to(id, listener, payload);
+  }
+}
+
+void Shell::deliver_to(std::int64_t id, const Listener& listener, const json& payload) {
+  if (listener.view == nullptr) return;
+  json message = {{"event", listener.event}, {"id", id}, {"payload", payload}};
+  std::string script = "window.__SORVEK_IPC__&&window.__SORVEK_IPC__.__deliver(" + json(invocation_key_).dump() + "," +
+                       std::to_string(listener.handler) + "," + json_text(message) + ");";
+  webkit_web_view_evaluate_javascript(listener.view, script.c_str(), -1, nullptr, nullptr, nullptr, nullptr, nullptr);
 }
 
 void Shell::forget_listeners(WebKitWebView* view) {

@@ -22,7 +22,7 @@ namespace sorvek::shell {
 
 namespace {
 
-constexpr std::size_t context_stack_size = 8 * 1024 * 1024;
+constexpr std::size_t context_stack_size = std::size_t{8} * 1024 * 1024;
 constexpr int failure_exit = 101;
 
 // Host events reach the windows through here; they hop to the main thread first.

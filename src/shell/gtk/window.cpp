@@ -146,7 +146,7 @@ Shell::Shell(AppContext context, std::unique_ptr<Host> host, std::shared_ptr<Gtk
       dialogs_(std::move(dialogs)),
       options_(options),
       invocation_key_(random_key()) {
-  updater_ = make_updater(context_.updater(), context_.config.version);
+  updater_ = make_updater(host_->app(), context_.updater(), context_.config.version);
   GtkSettings* settings = gtk_settings_get_default();
   gchar* theme_name = nullptr;
   g_object_get(settings, "gtk-application-prefer-dark-theme", &theme_defaults_.prefer_dark, "gtk-theme-name",

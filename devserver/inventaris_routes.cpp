@@ -123,7 +123,8 @@ std::string next_item_code(Db& db) {
       .bind_all(used + 1)
       .run();
   char code[32];
-  std::snprintf(code, sizeof code, "INV-%04lld", static_cast<long long>(used + 1));
+  const long long next = used + 1;
+  std::snprintf(code, sizeof code, "INV-%04lld", next);
   return code;
 }
 

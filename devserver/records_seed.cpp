@@ -10,7 +10,7 @@ namespace sorvek::devserver {
 
 namespace {
 
-constexpr std::int64_t kHour = 60 * 60;
+constexpr std::int64_t kHour = std::int64_t{60} * 60;
 constexpr std::int64_t kDay = 24 * kHour;
 
 struct ItemSeed {

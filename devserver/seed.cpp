@@ -1,9 +1,11 @@
-// Demo data of a fresh stand-in database: the four staff accounts and a small, plausible zakat
-// book. Everything is derived from fixed lists so two fresh seeds look alike (only ids differ).
+// Demo data of a fresh stand-in database: the four staff accounts, a small, plausible zakat
+// book and half a year of the cash book. Everything is derived from fixed lists so two fresh seeds
+// look alike (only ids differ).
 #include <array>
 #include <cstdio>
 #include <vector>
 
+#include "kas.hpp"
 #include "records.hpp"
 #include "store.hpp"
 
@@ -170,6 +172,7 @@ void seed_demo_data(Db& db, std::int64_t now, bool fast_hash) {
     distribution.reset();
   }
 
+  seed_kas_entries(db, now);
   seed_records(db, now);
 }
 

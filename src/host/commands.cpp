@@ -4,7 +4,9 @@
 #include "events/events.h"
 #include "ground/registry.h"
 #include "inventaris/inventaris.h"
+#include "kas/kas.h"
 #include "road/api_request.h"
+#include "users/users.h"
 #include "zakat/zakat.h"
 
 namespace sorvek {
@@ -15,8 +17,10 @@ CommandRegistry build_command_registry() {
   auth::register_commands(registry);
   events::register_commands(registry);
   zakat::register_commands(registry);
+  kas::register_commands(registry);
   inventaris::register_commands(registry);
   agenda::register_commands(registry);
+  users::register_commands(registry);
   return registry;
 }
 

@@ -1,5 +1,5 @@
 import { afterEach, describe, expect, it, vi } from "vitest";
-import { fireEvent, screen, waitFor, within } from "@testing-library/react";
+import { act, fireEvent, screen, waitFor, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { installFakeBridge, type CommandHandler } from "../../../test/fakeBridge";
 import { renderApp, signedInStatus } from "../../../test/renderApp";
@@ -60,6 +60,37 @@ describe("agenda page roles", () => {
     openAgenda("super_admin", { list_agenda: () => page([]) });
     expect(await screen.findByText("Belum ada agenda")).toBeInTheDocument();
     expect(screen.queryByText(/Halaman/)).toBeNull();
+  });
+});
+
+describe("agenda delete", () => {
+  it("one confirmation sends one delete: the dialog shows its progress and ignores a second press", async () => {
+    let finish!: (v: unknown) => void;
+    const { bridge } = openAgenda("super_admin", { delete_agenda: () => new Promise((r) => (finish = r)) });
+    fireEvent.click(await screen.findByRole("button", { name: "Hapus Agenda" }));
+    const dialog = await screen.findByRole("dialog");
+    expect(within(dialog).getByText("Hapus Agenda?")).toBeInTheDocument();
+    fireEvent.click(within(dialog).getByRole("button", { name: "Konfirmasi" }));
+    const busy = await within(dialog).findByRole("button", { name: "Memproses..." });
+    expect(busy).toBeDisabled();
+    fireEvent.click(busy);
+    expect(bridge.callsOf("delete_agenda")).toEqual([{ id: "a1" }]);
+    await act(async () => finish(""));
+    await waitFor(() => expect(screen.queryByRole("dialog")).toBeNull());
+  });
+
+  it("a refused delete keeps the dialog open with the notice", async () => {
+    openAgenda("super_admin", {
+      delete_agenda: () => {
+        throw "Gagal menghapus agenda (403 Forbidden): {}";
+      },
+    });
+    const error = vi.spyOn(toast, "error");
+    fireEvent.click(await screen.findByRole("button", { name: "Hapus Agenda" }));
+    fireEvent.click(await screen.findByRole("button", { name: "Konfirmasi" }));
+    await waitFor(() => expect(error).toHaveBeenCalledWith("Gagal Menghapus Agenda", "Sistem tidak dapat menghapus data agenda tersebut."));
+    await waitFor(() => expect(screen.getByRole("button", { name: "Konfirmasi" })).toBeEnabled());
+    expect(screen.getByRole("dialog")).toBeInTheDocument();
   });
 });
 

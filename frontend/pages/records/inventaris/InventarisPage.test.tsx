@@ -1,5 +1,5 @@
 import { afterEach, describe, expect, it, vi } from "vitest";
-import { fireEvent, screen, waitFor, within } from "@testing-library/react";
+import { act, fireEvent, screen, waitFor, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { installFakeBridge, type CommandHandler } from "../../../test/fakeBridge";
 import { renderApp, signedInStatus } from "../../../test/renderApp";
@@ -55,6 +55,21 @@ describe("inventory page", () => {
   it("a search without a match says so", async () => {
     openInventory({ list_inventaris: () => page([]) }, "/inventaris?search=meja");
     expect(await screen.findByText("Barang tidak ditemukan.")).toBeInTheDocument();
+  });
+});
+
+describe("inventory delete", () => {
+  it("one confirmation sends one delete while the dialog shows its progress", async () => {
+    let finish!: (v: unknown) => void;
+    const { bridge } = openInventory({ delete_inventaris: () => new Promise((r) => (finish = r)) });
+    fireEvent.click(await screen.findByRole("button", { name: "Hapus" }));
+    const dialog = await screen.findByRole("dialog");
+    expect(within(dialog).getByText("Hapus Barang Inventaris?")).toBeInTheDocument();
+    fireEvent.click(within(dialog).getByRole("button", { name: "Konfirmasi" }));
+    fireEvent.click(await within(dialog).findByRole("button", { name: "Memproses..." }));
+    expect(bridge.callsOf("delete_inventaris")).toEqual([{ id: "i1" }]);
+    await act(async () => finish(""));
+    await waitFor(() => expect(screen.queryByRole("dialog")).toBeNull());
   });
 });
 

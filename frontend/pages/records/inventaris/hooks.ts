@@ -17,6 +17,7 @@ const inventaris = {
       failure: () => ["Gagal Simpan Data", "Terjadi kendala saat mencoba mencatat inventaris."],
       refresh: [[INVENTARIS_KEY], [DASHBOARD_KEY]],
       awaitRefresh: false,
+      noticeAfterRefresh: true,
     },
     update: {
       send: ({ id, data }: { id: string; data: InventarisForm }) => invokeCommand("update_inventaris", { id, data }),
@@ -24,6 +25,7 @@ const inventaris = {
       failure: () => ["Gagal Perbarui Data", "Sistem tidak dapat memperbarui data barang saat ini."],
       refresh: [[INVENTARIS_KEY], [DASHBOARD_KEY]],
       awaitRefresh: false,
+      noticeAfterRefresh: true,
     },
     remove: {
       send: (id: string) => invokeCommand("delete_inventaris", { id }),
@@ -31,6 +33,7 @@ const inventaris = {
       failure: () => ["Gagal Hapus Data", "Barang tidak dapat dihapus dari daftar inventaris."],
       refresh: [[INVENTARIS_KEY], [DASHBOARD_KEY]],
       awaitRefresh: false,
+      noticeAfterRefresh: true,
     },
   }),
 };

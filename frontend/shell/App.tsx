@@ -1,10 +1,10 @@
 import { QueryClientProvider } from "@tanstack/react-query";
 import { BrowserRouter } from "react-router";
-import { Toaster } from "../ui";
-import { AuthProvider } from "./auth/AuthContext";
+import { Toaster } from "../ui/toast";
+import { AuthProvider } from "../lib/auth/AuthContext";
 import { ErrorBoundary } from "./ErrorBoundary";
 import { TitleBar } from "./layout/TitleBar";
-import { queryClient } from "./queryClient";
+import { queryClient } from "../lib/queryClient";
 import { AppRoutes } from "./routes/AppRoutes";
 import { ThemeProvider } from "./theme/ThemeProvider";
 import { UpdateChecker } from "./UpdateChecker";

@@ -1,5 +1,5 @@
 import { Component, type ErrorInfo, type ReactNode } from "react";
-import { invokeCommand } from "./host";
+import { invokeCommand } from "../lib/host";
 
 interface State {
   hasError: boolean;

@@ -29,10 +29,7 @@ export function ErrorPage({ status = 404 }: { status?: number }) {
       <div className="-mt-12 w-full max-w-md rounded-3xl border border-slate-200 bg-white/70 p-8 text-center backdrop-blur">
         <h1 className="text-xl font-bold text-slate-900">{title}</h1>
         <p className="mt-2 text-sm text-slate-500">{message}</p>
-        <Link
-          to="/"
-          className="mt-6 inline-block rounded-xl bg-emerald-600 px-5 py-2.5 text-sm font-bold text-white hover:bg-emerald-500"
-        >
+        <Link to="/" className="mt-6 inline-block rounded-xl bg-emerald-600 px-5 py-2.5 text-sm font-bold text-white hover:bg-emerald-500">
           Kembali ke Beranda
         </Link>
       </div>

@@ -6,8 +6,7 @@ import { Toaster } from "../ui";
 import { runUpdateCheck, UpdateChecker } from "./UpdateChecker";
 
 const offered = { rid: 3, currentVersion: "0.1.1", version: "0.2.0", date: "2025-01-06T08:00:00Z", body: "Perbaikan", rawJson: {} };
-const QUESTION =
-  "Versi baru (0.2.0) tersedia. Anda menggunakan versi 0.1.1. Apakah Anda ingin mengupdate sekarang?";
+const QUESTION = "Versi baru (0.2.0) tersedia. Anda menggunakan versi 0.1.1. Apakah Anda ingin mengupdate sekarang?";
 const REFUSED = "Command plugin:process|restart not allowed by ACL";
 
 // The toaster, and one whole run of the check against the given host answers.

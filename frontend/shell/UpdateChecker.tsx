@@ -1,6 +1,6 @@
 import { useEffect, useRef } from "react";
-import { toast } from "../ui";
-import { askDialog, checkForUpdate, downloadAndInstallUpdate, relaunchApp } from "./host";
+import { toast } from "../ui/toast";
+import { askDialog, checkForUpdate, downloadAndInstallUpdate, relaunchApp } from "../lib/host";
 
 /**
  * Offers a newer release once, and installs it when the user agrees. Every failure ends in one

@@ -1,6 +1,6 @@
 // A stand-in for the desktop shell's bridge: commands are answered by handlers a test sets, and
 // host events are delivered through the same callback road the shell uses.
-import type { SorvekIpc } from "../shell/host";
+import type { SorvekIpc } from "../lib/host";
 
 export type CommandHandler = (args: Record<string, unknown>) => unknown;
 
@@ -40,9 +40,7 @@ export function installFakeBridge(handlers: Record<string, CommandHandler> = {})
       calls.push({ cmd, args });
       const handler = table.get(cmd) ?? builtins[cmd];
       if (!handler) {
-        return cmd.startsWith("plugin:")
-          ? Promise.resolve(null)
-          : Promise.reject(`Command ${cmd} not found`);
+        return cmd.startsWith("plugin:") ? Promise.resolve(null) : Promise.reject(`Command ${cmd} not found`);
       }
       try {
         return Promise.resolve(handler(args));

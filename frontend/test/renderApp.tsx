@@ -4,18 +4,31 @@ import { render } from "@testing-library/react";
 import { QueryClientProvider } from "@tanstack/react-query";
 import type { ReactNode } from "react";
 import { createMemoryRouter, RouterProvider, type InitialEntry } from "react-router";
-import { AuthProvider } from "../shell/auth/AuthContext";
-import { createQueryClient } from "../shell/queryClient";
+import { AuthProvider } from "../lib/auth/AuthContext";
+import { createQueryClient } from "../lib/queryClient";
 import { AppRoutes } from "../shell/routes/AppRoutes";
 import { ThemeProvider } from "../shell/theme/ThemeProvider";
 
 /** `path` may carry navigation state ({pathname, state}); `history` lies before it. */
 export function renderApp(path: InitialEntry, extra?: ReactNode, history: InitialEntry[] = []) {
   const queryClient = createQueryClient();
-  const router = createMemoryRouter([{ path: "*", element: <>{extra}<AppRoutes /></> }], {
-    initialEntries: [...history, path],
-    initialIndex: history.length,
-  });
+  const router = createMemoryRouter(
+    [
+      {
+        path: "*",
+        element: (
+          <>
+            {extra}
+            <AppRoutes />
+          </>
+        ),
+      },
+    ],
+    {
+      initialEntries: [...history, path],
+      initialIndex: history.length,
+    },
+  );
   const view = render(
     <QueryClientProvider client={queryClient}>
       <ThemeProvider>

@@ -3,14 +3,23 @@
 import { render } from "@testing-library/react";
 import { QueryClientProvider } from "@tanstack/react-query";
 import { createMemoryRouter, RouterProvider } from "react-router";
-import { AuthProvider } from "../shell/auth/AuthContext";
+import { AuthProvider } from "../lib/auth/AuthContext";
 import { AppLayout } from "../shell/layout/AppLayout";
-import { createQueryClient } from "../shell/queryClient";
+import { createQueryClient } from "../lib/queryClient";
 import { ThemeProvider } from "../shell/theme/ThemeProvider";
 
 export function renderFrame(path: string, title = "Halaman Uji") {
   const router = createMemoryRouter(
-    [{ path: "*", element: <AppLayout title={title}><p>isi halaman</p></AppLayout> }],
+    [
+      {
+        path: "*",
+        element: (
+          <AppLayout title={title}>
+            <p>isi halaman</p>
+          </AppLayout>
+        ),
+      },
+    ],
     { initialEntries: [path] },
   );
   const view = render(

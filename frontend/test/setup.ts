@@ -35,3 +35,13 @@ if (!window.matchMedia) {
 }
 
 afterAll(() => cancelPendingFrames());
+
+// jsdom has no ResizeObserver; Headless UI's list boxes watch their button with one.
+if (typeof window.ResizeObserver === "undefined") {
+  class NoResizeObserver {
+    observe() {}
+    unobserve() {}
+    disconnect() {}
+  }
+  window.ResizeObserver = NoResizeObserver as unknown as typeof ResizeObserver;
+}

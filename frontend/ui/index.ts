@@ -1,6 +1,30 @@
-// The shared kit. It knows no feature: pages build on it, never the other way round.
+// The shared kit. It knows no feature and no shell: pages build on it, never the other way round.
 export * from "./forms";
 export * from "./list";
+export * from "./cards";
+export { Drawer, type DrawerProps } from "./drawer/Drawer";
+export { useDrawerForm, type DrawerFormOptions, type FieldErrors } from "./drawer/useDrawerForm";
+export {
+  commandList,
+  defineWrites,
+  failureText,
+  runWrite,
+  useResourceQuery,
+  useWrites,
+  type Notice,
+  type QueryDecl,
+  type WriteDecl,
+  type WriteHandles,
+} from "./resource";
 export { toast, Toaster, type ToastKind, type ToastMessage } from "./toast";
 export { formatRupiah, formatIDR, parseDigits } from "./format";
 export { useDates, formatHijri } from "./dates/useDates";
+export {
+  NO_TIME,
+  parseServerTime,
+  formatServerTime,
+  formatServerTimeIntl,
+  toServerTime,
+  localInputToServerTime,
+  serverTimeToLocalInput,
+} from "./dates/serverTime";

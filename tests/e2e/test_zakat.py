@@ -1,6 +1,7 @@
 """The zakat pages in the real window against the stand-in server: the payer directory (list,
 search, register, edit, delete, import), the receipt and distribution books, and the payer list
 answered from the cache while the server is away."""
+import itertools
 import json
 import os
 import unittest
@@ -301,3 +302,180 @@ class ZakatBooksTest(ZakatTestCase):
         program.wait_for(toast("Penyaluran Zakat Dibatalkan"))
         program.wait_gone(row(number))
         self.assertEqual(len(self.server_list(DISTRIBUTIONS, per_page=100)), before)
+
+
+# WebDriver key codes of the keys the drawer tests press.
+ESCAPE, TAB, ENTER, ARROW_DOWN = "\ue00c", "\ue004", "\ue007", "\ue015"
+
+
+class KitBehaviourTest(ZakatTestCase):
+    """The list-page kit as a user meets it on the payer page: a small window, the keyboard, the phone field."""
+
+    def keys(self, program, *keys):
+        """Presses keys one after the other on whatever has the focus."""
+        strokes = []
+        for key in keys:
+            strokes += [{"type": "keyDown", "value": key}, {"type": "keyUp", "value": key}]
+        program.call("POST", f"/session/{program.session}/actions",
+                     {"actions": [{"type": "key", "id": "keyboard", "actions": strokes}]})
+
+    turns = itertools.count()
+
+    def wheel(self, program, element, dx, dy):
+        """Turns the mouse wheel over the middle of an element."""
+        x, y = program.run("const r = arguments[0].getBoundingClientRect();"
+                           "return [Math.round(r.left + r.width / 2), Math.round(r.top + r.height / 2)]",
+                           {Program.ELEMENT: element})
+        program.call("POST", f"/session/{program.session}/actions", {"actions": [
+            {"type": "pointer", "id": "mouse", "parameters": {"pointerType": "mouse"},
+             "actions": [{"type": "pointerMove", "x": x, "y": y, "origin": "viewport", "duration": 0}]},
+            # A wheel source of its own each time: this driver keeps a source's scroll as a running
+            # total and sends only its change.
+            {"type": "wheel", "id": f"wheel-{next(self.turns)}", "actions": [
+                {"type": "pause", "duration": 0},
+                {"type": "scroll", "x": x, "y": y, "deltaX": dx, "deltaY": dy, "duration": 0, "origin": "viewport"}]}]})
+
+    def focused_text(self, program):
+        return program.run("return document.activeElement ? document.activeElement.textContent.trim() : ''")
+
+    def test_every_payer_row_and_its_buttons_can_be_reached_at_1024_by_700(self):
+        program = self.start_signed_in()
+        program.call("POST", f"/session/{program.session}/window/rect", {"width": 1024, "height": 700})
+        wait_until(lambda: program.run("return [innerWidth, innerHeight]") <= [1024, 700], what="the small window")
+        self.go(program, PAYERS)
+        program.wait_for(cell_text("Agus Salim"))
+        wait_until(lambda: program.run("return document.querySelectorAll('tbody tr').length") == 10, what="ten rows")
+        table = program.elements("//table/..")[0]
+        # Each row's buttons must come into view and be the thing under the pointer there (not cut
+        # off, not covered); the wheel over the table is all the user needs to get there.
+        under_pointer = """
+            const row = document.querySelectorAll('tbody tr')[arguments[0]];
+            const buttons = [...row.querySelectorAll('button')];
+            const where = buttons.map((b) => b.getBoundingClientRect());
+            const hit = buttons.every((b, i) => {
+              const r = where[i];
+              const found = document.elementFromPoint(r.left + r.width / 2, r.top + r.height / 2);
+              return found !== null && b.contains(found);
+            });
+            // The band of the scroll box that shows rows: below the sticky head, and clear of the
+            // scroll bar that GTK draws over the content's bottom edge.
+            const scroller = row.closest('table').parentElement, box = scroller.getBoundingClientRect();
+            const head = row.closest('table').querySelector('thead').getBoundingClientRect();
+            const top = head.bottom, bottom = Math.min(box.top + scroller.clientTop + scroller.clientHeight, innerHeight) - 20;
+            const right = Math.min(box.left + scroller.clientLeft + scroller.clientWidth, innerWidth);
+            const low = Math.max(...where.map((r) => r.bottom)), high = Math.min(...where.map((r) => r.top));
+            return {hit, count: buttons.length, across: Math.max(...where.map((r) => r.right)) > right,
+                    down: low > bottom ? 1 : high < top ? -1 : 0};"""
+        for index in range(10):
+            for _ in range(12):
+                seen = program.run(under_pointer, index)
+                if seen["hit"] or (not seen["across"] and seen["down"] == 0):
+                    break
+                if seen["across"]:
+                    self.wheel(program, table, 120, 0)
+                else:
+                    self.wheel(program, table, 0, 120 * seen["down"])
+                # Give a smooth scroll its frames before looking again.
+                program.run_async("requestAnimationFrame(() => setTimeout(done, 100));")
+            self.assertEqual(seen["count"], 2, seen)
+            self.assertTrue(seen["hit"], f"row {index + 1}: {seen}")
+        # It was the wheel that got there: the table's own box scrolled.
+        self.assertGreater(program.run("return document.querySelector('table').parentElement.scrollTop"), 0)
+
+        # The last row's edit button, pressed where it stands, opens that payer.
+        last = program.run("return document.querySelectorAll('tbody tr')[9].querySelector('td').textContent.trim()")
+        edit = "//tbody/tr[10]//button[@aria-label='Edit Data']"
+        program.run("arguments[0].focus()", {Program.ELEMENT: program.elements(edit)[0]})
+        program.click(edit)
+        form = drawer("Edit Muzakki")
+        program.wait_for(form)
+        self.assertEqual(program.value(field(form, "Nama Lengkap *")), last)
+
+    def test_a_drawer_is_a_modal_dialog_for_the_keyboard(self):
+        program = self.start_signed_in()
+        self.go(program, PAYERS)
+        program.wait_for(cell_text("Agus Salim"))
+        opener = program.wait_for(button("Daftarkan Muzakki"))
+        program.run("arguments[0].focus()", {Program.ELEMENT: opener})
+        self.keys(program, ENTER)
+        form = drawer("Daftarkan Muzakki")
+        program.wait_for(form)
+        inside = "return document.querySelector(arguments[0]).contains(document.activeElement)"
+        wait_until(lambda: program.run(inside, "[data-testid='muzakki-form-drawer']"), what="the focus in the drawer")
+
+        # Tab walks the drawer's controls and never leaves it for the page behind.
+        for _ in range(15):
+            self.keys(program, TAB)
+            self.assertTrue(program.run(inside, "[data-testid='muzakki-form-drawer']"), self.focused_text(program))
+
+        # A select box opens with the arrow key, walks with it, chooses with Enter; Escape closes the
+        # list and leaves the drawer open.
+        gender = program.wait_for(select_button(form, "Jenis Kelamin *"))
+        program.run("arguments[0].focus()", {Program.ELEMENT: gender})
+        self.keys(program, ARROW_DOWN)
+        program.wait_for(option("Perempuan"))
+        self.keys(program, ESCAPE)
+        program.wait_gone(option("Perempuan"))
+        program.wait_for(form)
+        self.keys(program, ARROW_DOWN)
+        program.wait_for(option("Perempuan"))
+        self.keys(program, ARROW_DOWN, ENTER)
+        program.wait_for(select_button(form, "Jenis Kelamin *") + "[normalize-space()='Perempuan']")
+
+        # Escape closes the drawer, and the focus goes back to the button that opened it.
+        self.keys(program, ESCAPE)
+        program.wait_gone(form)
+        wait_until(lambda: self.focused_text(program) == "Daftarkan Muzakki", what="the focus back on the opener")
+
+    def test_a_phone_number_typed_into_the_prefilled_field_arrives_as_typed(self):
+        program = self.start_signed_in()
+        self.go(program, PAYERS)
+        program.wait_for(cell_text("Agus Salim"))
+        for name, typed in (("Uji Nomor Pertama", "081322114455"), ("Uji Nomor Kedua", "857123456789")):
+            program.click(button("Daftarkan Muzakki"))
+            form = drawer("Daftarkan Muzakki")
+            program.wait_for(form)
+            phone = field(form, "Nomor HP (WhatsApp) *")
+            self.assertEqual(program.value(phone), "08")
+            program.type(field(form, "Nama Lengkap *"), name)
+            # Typed key by key after the prefill, as a user does.
+            self.append(program, phone, typed)
+            expected = typed if typed.startswith("0") else "0" + typed
+            self.assertEqual(program.value(phone), expected)
+            program.click(f"{form}{button('Simpan Data')}")
+            program.wait_for(toast("Muzakki Berhasil Ditambahkan"))
+            program.wait_gone(form)
+            [saved] = self.server_list(PAYERS, search=name)
+            self.assertEqual(saved["phone"], expected)
+
+    def test_a_hovered_button_stays_readable_in_the_dark_theme(self):
+        program = self.start_signed_in()
+        self.go(program, PAYERS)
+        program.wait_for(cell_text("Agus Salim"))
+        program.click("//button[@aria-label='Mode Gelap']")
+        wait_until(lambda: program.run("return document.documentElement.classList.contains('dark')"), what="the dark theme")
+        # The filter bar's toggles and the pager's buttons: light text on a dark ground, hovered too.
+        looks = """
+            // Through a canvas, which turns any CSS colour (oklch included) into red, green and blue.
+            const parse = (c) => {
+              const g = document.createElement('canvas').getContext('2d');
+              g.fillStyle = c;
+              g.fillRect(0, 0, 1, 1);
+              return [...g.getImageData(0, 0, 1, 1).data].slice(0, 3);
+            };
+            const light = (rgb) => (0.2126 * rgb[0] + 0.7152 * rgb[1] + 0.0722 * rgb[2]) / 255;
+            const s = getComputedStyle(arguments[0]);
+            return [light(parse(s.backgroundColor)), light(parse(s.color))];"""
+        for xpath in (button("A-Z"), button("Terbaru"), "//button[@aria-label='Berikutnya']"):
+            element = program.wait_for(xpath)
+            x, y = program.run("const r = arguments[0].getBoundingClientRect(); return [Math.round(r.left + r.width / 2), Math.round(r.top + r.height / 2)]",
+                               {Program.ELEMENT: element})
+            program.call("POST", f"/session/{program.session}/actions", {"actions": [
+                {"type": "pointer", "id": "mouse", "parameters": {"pointerType": "mouse"},
+                 "actions": [{"type": "pointerMove", "x": x, "y": y, "origin": "viewport", "duration": 0}]}]})
+            wait_until(lambda: program.run("return arguments[0].matches(':hover')", {Program.ELEMENT: element}), what="the hover")
+            # Past the colour transition.
+            program.run_async("setTimeout(done, 300);")
+            ground, text = program.run(looks, {Program.ELEMENT: element})
+            self.assertLess(ground, 0.4, xpath)
+            self.assertGreater(text - ground, 0.3, xpath)

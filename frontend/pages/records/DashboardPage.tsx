@@ -1,5 +1,4 @@
-import { AppLayout } from "../../shell/layout/AppLayout";
-
+/** The landing page of every signed-in user; for now only its frame. */
 export function DashboardPage() {
-  return <AppLayout title="Dashboard" />;
+  return null;
 }

@@ -71,7 +71,7 @@ describe("recipient page", () => {
 
 describe("recipient drawer", () => {
   it("opens a record without category on miskin, and shows a refusal's own text", async () => {
-    const refusal = "Gagal memperbarui mustahiq (422 Unprocessable Entity): {\"message\":\"Nama wajib diisi\"}";
+    const refusal = 'Gagal memperbarui mustahiq (422 Unprocessable Entity): {"message":"Nama wajib diisi"}';
     const { bridge } = openPage("/zakat/mustahiq", {
       list_mustahiq: () => ({ data: [{ ...siti, ashnaf: "" }], meta: { current_page: 1, last_page: 1, total: 1 } }),
       update_mustahiq: () => {

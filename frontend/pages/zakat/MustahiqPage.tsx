@@ -1,30 +1,30 @@
 import { useState } from "react";
-import { useQueryClient } from "@tanstack/react-query";
 import { ArrowUpDown, HandHeart, Pen, Plus, SlidersHorizontal, Trash2, Upload } from "lucide-react";
-import { invokeCommand } from "../../shell/host";
-import { DataTable, FilterBar, toast, useDebouncedSearch, type DataTableColumn } from "../../ui";
-import { IMPORT_CANCELLED, useCanManageDirectory } from "./access";
 import {
   BarButton,
   BarDivider,
+  DataTable,
   DeleteConfirm,
-  DirectoryPager,
   EmptyRow,
+  FilterBar,
+  ListPageFrame,
   LoadingPanel,
+  Pagination,
   RowAction,
   RowActions,
+  useDebouncedSearch,
   useDeleteConfirm,
-  ZakatPageFrame,
-} from "./frame";
-import { MUSTAHIQ_KEY, failureText, useMustahiqList, useMustahiqMutations } from "./hooks";
+  type DataTableColumn,
+} from "../../ui";
+import { useCanManageDirectory } from "./access";
+import { useMustahiqList, useMustahiqMutations } from "./hooks";
 import { MustahiqFormDrawer } from "./MustahiqFormDrawer";
 import { nextOrder, nextSort, orderShows, sortShows } from "./rules";
 import { EMPTY_META, type Mustahiq } from "./types";
 import { useDirectoryParams } from "./useDirectoryParams";
 
 export function MustahiqPage() {
-  const queryClient = useQueryClient();
-  const { searchParams, write, get } = useDirectoryParams();
+  const { searchParams, write, get, urlPage } = useDirectoryParams();
   const sort = get("sort", "a-z");
   const order = get("order", "terbaru");
   // Seeded from the address once; later address changes do not overwrite what is being typed.
@@ -38,22 +38,8 @@ export function MustahiqPage() {
 
   const [drawerOpen, setDrawerOpen] = useState(false);
   const [editing, setEditing] = useState<Mustahiq | null>(null);
-  const [importing, setImporting] = useState(false);
-  const { remove } = useMustahiqMutations();
+  const { remove, importSheet } = useMustahiqMutations();
   const deletion = useDeleteConfirm((id) => remove.mutateAsync(id));
-
-  async function runImport() {
-    setImporting(true);
-    try {
-      await invokeCommand("import_mustahiq");
-      toast.success("Data Mustahiq berhasil diimport!");
-      void queryClient.invalidateQueries({ queryKey: [MUSTAHIQ_KEY] });
-    } catch (reason) {
-      if (reason !== IMPORT_CANCELLED) toast.error(failureText(reason, String(reason)));
-    } finally {
-      setImporting(false);
-    }
-  }
 
   const columns: DataTableColumn<Mustahiq>[] = [
     { key: "name", header: "Nama Mustahiq", render: (m) => <span className="font-bold text-slate-900 dark:text-slate-100">{m.name}</span> },
@@ -88,6 +74,7 @@ export function MustahiqPage() {
     {
       key: "aksi",
       header: "Aksi",
+      stickyRight: true,
       headerClassName: "text-right",
       render: (m) => (
         <RowActions>
@@ -106,8 +93,7 @@ export function MustahiqPage() {
   ];
 
   return (
-    <ZakatPageFrame
-      layoutTitle="Pengelola Zakat"
+    <ListPageFrame
       title="Data Mustahiq"
       description="Kelola direktori penerima manfaat zakat, infaq, dan shodaqoh."
       filterBar={
@@ -121,8 +107,8 @@ export function MustahiqPage() {
           {canManage ? (
             <>
               <BarDivider />
-              <BarButton icon={Upload} onClick={() => void runImport()} disabled={importing}>
-                {importing ? "Mengimport..." : "Import Excel"}
+              <BarButton icon={Upload} onClick={() => importSheet.mutate()} disabled={importSheet.isPending}>
+                {importSheet.isPending ? "Mengimport..." : "Import Excel"}
               </BarButton>
               <BarButton
                 icon={Plus}
@@ -166,7 +152,14 @@ export function MustahiqPage() {
           }
         />
       )}
-      <DirectoryPager meta={meta} urlPage={get("page", "1")} onPage={(page) => write({ page })} />
-    </ZakatPageFrame>
+      <Pagination
+        alwaysShown
+        currentPage={meta.current_page}
+        lastPage={meta.last_page}
+        total={meta.total}
+        stepFrom={urlPage}
+        onPageChange={(page) => write({ page })}
+      />
+    </ListPageFrame>
   );
 }

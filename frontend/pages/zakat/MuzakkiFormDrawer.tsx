@@ -1,9 +1,17 @@
-import { useEffect, useState, type FormEvent } from "react";
-import { InputError, Select, TextInput } from "../../ui";
-import { ZakatDrawer } from "./frame";
-import { Field } from "./fields";
+import { useRef } from "react";
+import { Drawer, Field, InputError, Select, TextInput, useDrawerForm } from "../../ui";
 import { useMuzakkiMutations } from "./hooks";
-import { isActiveFlag, muzakkiPayload, NEW_MUZAKKI, PHONE_MIN_LENGTH, phoneRule, threeDigits, type MuzakkiForm } from "./rules";
+import {
+  isActiveFlag,
+  muzakkiPayload,
+  NEW_MUZAKKI,
+  PHONE_MIN_LENGTH,
+  PHONE_PREFILL,
+  phoneCleared,
+  phoneEdit,
+  threeDigits,
+  type MuzakkiForm,
+} from "./rules";
 import type { Muzakki } from "./types";
 
 export interface MuzakkiFormDrawerProps {
@@ -18,7 +26,7 @@ function formOf(m: Muzakki | null | undefined): MuzakkiForm {
     name: m.name || "",
     jenis_kelamin: m.jenis_kelamin || "L",
     jumlah_tanggungan: m.jumlah_tanggungan || 0,
-    phone: m.phone || "08",
+    phone: m.phone || PHONE_PREFILL,
     alamat: m.alamat || "",
     rt: m.rt || "",
     rw: m.rw || "",
@@ -36,52 +44,41 @@ const STATUSES = [
 ];
 
 export function MuzakkiFormDrawer({ isOpen, onClose, muzakki }: MuzakkiFormDrawerProps) {
-  const [form, setForm] = useState<MuzakkiForm>(NEW_MUZAKKI);
-  const [errors, setErrors] = useState<Record<string, string>>({});
-  const [saving, setSaving] = useState(false);
   const { store, update } = useMuzakkiMutations(muzakki?.id);
-
-  useEffect(() => {
-    if (!isOpen) return;
-    setErrors({});
-    setSaving(false);
-    setForm(formOf(muzakki));
-  }, [isOpen, muzakki]);
-
-  const set = <K extends keyof MuzakkiForm>(key: K, value: MuzakkiForm[K]) => setForm((f) => ({ ...f, [key]: value }));
-
-  async function submit(e: FormEvent<HTMLFormElement>) {
-    e.preventDefault();
-    if (saving) return;
-    if (form.phone.length < PHONE_MIN_LENGTH) {
-      setErrors((prev) => ({ ...prev, phone: "Nomor HP minimal 10 digit." }));
-      return;
-    }
-    setSaving(true);
-    setErrors({});
-    try {
-      const payload = muzakkiPayload(form);
-      await (muzakki ? update : store).mutateAsync(payload);
-      onClose();
-    } catch {
-      setErrors({ form: "Gagal menyimpan data." });
-    } finally {
-      setSaving(false);
-    }
-  }
+  // Whether the phone field still shows only its prefill, which what is typed then replaces.
+  const phonePrefilled = useRef(false);
+  const { form, set, errors, saving, submit } = useDrawerForm<MuzakkiForm>({
+    isOpen,
+    initial: () => ({ ...NEW_MUZAKKI }),
+    fill: () => {
+      const filled = formOf(muzakki);
+      phonePrefilled.current = filled.phone === PHONE_PREFILL;
+      return filled;
+    },
+    source: muzakki,
+    check: (f) => (f.phone.length < PHONE_MIN_LENGTH ? { phone: "Nomor HP minimal 10 digit." } : null),
+    save: (f) => (muzakki ? update : store).mutateAsync(muzakkiPayload(f)),
+    onSaved: onClose,
+  });
 
   return (
-    <ZakatDrawer
+    <Drawer
       isOpen={isOpen}
       onClose={onClose}
       title={muzakki ? "Edit Muzakki" : "Daftarkan Muzakki"}
       formId="muzakki-form"
       saveText="Simpan Data"
       saving={saving}
-      onSubmit={submit}
+      onSubmit={(e) => void submit(e)}
     >
       <Field label="Nama Lengkap *" htmlFor="muzakki-name">
-        <TextInput id="muzakki-name" value={form.name} isFocused={isOpen} placeholder="Contoh: Ahmad Fauzi" onChange={(e) => set("name", e.target.value)} />
+        <TextInput
+          id="muzakki-name"
+          value={form.name}
+          isFocused={isOpen}
+          placeholder="Contoh: Ahmad Fauzi"
+          onChange={(e) => set("name", e.target.value)}
+        />
       </Field>
       <div className="grid grid-cols-2 gap-4">
         <Field label="Jenis Kelamin *">
@@ -98,7 +95,17 @@ export function MuzakkiFormDrawer({ isOpen, onClose, muzakki }: MuzakkiFormDrawe
         </Field>
       </div>
       <Field label="Nomor HP (WhatsApp) *" htmlFor="muzakki-phone">
-        <TextInput id="muzakki-phone" inputMode="tel" placeholder="08..." value={form.phone} onChange={(e) => set("phone", phoneRule(e.target.value))} />
+        <TextInput
+          id="muzakki-phone"
+          inputMode="tel"
+          placeholder="08..."
+          value={form.phone}
+          onChange={(e) => {
+            const raw = e.target.value;
+            set("phone", phoneEdit(raw, phonePrefilled.current));
+            phonePrefilled.current = phoneCleared(raw);
+          }}
+        />
         <InputError message={errors.phone} />
       </Field>
       <div className="grid grid-cols-5 gap-4">
@@ -106,16 +113,28 @@ export function MuzakkiFormDrawer({ isOpen, onClose, muzakki }: MuzakkiFormDrawe
           <TextInput id="muzakki-alamat" placeholder="Jl. Mawar..." value={form.alamat} onChange={(e) => set("alamat", e.target.value)} />
         </Field>
         <Field label="RT" htmlFor="muzakki-rt">
-          <TextInput id="muzakki-rt" className="text-center" placeholder="00" value={form.rt} onChange={(e) => set("rt", threeDigits(e.target.value))} />
+          <TextInput
+            id="muzakki-rt"
+            className="text-center"
+            placeholder="00"
+            value={form.rt}
+            onChange={(e) => set("rt", threeDigits(e.target.value))}
+          />
         </Field>
         <Field label="RW" htmlFor="muzakki-rw">
-          <TextInput id="muzakki-rw" className="text-center" placeholder="00" value={form.rw} onChange={(e) => set("rw", threeDigits(e.target.value))} />
+          <TextInput
+            id="muzakki-rw"
+            className="text-center"
+            placeholder="00"
+            value={form.rw}
+            onChange={(e) => set("rw", threeDigits(e.target.value))}
+          />
         </Field>
       </div>
       <Field label="Status Keanggotaan *">
         <Select options={STATUSES} value={form.is_active ? "1" : "0"} onChange={(v) => set("is_active", String(v) === "1")} />
       </Field>
       <InputError message={errors.form} />
-    </ZakatDrawer>
+    </Drawer>
   );
 }

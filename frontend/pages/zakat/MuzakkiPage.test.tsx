@@ -155,7 +155,16 @@ describe("payer drawer", () => {
     await waitFor(() => expect(bridge.callsOf("update_muzakki")).toHaveLength(1));
     expect(bridge.callsOf("update_muzakki")[0]).toEqual({
       id: "m1",
-      data: { name: "Ahmad", jenis_kelamin: "L", jumlah_tanggungan: 2, phone: "081234567890", alamat: "Jl. Mawar 1", rt: "7", rw: "", is_active: false },
+      data: {
+        name: "Ahmad",
+        jenis_kelamin: "L",
+        jumlah_tanggungan: 2,
+        phone: "081234567890",
+        alamat: "Jl. Mawar 1",
+        rt: "7",
+        rw: "",
+        is_active: false,
+      },
     });
   });
 

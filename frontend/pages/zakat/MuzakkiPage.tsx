@@ -1,18 +1,29 @@
 import { useState } from "react";
-import { useQueryClient } from "@tanstack/react-query";
 import { ArrowUpDown, Pen, Plus, SlidersHorizontal, Trash2, Upload, User } from "lucide-react";
 import clsx from "clsx";
-import { invokeCommand } from "../../shell/host";
-import { DataTable, EmptyState, FilterBar, Pagination, toast, useDebouncedSearch, useUrlFilters, type DataTableColumn } from "../../ui";
-import { IMPORT_CANCELLED, useCanManageDirectory } from "./access";
-import { BarButton, BarDivider, DeleteConfirm, RowAction, RowActions, useDeleteConfirm, ZakatPageFrame } from "./frame";
-import { MUZAKKI_KEY, RECEIPT_KEY, failureText, useMuzakkiList, useMuzakkiMutations } from "./hooks";
+import {
+  BarButton,
+  BarDivider,
+  DataTable,
+  DeleteConfirm,
+  EmptyState,
+  FilterBar,
+  ListPageFrame,
+  Pagination,
+  RowAction,
+  RowActions,
+  useDebouncedSearch,
+  useDeleteConfirm,
+  useUrlFilters,
+  type DataTableColumn,
+} from "../../ui";
+import { useCanManageDirectory } from "./access";
+import { useMuzakkiList, useMuzakkiMutations } from "./hooks";
 import { MuzakkiFormDrawer } from "./MuzakkiFormDrawer";
 import { isActiveFlag, nextOrder, nextSort, orderShows, rtRwLine, sortShows } from "./rules";
 import { EMPTY_META, type Muzakki } from "./types";
 
 export function MuzakkiPage() {
-  const queryClient = useQueryClient();
   const { searchParams, applyFilters, search, sort, order } = useUrlFilters();
   const { localSearch, handleSearchChange } = useDebouncedSearch(search, (text) => applyFilters({ search: text }));
   const canManage = useCanManageDirectory();
@@ -23,28 +34,13 @@ export function MuzakkiPage() {
 
   const [drawerOpen, setDrawerOpen] = useState(false);
   const [editing, setEditing] = useState<Muzakki | null>(null);
-  const [importing, setImporting] = useState(false);
-  const { remove } = useMuzakkiMutations();
+  const { remove, importSheet } = useMuzakkiMutations();
   const deletion = useDeleteConfirm((id) => remove.mutateAsync(id));
 
   const openNew = () => {
     setEditing(null);
     setDrawerOpen(true);
   };
-
-  async function runImport() {
-    setImporting(true);
-    try {
-      await invokeCommand("import_muzakki");
-      toast.success("Data Muzakki Berhasil Diimport", "Daftar donatur kini telah diperbarui.");
-      void queryClient.invalidateQueries({ queryKey: [MUZAKKI_KEY] });
-      void queryClient.invalidateQueries({ queryKey: [RECEIPT_KEY] });
-    } catch (reason) {
-      if (reason !== IMPORT_CANCELLED) toast.error("Gagal Import Data", failureText(reason, String(reason)));
-    } finally {
-      setImporting(false);
-    }
-  }
 
   const columns: DataTableColumn<Muzakki>[] = [
     { key: "name", header: "Nama Muzakki", render: (m) => <span className="font-bold text-slate-900 dark:text-slate-100">{m.name}</span> },
@@ -81,7 +77,9 @@ export function MuzakkiPage() {
           <span
             className={clsx(
               "inline-flex rounded-full px-2.5 py-1 text-xs font-bold",
-              active ? "bg-emerald-50 text-emerald-700 dark:bg-emerald-500/10 dark:text-emerald-400" : "bg-slate-100 text-slate-500 dark:bg-slate-800",
+              active
+                ? "bg-emerald-50 text-emerald-700 dark:bg-emerald-500/10 dark:text-emerald-400"
+                : "bg-slate-100 text-slate-500 dark:bg-slate-800",
             )}
           >
             {active ? "Aktif" : "Nonaktif"}
@@ -92,6 +90,7 @@ export function MuzakkiPage() {
     {
       key: "aksi",
       header: "Aksi",
+      stickyRight: true,
       headerClassName: "text-right",
       render: (m) => (
         <RowActions>
@@ -110,8 +109,7 @@ export function MuzakkiPage() {
   ];
 
   return (
-    <ZakatPageFrame
-      layoutTitle="Pengelola Muzakki"
+    <ListPageFrame
       title="Data Muzakki"
       description="Kelola direktori donatur zakat, infaq, dan shodaqoh."
       filterBar={
@@ -125,8 +123,8 @@ export function MuzakkiPage() {
           {canManage ? (
             <>
               <BarDivider />
-              <BarButton icon={Upload} onClick={() => void runImport()} disabled={importing}>
-                {importing ? "Mengimport..." : "Import Excel"}
+              <BarButton icon={Upload} onClick={() => importSheet.mutate()} disabled={importSheet.isPending}>
+                {importSheet.isPending ? "Mengimport..." : "Import Excel"}
               </BarButton>
               <BarButton icon={Plus} primary onClick={openNew}>
                 Daftarkan Muzakki
@@ -161,6 +159,6 @@ export function MuzakkiPage() {
         total={meta.total}
         onPageChange={(page) => applyFilters({ page })}
       />
-    </ZakatPageFrame>
+    </ListPageFrame>
   );
 }

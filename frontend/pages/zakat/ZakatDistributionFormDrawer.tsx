@@ -1,7 +1,5 @@
-import { useEffect, useState, type FormEvent } from "react";
-import { InputError, Select } from "../../ui";
-import { ZakatDrawer } from "./frame";
-import { Field, numberInput, TextArea, ZakatTypeButtons } from "./fields";
+import { Drawer, Field, InputError, inputClassName, Select, TextArea } from "../../ui";
+import { ZakatTypeButtons } from "./fields";
 import { useZakatDistributionMutations } from "./hooks";
 import { distributionPayload, NEW_DISTRIBUTION, PAYMENT_CHANNELS, recipientLabel, type DistributionForm } from "./rules";
 import type { SimpleMustahiq } from "./types";
@@ -13,35 +11,16 @@ export interface ZakatDistributionFormDrawerProps {
   mustahiqs: SimpleMustahiq[];
 }
 
+const incomplete = (f: DistributionForm) => !f.mustahiq_profile_id || f.amount === "";
+
 export function ZakatDistributionFormDrawer({ isOpen, onClose, mustahiqs }: ZakatDistributionFormDrawerProps) {
-  const { form, set, reset } = useTransactionForm<DistributionForm>(NEW_DISTRIBUTION, isOpen);
-  const [errors, setErrors] = useState<Record<string, string>>({});
-  const [saving, setSaving] = useState(false);
   const { store } = useZakatDistributionMutations();
-
-  useEffect(() => {
-    if (!isOpen) return;
-    setErrors({});
-    setSaving(false);
-  }, [isOpen]);
-
-  const incomplete = !form.mustahiq_profile_id || form.amount === "";
-
-  async function submit(e: FormEvent<HTMLFormElement>) {
-    e.preventDefault();
-    if (saving || incomplete) return;
-    setSaving(true);
-    setErrors({});
-    try {
-      await store.mutateAsync(distributionPayload(form));
-      reset();
-      onClose();
-    } catch {
-      setErrors({ form: "Gagal menyimpan data." });
-    } finally {
-      setSaving(false);
-    }
-  }
+  const { form, set, errors, saving, submit } = useTransactionForm<DistributionForm>(NEW_DISTRIBUTION, {
+    isOpen,
+    check: (f) => (incomplete(f) ? {} : null),
+    save: (f) => store.mutateAsync(distributionPayload(f)),
+    onSaved: onClose,
+  });
 
   const recipientOptions = [
     { value: "", label: "-- Pilih Mustahiq --" },
@@ -49,15 +28,15 @@ export function ZakatDistributionFormDrawer({ isOpen, onClose, mustahiqs }: Zaka
   ];
 
   return (
-    <ZakatDrawer
+    <Drawer
       isOpen={isOpen}
       onClose={onClose}
       title="Catat Penyaluran Zakat"
       formId="zakat-distribution-form"
       saveText="Simpan Penyaluran"
       saving={saving}
-      submitDisabled={incomplete}
-      onSubmit={submit}
+      submitDisabled={incomplete(form)}
+      onSubmit={(e) => void submit(e)}
     >
       <Field label="Penerima (Mustahiq) *">
         <Select options={recipientOptions} value={form.mustahiq_profile_id} onChange={(v) => set("mustahiq_profile_id", String(v))} />
@@ -70,7 +49,7 @@ export function ZakatDistributionFormDrawer({ isOpen, onClose, mustahiqs }: Zaka
           id="distribution-amount"
           type="number"
           min={0}
-          className={numberInput}
+          className={inputClassName}
           placeholder="Rp 0"
           value={form.amount}
           onChange={(e) => set("amount", e.target.value)}
@@ -81,7 +60,7 @@ export function ZakatDistributionFormDrawer({ isOpen, onClose, mustahiqs }: Zaka
           <input
             id="distribution-date"
             type="date"
-            className={numberInput}
+            className={inputClassName}
             value={form.effective_date}
             onChange={(e) => set("effective_date", e.target.value)}
           />
@@ -100,6 +79,6 @@ export function ZakatDistributionFormDrawer({ isOpen, onClose, mustahiqs }: Zaka
         />
       </Field>
       <InputError message={errors.form} />
-    </ZakatDrawer>
+    </Drawer>
   );
 }

@@ -6,7 +6,17 @@ import { renderApp, signedInStatus } from "../../test/renderApp";
 
 const book = {
   data: [
-    { id: "d1", transaction_no: "pyl-20240311-0001", effective_date: "2024-03-11", mustahiq_name: "Siti", category: "zakat_maal", amount: 500000, notes: null, status: "paid", created_at: null },
+    {
+      id: "d1",
+      transaction_no: "pyl-20240311-0001",
+      effective_date: "2024-03-11",
+      mustahiq_name: "Siti",
+      category: "zakat_maal",
+      amount: 500000,
+      notes: null,
+      status: "paid",
+      created_at: null,
+    },
   ],
   meta: { current_page: 1, last_page: 1, total: 1 },
   mustahiqs: [

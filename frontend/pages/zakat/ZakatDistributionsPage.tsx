@@ -1,7 +1,21 @@
 import { useState } from "react";
 import { ArrowUpDown, HandHeart, Plus, Trash2 } from "lucide-react";
-import { DataTable, FilterBar, formatRupiah, useDebouncedSearch, type DataTableColumn } from "../../ui";
-import { BarButton, DeleteConfirm, DirectoryPager, EmptyRow, LoadingPanel, RowAction, RowActions, useDeleteConfirm, ZakatPageFrame } from "./frame";
+import {
+  BarButton,
+  DataTable,
+  DeleteConfirm,
+  EmptyRow,
+  FilterBar,
+  formatRupiah,
+  ListPageFrame,
+  LoadingPanel,
+  Pagination,
+  RowAction,
+  RowActions,
+  useDebouncedSearch,
+  useDeleteConfirm,
+  type DataTableColumn,
+} from "../../ui";
 import { CategoryBadge } from "./fields";
 import { useZakatDistributionList, useZakatDistributionMutations } from "./hooks";
 import { dateOrderShows, entryDate, nextDateOrder } from "./rules";
@@ -10,7 +24,7 @@ import { useDirectoryParams } from "./useDirectoryParams";
 import { ZakatDistributionFormDrawer } from "./ZakatDistributionFormDrawer";
 
 export function ZakatDistributionsPage() {
-  const { searchParams, write, get } = useDirectoryParams();
+  const { searchParams, write, get, urlPage } = useDirectoryParams();
   const order = get("order", "desc");
   const [seed] = useState(() => get("search", ""));
   const { localSearch, handleSearchChange } = useDebouncedSearch(seed, (text) => write({ search: text, page: 1 }));
@@ -47,6 +61,7 @@ export function ZakatDistributionsPage() {
     {
       key: "aksi",
       header: "Aksi",
+      stickyRight: true,
       headerClassName: "text-right",
       render: (r) => (
         <RowActions>
@@ -57,8 +72,7 @@ export function ZakatDistributionsPage() {
   ];
 
   return (
-    <ZakatPageFrame
-      layoutTitle="Penyaluran Zakat"
+    <ListPageFrame
       title="Penyaluran Zakat"
       description="Riwayat penyaluran zakat kepada mustahiq yang terdaftar."
       filterBar={
@@ -99,7 +113,14 @@ export function ZakatDistributionsPage() {
           }
         />
       )}
-      <DirectoryPager meta={meta} urlPage={get("page", "1")} onPage={(page) => write({ page })} />
-    </ZakatPageFrame>
+      <Pagination
+        alwaysShown
+        currentPage={meta.current_page}
+        lastPage={meta.last_page}
+        total={meta.total}
+        stepFrom={urlPage}
+        onPageChange={(page) => write({ page })}
+      />
+    </ListPageFrame>
   );
 }

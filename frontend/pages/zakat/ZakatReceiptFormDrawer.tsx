@@ -1,10 +1,8 @@
-import { useEffect, useRef, useState, type FormEvent } from "react";
+import { useEffect, useRef, useState } from "react";
 import { Calculator } from "lucide-react";
 import clsx from "clsx";
-import { apiClient } from "../../shell/apiClient";
-import { InputError, Select } from "../../ui";
-import { ZakatDrawer } from "./frame";
-import { Field, numberInput, TextArea, ZakatTypeButtons } from "./fields";
+import { Drawer, Field, InputError, inputClassName as numberInput, Select, TextArea } from "../../ui";
+import { ZakatTypeButtons } from "./fields";
 import { useZakatReceiptMutations } from "./hooks";
 import { fitrahTotal, groupDigits, NEW_RECEIPT, PAYMENT_CHANNELS, receiptPayload, type ReceiptForm, type ZakatType } from "./rules";
 import type { SimpleMuzakki } from "./types";
@@ -17,26 +15,30 @@ export interface ZakatReceiptFormDrawerProps {
 }
 
 export function ZakatReceiptFormDrawer({ isOpen, onClose, muzakkis }: ZakatReceiptFormDrawerProps) {
-  const { form, set, reset } = useTransactionForm<ReceiptForm>(NEW_RECEIPT, isOpen);
-  const [errors, setErrors] = useState<Record<string, string>>({});
-  const [saving, setSaving] = useState(false);
   const [calculating, setCalculating] = useState(false);
   const [result, setResult] = useState<number | null>(null);
   // Bumped whenever a held or awaited result stops matching the form: a late answer for an
   // amount no longer entered is dropped.
   const calcRound = useRef(0);
-  const { store } = useZakatReceiptMutations();
+  const { store, calculateMaal } = useZakatReceiptMutations();
 
   const dropResult = () => {
     calcRound.current += 1;
     setResult(null);
   };
 
+  const { form, set, errors, saving, submit } = useTransactionForm<ReceiptForm>(NEW_RECEIPT, {
+    isOpen,
+    check: (f) => (f.muzakki_contact_id ? null : {}),
+    save: (f) => store.mutateAsync(receiptPayload(f)),
+    onSaved: () => {
+      dropResult();
+      onClose();
+    },
+  });
+
   useEffect(() => {
-    if (!isOpen) return;
-    setErrors({});
-    setSaving(false);
-    dropResult();
+    if (isOpen) dropResult();
   }, [isOpen]);
 
   const setType = (type: ZakatType) => {
@@ -52,9 +54,8 @@ export function ZakatReceiptFormDrawer({ isOpen, onClose, muzakkis }: ZakatRecei
     const round = ++calcRound.current;
     setCalculating(true);
     try {
-      const reply = await apiClient.post<{ amount?: unknown }>("/zakat/kalkulator", { type: "maal", amount: form.amount });
-      const amount = reply.data?.amount;
-      if (round === calcRound.current) setResult(typeof amount === "number" && Number.isFinite(amount) ? amount : null);
+      const amount = await calculateMaal.mutateAsync(form.amount);
+      if (round === calcRound.current) setResult(amount);
     } catch (err) {
       console.error("Zakat maal calculation failed", err);
     } finally {
@@ -62,27 +63,10 @@ export function ZakatReceiptFormDrawer({ isOpen, onClose, muzakkis }: ZakatRecei
     }
   }
 
-  async function submit(e: FormEvent<HTMLFormElement>) {
-    e.preventDefault();
-    if (saving || !form.muzakki_contact_id) return;
-    setSaving(true);
-    setErrors({});
-    try {
-      await store.mutateAsync(receiptPayload(form));
-      reset();
-      dropResult();
-      onClose();
-    } catch {
-      setErrors({ form: "Gagal menyimpan data." });
-    } finally {
-      setSaving(false);
-    }
-  }
-
   const payerOptions = [{ value: "", label: "-- Pilih Muzakki --" }, ...muzakkis.map((m) => ({ value: m.id, label: m.name }))];
 
   return (
-    <ZakatDrawer
+    <Drawer
       isOpen={isOpen}
       onClose={onClose}
       title="Catat Penerimaan Zakat"
@@ -90,7 +74,7 @@ export function ZakatReceiptFormDrawer({ isOpen, onClose, muzakkis }: ZakatRecei
       saveText="Simpan Penerimaan"
       saving={saving}
       submitDisabled={!form.muzakki_contact_id}
-      onSubmit={submit}
+      onSubmit={(e) => void submit(e)}
     >
       <Field label="Jenis Zakat *">
         <ZakatTypeButtons value={form.type} onChange={setType} />
@@ -102,7 +86,14 @@ export function ZakatReceiptFormDrawer({ isOpen, onClose, muzakkis }: ZakatRecei
         <div className="rounded-2xl bg-slate-50 p-4 dark:bg-slate-800/60">
           <div className="grid grid-cols-2 gap-4">
             <Field label="Jumlah Jiwa *" htmlFor="receipt-jiwa">
-              <input id="receipt-jiwa" type="number" min={0} className={numberInput} value={form.jiwa} onChange={(e) => set("jiwa", e.target.value)} />
+              <input
+                id="receipt-jiwa"
+                type="number"
+                min={0}
+                className={numberInput}
+                value={form.jiwa}
+                onChange={(e) => set("jiwa", e.target.value)}
+              />
             </Field>
             <Field label="Harga Beras/Jiwa *" htmlFor="receipt-nominal">
               <input
@@ -139,7 +130,7 @@ export function ZakatReceiptFormDrawer({ isOpen, onClose, muzakkis }: ZakatRecei
                 title="Hitung Zakat Maal"
                 disabled={calculating || form.amount === ""}
                 onClick={() => void calculate()}
-                className="absolute inset-y-1 right-1 flex w-10 items-center justify-center rounded-xl text-emerald-600 hover:bg-emerald-50 disabled:cursor-not-allowed disabled:opacity-40"
+                className="absolute inset-y-1 right-1 flex w-10 items-center justify-center rounded-xl text-emerald-600 hover:bg-emerald-50 dark:hover:bg-emerald-500/10 disabled:cursor-not-allowed disabled:opacity-40"
               >
                 <Calculator className={clsx("h-4 w-4", calculating && "animate-spin")} />
               </button>
@@ -155,7 +146,13 @@ export function ZakatReceiptFormDrawer({ isOpen, onClose, muzakkis }: ZakatRecei
       )}
       <div className="grid grid-cols-2 gap-4">
         <Field label="Tanggal Terima *" htmlFor="receipt-date">
-          <input id="receipt-date" type="date" className={numberInput} value={form.effective_date} onChange={(e) => set("effective_date", e.target.value)} />
+          <input
+            id="receipt-date"
+            type="date"
+            className={numberInput}
+            value={form.effective_date}
+            onChange={(e) => set("effective_date", e.target.value)}
+          />
         </Field>
         <Field label="Metode Pembayaran *">
           <Select options={PAYMENT_CHANNELS} value={form.payment_channel_id} onChange={(v) => set("payment_channel_id", String(v))} />
@@ -165,6 +162,6 @@ export function ZakatReceiptFormDrawer({ isOpen, onClose, muzakkis }: ZakatRecei
         <TextArea id="receipt-notes" rows={3} placeholder="Opsional..." value={form.notes} onChange={(e) => set("notes", e.target.value)} />
       </Field>
       <InputError message={errors.form} />
-    </ZakatDrawer>
+    </Drawer>
   );
 }

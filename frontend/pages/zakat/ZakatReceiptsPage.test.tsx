@@ -7,8 +7,28 @@ import "../../ui/dates/locale";
 
 const receipts = {
   data: [
-    { id: "r1", transaction_no: "pnr-20240311-0001", effective_date: "2024-03-11", donatur_name: "Ahmad", category: "zakat_fitrah", amount: 135000, notes: null, status: "paid", created_at: null },
-    { id: "r2", transaction_no: "pnr-20240311-0002", effective_date: null, donatur_name: "Budi", category: "zakat_maal", amount: 2500000, notes: null, status: "paid", created_at: null },
+    {
+      id: "r1",
+      transaction_no: "pnr-20240311-0001",
+      effective_date: "2024-03-11",
+      donatur_name: "Ahmad",
+      category: "zakat_fitrah",
+      amount: 135000,
+      notes: null,
+      status: "paid",
+      created_at: null,
+    },
+    {
+      id: "r2",
+      transaction_no: "pnr-20240311-0002",
+      effective_date: null,
+      donatur_name: "Budi",
+      category: "zakat_maal",
+      amount: 2500000,
+      notes: null,
+      status: "paid",
+      created_at: null,
+    },
   ],
   meta: { current_page: 1, last_page: 1, total: 2 },
   muzakkis: [
@@ -85,7 +105,9 @@ describe("receipt drawer", () => {
     await user.click(save);
     await waitFor(() => expect(screen.queryByRole("dialog", { name: "Catat Penerimaan Zakat" })).toBeNull());
     expect(bridge.callsOf("create_zakat_receipt")).toEqual([
-      { data: { type: "fitrah", contact_id: "m1", effective_date: "2024-03-11", payment_channel_id: "1", jiwa: 3, nominal_per_jiwa: 45000 } },
+      {
+        data: { type: "fitrah", contact_id: "m1", effective_date: "2024-03-11", payment_channel_id: "1", jiwa: 3, nominal_per_jiwa: 45000 },
+      },
     ]);
   });
 
@@ -135,7 +157,9 @@ describe("receipt drawer", () => {
     expect(calc).toBeDisabled();
     await user.type(wealth, "100000000");
     await user.click(calc);
-    expect(bridge.callsOf("api_request")).toEqual([{ request: { method: "POST", path: "/zakat/kalkulator", body: { type: "maal", amount: "100000000" } } }]);
+    expect(bridge.callsOf("api_request")).toEqual([
+      { request: { method: "POST", path: "/zakat/kalkulator", body: { type: "maal", amount: "100000000" } } },
+    ]);
     await act(async () => answers[0]({ type: "maal", amount: 2500000 }));
     expect(within(drawer).getByTestId("maal-result")).toHaveTextContent("Zakat Maal (2.5%):Rp 2.500.000");
 

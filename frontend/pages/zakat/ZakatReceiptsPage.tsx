@@ -1,7 +1,21 @@
 import { useState } from "react";
 import { ArrowUpDown, Plus, Receipt, Trash2 } from "lucide-react";
-import { DataTable, EmptyState, FilterBar, formatRupiah, Pagination, useDebouncedSearch, useUrlFilters, type DataTableColumn } from "../../ui";
-import { BarButton, DeleteConfirm, RowAction, RowActions, useDeleteConfirm, ZakatPageFrame } from "./frame";
+import {
+  BarButton,
+  DataTable,
+  DeleteConfirm,
+  EmptyState,
+  FilterBar,
+  formatRupiah,
+  ListPageFrame,
+  Pagination,
+  RowAction,
+  RowActions,
+  useDebouncedSearch,
+  useDeleteConfirm,
+  useUrlFilters,
+  type DataTableColumn,
+} from "../../ui";
 import { CategoryBadge } from "./fields";
 import { useZakatReceiptList, useZakatReceiptMutations } from "./hooks";
 import { dateOrderShows, entryDate, nextDateOrder } from "./rules";
@@ -44,6 +58,7 @@ export function ZakatReceiptsPage() {
     {
       key: "aksi",
       header: "Aksi",
+      stickyRight: true,
       headerClassName: "text-right",
       render: (r) => (
         <RowActions>
@@ -54,8 +69,7 @@ export function ZakatReceiptsPage() {
   ];
 
   return (
-    <ZakatPageFrame
-      layoutTitle="Penerimaan Zakat"
+    <ListPageFrame
       title="Penerimaan Zakat"
       description="Riwayat penerimaan zakat fitrah dan zakat maal."
       filterBar={
@@ -94,6 +108,6 @@ export function ZakatReceiptsPage() {
         total={meta.total}
         onPageChange={(page) => applyFilters({ page })}
       />
-    </ZakatPageFrame>
+    </ListPageFrame>
   );
 }

@@ -1,32 +1,6 @@
 // Small form pieces the zakat drawers share.
-import type { ReactNode, TextareaHTMLAttributes } from "react";
 import clsx from "clsx";
-import { InputLabel } from "../../ui";
 import type { ZakatType } from "./rules";
-
-export function Field({ label, htmlFor, children, className }: { label: string; htmlFor?: string; children: ReactNode; className?: string }) {
-  return (
-    <div className={clsx("flex flex-col gap-1.5", className)}>
-      <InputLabel htmlFor={htmlFor} value={label} />
-      {children}
-    </div>
-  );
-}
-
-export function TextArea({ className, ...rest }: TextareaHTMLAttributes<HTMLTextAreaElement>) {
-  return (
-    <textarea
-      {...rest}
-      className={clsx(
-        "w-full rounded-2xl border border-slate-200 bg-white px-4 py-2.5 text-sm text-slate-900 outline-none transition placeholder:text-slate-400 focus:border-emerald-500 focus:ring-2 focus:ring-emerald-500/20 dark:border-slate-700 dark:bg-slate-900 dark:text-slate-100",
-        className,
-      )}
-    />
-  );
-}
-
-export const numberInput =
-  "w-full rounded-2xl border border-slate-200 bg-white px-4 py-2.5 text-sm text-slate-900 outline-none transition placeholder:text-slate-400 focus:border-emerald-500 focus:ring-2 focus:ring-emerald-500/20 dark:border-slate-700 dark:bg-slate-900 dark:text-slate-100";
 
 /** The two type buttons of the receipt and distribution forms. */
 export function ZakatTypeButtons({ value, onChange }: { value: ZakatType; onChange: (type: ZakatType) => void }) {
@@ -46,7 +20,7 @@ export function ZakatTypeButtons({ value, onChange }: { value: ZakatType; onChan
             "rounded-2xl border px-4 py-3 text-sm font-bold transition",
             value === type
               ? "border-emerald-500 bg-emerald-50 text-emerald-700 dark:bg-emerald-500/10 dark:text-emerald-400"
-              : "border-slate-200 bg-white text-slate-600 hover:bg-slate-50 dark:border-slate-700 dark:bg-slate-900 dark:text-slate-300",
+              : "border-slate-200 bg-white text-slate-600 hover:bg-slate-50 dark:border-slate-700 dark:bg-slate-900 dark:text-slate-300 dark:hover:bg-slate-800",
           )}
         >
           {label}
@@ -62,7 +36,9 @@ export function CategoryBadge({ category }: { category: string | null }) {
     <span
       className={clsx(
         "inline-flex rounded-full px-2.5 py-1 text-xs font-bold",
-        fitrah ? "bg-blue-50 text-blue-700 dark:bg-blue-500/10 dark:text-blue-400" : "bg-indigo-50 text-indigo-700 dark:bg-indigo-500/10 dark:text-indigo-400",
+        fitrah
+          ? "bg-blue-50 text-blue-700 dark:bg-blue-500/10 dark:text-blue-400"
+          : "bg-indigo-50 text-indigo-700 dark:bg-indigo-500/10 dark:text-indigo-400",
       )}
     >
       {fitrah ? "Zakat Fitrah" : "Zakat Maal"}

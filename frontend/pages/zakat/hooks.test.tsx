@@ -2,7 +2,7 @@ import { afterEach, describe, expect, it, vi } from "vitest";
 import { renderHook, waitFor } from "@testing-library/react";
 import { QueryClientProvider, useQuery } from "@tanstack/react-query";
 import type { ReactNode } from "react";
-import { createQueryClient } from "../../shell/queryClient";
+import { createQueryClient } from "../../lib/queryClient";
 import { installFakeBridge } from "../../test/fakeBridge";
 import { toast } from "../../ui";
 import { useMustahiqMutations, useMuzakkiList, useMuzakkiMutations, useZakatReceiptMutations } from "./hooks";
@@ -27,7 +27,12 @@ describe("list hooks", () => {
     rerender({ p: "page=2&sort=z-a" });
     await waitFor(() => expect(bridge.callsOf("list_muzakki")).toHaveLength(3));
     expect(bridge.callsOf("list_muzakki")).toEqual([{ params: "" }, { params: "sort=z-a&page=2" }, { params: "page=2&sort=z-a" }]);
-    expect(queryClient.getQueryCache().findAll({ queryKey: ["zakat_muzakkis"] }).map((q) => q.queryKey)).toEqual([
+    expect(
+      queryClient
+        .getQueryCache()
+        .findAll({ queryKey: ["zakat_muzakkis"] })
+        .map((q) => q.queryKey),
+    ).toEqual([
       ["zakat_muzakkis", ""],
       ["zakat_muzakkis", "sort=z-a&page=2"],
       ["zakat_muzakkis", "page=2&sort=z-a"],
@@ -56,7 +61,11 @@ describe("write hooks", () => {
       () => ({
         mutations: useMuzakkiMutations("m1"),
         payers: useMuzakkiList(""),
-        receipts: useQuery({ queryKey: ["zakat_penerimaans", "x"], queryFn: () => window.__SORVEK_IPC__!.invoke("list_zakat_receipts"), retry: false }),
+        receipts: useQuery({
+          queryKey: ["zakat_penerimaans", "x"],
+          queryFn: () => window.__SORVEK_IPC__!.invoke("list_zakat_receipts"),
+          retry: false,
+        }),
       }),
       { wrapper },
     );
@@ -86,7 +95,11 @@ describe("write hooks", () => {
   });
 
   it.each([
-    { name: "a refusal text is the description", failure: "Gagal menghapus mustahiq (409 Conflict): {}", description: "Gagal menghapus mustahiq (409 Conflict): {}" },
+    {
+      name: "a refusal text is the description",
+      failure: "Gagal menghapus mustahiq (409 Conflict): {}",
+      description: "Gagal menghapus mustahiq (409 Conflict): {}",
+    },
     { name: "a message is the description", failure: { message: "boom" }, description: "boom" },
     { name: "anything else shows the fallback", failure: { code: 7 }, description: "Gagal menghapus Mustahiq" },
   ])("$name, and the run rejects with the failure", async ({ failure, description }) => {

@@ -1,8 +1,9 @@
-// The zakat pages reach the server data only through these hooks: one list query and one group of
-// write handles per record kind.
-import { useMutation, useQuery, useQueryClient, type QueryClient } from "@tanstack/react-query";
-import { invokeCommand } from "../../shell/host";
-import { toast } from "../../ui";
+// The zakat records as the pages reach them: one declaration per kind (its list, its writes with
+// their notices and the keys each refreshes), and the hooks made from it.
+import { apiClient } from "../../lib/apiClient";
+import { invokeCommand } from "../../lib/host";
+import { commandList, defineWrites, failureText, useResourceQuery, useWrites } from "../../ui";
+import { IMPORT_CANCELLED } from "./access";
 import type { Muzakki, Mustahiq, PagedList, ZakatDistributionList, ZakatReceiptList } from "./types";
 
 export const MUZAKKI_KEY = "zakat_muzakkis";
@@ -11,154 +12,125 @@ export const RECEIPT_KEY = "zakat_penerimaans";
 export const DISTRIBUTION_KEY = "zakat_penyalurans";
 export const DASHBOARD_KEY = "dashboard";
 
-function useZakatList<T>(key: string, command: string, params: string | null | undefined) {
-  const text = params ?? "";
-  return useQuery({
-    queryKey: [key, text],
-    queryFn: () => invokeCommand<T>(command, { params: text }),
-  });
-}
-
-export const useMuzakkiList = (params: string) => useZakatList<PagedList<Muzakki>>(MUZAKKI_KEY, "list_muzakki", params);
-export const useMustahiqList = (params: string) => useZakatList<PagedList<Mustahiq>>(MUSTAHIQ_KEY, "list_mustahiq", params);
-export const useZakatReceiptList = (params: string) =>
-  useZakatList<ZakatReceiptList>(RECEIPT_KEY, "list_zakat_receipts", params);
-export const useZakatDistributionList = (params: string) =>
-  useZakatList<ZakatDistributionList>(DISTRIBUTION_KEY, "list_zakat_distributions", params);
-
-/** The text a failure notice shows: the command's own text, else a message, else the fallback. */
-export function failureText(reason: unknown, fallback: string): string {
-  if (typeof reason === "string") return reason;
-  if (reason instanceof Error && reason.message) return reason.message;
-  if (typeof reason === "object" && reason !== null && "message" in reason) {
-    const message = (reason as { message: unknown }).message;
-    if (typeof message === "string" && message) return message;
-  }
-  return fallback;
-}
-
-interface WriteSpec<V> {
-  command: string;
-  args: (value: V) => Record<string, unknown>;
-  success: [title: string, description: string];
-  failure: [title: string, fallback: string];
-  stale: [string, string];
-}
-
-/**
- * One write: the command, its notice, then the affected lists refetched one key after the other,
- * so a caller awaiting the run sees fresh lists. A failed refetch does not undo the write.
- */
-async function runWrite<V>(queryClient: QueryClient, spec: WriteSpec<V>, value: V): Promise<unknown> {
-  let reply: unknown;
-  try {
-    reply = await invokeCommand(spec.command, spec.args(value));
-  } catch (reason) {
-    toast.error(spec.failure[0], failureText(reason, spec.failure[1]));
-    throw reason;
-  }
-  toast.success(spec.success[0], spec.success[1]);
-  for (const key of spec.stale) await queryClient.invalidateQueries({ queryKey: [key] });
-  return reply;
-}
-
-function useWrite<V>(spec: WriteSpec<V>) {
-  const queryClient = useQueryClient();
-  return useMutation({ mutationFn: (value: V) => runWrite(queryClient, spec, value) });
-}
-
 type Data = Record<string, unknown>;
 
-export function useMuzakkiMutations(id?: string) {
-  const stale: [string, string] = [MUZAKKI_KEY, RECEIPT_KEY];
-  return {
-    store: useWrite<Data>({
-      command: "create_muzakki",
-      args: (data) => ({ data }),
+/** The payers; a change also refreshes the receipts, which show the payers' names. */
+export const muzakkis = {
+  list: commandList<PagedList<Muzakki>>(MUZAKKI_KEY, "list_muzakki"),
+  writes: defineWrites<string | undefined>()({
+    store: {
+      send: (data: Data) => invokeCommand("create_muzakki", { data }),
       success: ["Muzakki Berhasil Ditambahkan", "Data jamaah kini telah tersimpan di direktori."],
       failure: ["Gagal Menambahkan Muzakki", "Gagal menambahkan Muzakki"],
-      stale,
-    }),
-    update: useWrite<Data>({
-      command: "update_muzakki",
-      args: (data) => ({ id, data }),
+      refresh: [[MUZAKKI_KEY], [RECEIPT_KEY]],
+    },
+    update: {
+      send: (data: Data, id) => invokeCommand("update_muzakki", { id, data }),
       success: ["Data Muzakki Diperbarui", "Perubahan informasi jamaah telah berhasil disimpan."],
       failure: ["Gagal Memperbarui Data", "Gagal memperbarui data"],
-      stale,
-    }),
-    remove: useWrite<string>({
-      command: "delete_muzakki",
-      args: (rowId) => ({ id: rowId }),
+      refresh: [[MUZAKKI_KEY], [RECEIPT_KEY]],
+    },
+    remove: {
+      send: (id: string) => invokeCommand("delete_muzakki", { id }),
       success: ["Muzakki Berhasil Dihapus", "Data jamaah telah dihapus secara permanen."],
       failure: ["Gagal Menghapus Data", "Gagal menghapus Muzakki"],
-      stale,
-    }),
-  };
-}
+      refresh: [[MUZAKKI_KEY], [RECEIPT_KEY]],
+    },
+    /** Reads a sheet the user picks; closing the chooser is no failure. */
+    importSheet: {
+      send: () => invokeCommand("import_muzakki"),
+      success: ["Data Muzakki Berhasil Diimport", "Daftar donatur kini telah diperbarui."],
+      failure: (reason) => (reason === IMPORT_CANCELLED ? null : ["Gagal Import Data", failureText(reason, String(reason))]),
+      refresh: [[MUZAKKI_KEY], [RECEIPT_KEY]],
+      awaitRefresh: false,
+    },
+  }),
+};
 
-export function useMustahiqMutations(id?: string) {
-  const stale: [string, string] = [MUSTAHIQ_KEY, DISTRIBUTION_KEY];
-  return {
-    store: useWrite<Data>({
-      command: "create_mustahiq",
-      args: (data) => ({ data }),
+/** The recipients; a change also refreshes the distributions. */
+export const mustahiqs = {
+  list: commandList<PagedList<Mustahiq>>(MUSTAHIQ_KEY, "list_mustahiq"),
+  writes: defineWrites<string | undefined>()({
+    store: {
+      send: (data: Data) => invokeCommand("create_mustahiq", { data }),
       success: ["Mustahiq Berhasil Ditambahkan", "Data penerima manfaat kini telah tersimpan di sistem."],
       failure: ["Gagal Menambahkan Mustahiq", "Gagal menambahkan Mustahiq"],
-      stale,
-    }),
-    update: useWrite<Data>({
-      command: "update_mustahiq",
-      args: (data) => ({ id, data }),
+      refresh: [[MUSTAHIQ_KEY], [DISTRIBUTION_KEY]],
+    },
+    update: {
+      send: (data: Data, id) => invokeCommand("update_mustahiq", { id, data }),
       success: ["Data Mustahiq Diperbarui", "Perubahan informasi telah berhasil disinkronkan."],
       failure: ["Gagal Memperbarui Data", "Gagal memperbarui data"],
-      stale,
-    }),
-    remove: useWrite<string>({
-      command: "delete_mustahiq",
-      args: (rowId) => ({ id: rowId }),
+      refresh: [[MUSTAHIQ_KEY], [DISTRIBUTION_KEY]],
+    },
+    remove: {
+      send: (id: string) => invokeCommand("delete_mustahiq", { id }),
       success: ["Mustahiq Berhasil Dihapus", "Data telah dihapus secara permanen dari direktori."],
       failure: ["Gagal Menghapus Data", "Gagal menghapus Mustahiq"],
-      stale,
-    }),
-  };
-}
+      refresh: [[MUSTAHIQ_KEY], [DISTRIBUTION_KEY]],
+    },
+    importSheet: {
+      send: () => invokeCommand("import_mustahiq"),
+      success: ["Data Mustahiq berhasil diimport!"],
+      failure: (reason) => (reason === IMPORT_CANCELLED ? null : [failureText(reason, String(reason))]),
+      refresh: [[MUSTAHIQ_KEY]],
+      awaitRefresh: false,
+    },
+  }),
+};
 
-export function useZakatReceiptMutations() {
-  const stale: [string, string] = [RECEIPT_KEY, DASHBOARD_KEY];
-  return {
-    store: useWrite<Data>({
-      command: "create_zakat_receipt",
-      args: (data) => ({ data }),
+/** The receipts, and the maal calculation of the receipt form. */
+export const receipts = {
+  list: commandList<ZakatReceiptList>(RECEIPT_KEY, "list_zakat_receipts"),
+  writes: defineWrites()({
+    store: {
+      send: (data: Data) => invokeCommand("create_zakat_receipt", { data }),
       success: ["Penerimaan Zakat Dicatat", "Transaksi telah berhasil diverifikasi dan disimpan."],
       failure: ["Gagal Mencatat Zakat", "Gagal mencatat penerimaan"],
-      stale,
-    }),
-    remove: useWrite<string>({
-      command: "delete_zakat_receipt",
-      args: (rowId) => ({ id: rowId }),
+      refresh: [[RECEIPT_KEY], [DASHBOARD_KEY]],
+    },
+    remove: {
+      send: (id: string) => invokeCommand("delete_zakat_receipt", { id }),
       success: ["Catatan Zakat Dihapus", "Transaksi telah dibatalkan dan saldo disesuaikan."],
       failure: ["Gagal Menghapus Catatan", "Gagal menghapus penerimaan"],
-      stale,
-    }),
-  };
-}
+      refresh: [[RECEIPT_KEY], [DASHBOARD_KEY]],
+    },
+    /** The server's zakat on a declared wealth: its amount, or null for an answer without one. */
+    calculateMaal: {
+      send: async (amount: string) => {
+        const reply = await apiClient.post<{ amount?: unknown }>("/zakat/kalkulator", { type: "maal", amount });
+        const value = reply.data?.amount;
+        return typeof value === "number" && Number.isFinite(value) ? value : null;
+      },
+    },
+  }),
+};
 
-export function useZakatDistributionMutations() {
-  const stale: [string, string] = [DISTRIBUTION_KEY, DASHBOARD_KEY];
-  return {
-    store: useWrite<Data>({
-      command: "create_zakat_distribution",
-      args: (data) => ({ data }),
+export const distributions = {
+  list: commandList<ZakatDistributionList>(DISTRIBUTION_KEY, "list_zakat_distributions"),
+  writes: defineWrites()({
+    store: {
+      send: (data: Data) => invokeCommand("create_zakat_distribution", { data }),
       success: ["Penyaluran Zakat Berhasil", "Bantuan telah berhasil disalurkan dan dicatat."],
       failure: ["Gagal Menyalurkan Zakat", "Gagal mencatat penyaluran"],
-      stale,
-    }),
-    remove: useWrite<string>({
-      command: "delete_zakat_distribution",
-      args: (rowId) => ({ id: rowId }),
+      refresh: [[DISTRIBUTION_KEY], [DASHBOARD_KEY]],
+    },
+    remove: {
+      send: (id: string) => invokeCommand("delete_zakat_distribution", { id }),
       success: ["Penyaluran Zakat Dibatalkan", "Data transaksi telah dihapus dari sistem."],
       failure: ["Gagal Menghapus Data", "Gagal menghapus penyaluran"],
-      stale,
-    }),
-  };
-}
+      refresh: [[DISTRIBUTION_KEY], [DASHBOARD_KEY]],
+    },
+  }),
+};
+
+export const useMuzakkiList = (params: string) => useResourceQuery(muzakkis.list, params);
+export const useMustahiqList = (params: string) => useResourceQuery(mustahiqs.list, params);
+export const useZakatReceiptList = (params: string) => useResourceQuery(receipts.list, params);
+export const useZakatDistributionList = (params: string) => useResourceQuery(distributions.list, params);
+
+/** `id` is the record an update changes. */
+export const useMuzakkiMutations = (id?: string) => useWrites(muzakkis.writes, id);
+export const useMustahiqMutations = (id?: string) => useWrites(mustahiqs.writes, id);
+export const useZakatReceiptMutations = () => useWrites(receipts.writes);
+export const useZakatDistributionMutations = () => useWrites(distributions.writes);

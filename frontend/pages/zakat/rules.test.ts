@@ -13,7 +13,10 @@ import {
   nextOrder,
   nextSort,
   orderShows,
+  phoneCleared,
+  phoneEdit,
   phoneRule,
+  PHONE_PREFILL,
   receiptPayload,
   recipientLabel,
   rtRwLine,
@@ -32,8 +35,47 @@ describe("the phone rule", () => {
     { typed: "+62 812-3456-7890", kept: "081234567890" },
     { typed: "62812345678901234", kept: "0812345678901" },
     { typed: "08123456789012345", kept: "0812345678901" },
+    // The start of a number is kept until it tells which form it has.
+    { typed: "0", kept: "0" },
+    { typed: "62", kept: "62" },
+    { typed: "+6", kept: "+6" },
+    { typed: "628", kept: "08" },
   ])("$typed becomes $kept", ({ typed, kept }) => {
     expect(phoneRule(typed)).toBe(kept);
+  });
+
+  /** Types the keys one by one into the prefilled field, as the drawer handles them. */
+  function typeInto(start: string, keys: string, untouched = start === PHONE_PREFILL): string {
+    let value = start;
+    for (const key of keys) {
+      const raw = value + key;
+      value = phoneEdit(raw, untouched);
+      untouched = phoneCleared(raw);
+    }
+    return value;
+  }
+
+  it.each([
+    { keys: "081322114455", shown: "081322114455" },
+    { keys: "857123456", shown: "0857123456" },
+    { keys: "6281322114455", shown: "081322114455" },
+    { keys: "+6281322114455", shown: "081322114455" },
+    { keys: "1298765432", shown: "081298765432" },
+    { keys: "881234567", shown: "0881234567" },
+  ])("typing $keys into the prefilled field gives $shown", ({ keys, shown }) => {
+    expect(typeInto(PHONE_PREFILL, keys)).toBe(shown);
+  });
+
+  it.each(["081322114455", "6281322114455", "+62 813-2211-4455", "81322114455"])(
+    "pasting %s after the prefill gives that one number",
+    (pasted) => {
+      expect(phoneEdit(PHONE_PREFILL + pasted, true)).toBe("081322114455");
+    },
+  );
+
+  it("a field edited by hand takes the keys as they come: an own 08 and then 0 is 080", () => {
+    expect(typeInto("08", "0", false)).toBe("080");
+    expect(phoneEdit("0812", true)).toBe("0812");
   });
 
   it("keeps three digits at most for dependants, RT and RW", () => {
@@ -68,7 +110,14 @@ describe("payloads", () => {
     },
     {
       name: "maal sends the wealth as entered, not the zakat due",
-      form: { ...NEW_RECEIPT, type: "maal" as const, muzakki_contact_id: "m1", effective_date: "2024-03-11", amount: "100000000", payment_channel_id: "3" },
+      form: {
+        ...NEW_RECEIPT,
+        type: "maal" as const,
+        muzakki_contact_id: "m1",
+        effective_date: "2024-03-11",
+        amount: "100000000",
+        payment_channel_id: "3",
+      },
       sent: { type: "maal", contact_id: "m1", effective_date: "2024-03-11", payment_channel_id: "3", amount: 100000000 },
     },
     {
@@ -79,7 +128,15 @@ describe("payloads", () => {
     {
       name: "notes go untrimmed, empty persons count 0",
       form: { ...NEW_RECEIPT, notes: " lunas ", jiwa: "" },
-      sent: { type: "fitrah", contact_id: "", effective_date: "", payment_channel_id: "1", notes: " lunas ", jiwa: 0, nominal_per_jiwa: 45000 },
+      sent: {
+        type: "fitrah",
+        contact_id: "",
+        effective_date: "",
+        payment_channel_id: "1",
+        notes: " lunas ",
+        jiwa: 0,
+        nominal_per_jiwa: 45000,
+      },
     },
   ])("receipt: $name", ({ form, sent }) => {
     const payload = receiptPayload(form);
@@ -102,9 +159,35 @@ describe("payloads", () => {
 
 describe("toggles", () => {
   it.each([
-    { name: "payer sort", shows: sortShows, next: nextSort, values: [["", "A-Z", "z-a"], ["a-z", "A-Z", "z-a"], ["z-a", "Z-A", "a-z"]] },
-    { name: "payer order", shows: orderShows, next: nextOrder, values: [["", "Terbaru", "terlama"], ["terlama", "Terlama", "terbaru"]] },
-    { name: "date order", shows: dateOrderShows, next: nextDateOrder, values: [["", "Terbaru", "asc"], ["desc", "Terbaru", "asc"], ["asc", "Terlama", "desc"]] },
+    {
+      name: "payer sort",
+      shows: sortShows,
+      next: nextSort,
+      values: [
+        ["", "A-Z", "z-a"],
+        ["a-z", "A-Z", "z-a"],
+        ["z-a", "Z-A", "a-z"],
+      ],
+    },
+    {
+      name: "payer order",
+      shows: orderShows,
+      next: nextOrder,
+      values: [
+        ["", "Terbaru", "terlama"],
+        ["terlama", "Terlama", "terbaru"],
+      ],
+    },
+    {
+      name: "date order",
+      shows: dateOrderShows,
+      next: nextDateOrder,
+      values: [
+        ["", "Terbaru", "asc"],
+        ["desc", "Terbaru", "asc"],
+        ["asc", "Terlama", "desc"],
+      ],
+    },
   ])("$name shows the current value and writes the other", ({ shows, next, values }) => {
     for (const [url, label, written] of values) {
       expect([shows(url), next(url)]).toEqual([label, written]);

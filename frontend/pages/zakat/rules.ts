@@ -4,12 +4,35 @@ import dayjs from "dayjs";
 /**
  * A mobile number as staff type or paste it: digits only, always starting "08", at most 13
  * characters. An international "62…" number is the same number with its leading 0 spelled "62".
+ * The start of a number that does not tell yet ("0", "6", "62", "+62") is kept as typed.
  */
 export function phoneRule(value: string): string {
+  const compact = value.replace(/[^\d+]/g, "");
+  if (/^(?:0|\+|\+?6|\+?62)$/.test(compact)) return compact;
   let digits = value.replace(/\D/g, "");
   if (digits.startsWith("62")) digits = `0${digits.slice(2)}`;
   if (!digits.startsWith("08")) digits = digits.startsWith("8") ? `0${digits}` : `08${digits}`;
   return digits.slice(0, 13);
+}
+
+/** What the field shows before anyone typed: the start every number shares. */
+export const PHONE_PREFILL = "08";
+
+/**
+ * The phone field after an edit. While it still holds its untouched prefill, what is typed or
+ * pasted after the prefill is the number, whole ("0813…", "62813…", "+62813…") or without its
+ * leading 0 ("813…"), so the prefill is never doubled.
+ */
+export function phoneEdit(raw: string, prefillUntouched: boolean): string {
+  if (prefillUntouched && raw.startsWith(PHONE_PREFILL) && raw.length > PHONE_PREFILL.length) {
+    return phoneRule(raw.slice(PHONE_PREFILL.length));
+  }
+  return phoneRule(raw);
+}
+
+/** Whether an edit emptied the field, so that it shows the untouched prefill again. */
+export function phoneCleared(raw: string): boolean {
+  return raw.replace(/\D/g, "") === "";
 }
 
 export const PHONE_MIN_LENGTH = 10;

@@ -21,5 +21,8 @@ export function useDirectoryParams() {
     [setSearchParams],
   );
   const get = (key: string, fallback: string) => searchParams.get(key) ?? fallback;
-  return { searchParams, write, get };
+  /** The address's page number, which the pager steps from; 1 when it is unreadable. */
+  const from = Number.parseInt(get("page", "1"), 10);
+  const urlPage = Number.isFinite(from) ? from : 1;
+  return { searchParams, write, get, urlPage };
 }

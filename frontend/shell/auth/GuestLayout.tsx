@@ -2,18 +2,14 @@ import type { ReactNode } from "react";
 import { WifiOff } from "lucide-react";
 import loginBackground from "../../assets/login-bg.svg";
 import { mosqueConfig } from "../config";
-import { useNetworkStatus } from "../status/useNetworkStatus";
+import { useNetworkStatus } from "../../lib/useNetworkStatus";
 
 /** The full-screen frame of the sign-in page. */
 export function GuestLayout({ children }: { children: ReactNode }) {
   const online = useNetworkStatus();
   return (
     <div className="relative flex h-full w-full items-center justify-center overflow-hidden bg-slate-950 lg:justify-end lg:pr-[4vh]">
-      <div
-        className="absolute inset-0 scale-105 bg-cover bg-center"
-        style={{ backgroundImage: `url("${loginBackground}")` }}
-        aria-hidden
-      />
+      <div className="absolute inset-0 scale-105 bg-cover bg-center" style={{ backgroundImage: `url("${loginBackground}")` }} aria-hidden />
       <div className="absolute inset-0 bg-black/40 backdrop-blur-[2px]" aria-hidden />
       <div className="absolute inset-0 bg-gradient-to-r from-black/60 via-transparent to-black/60" aria-hidden />
       <div className="absolute inset-0 bg-gradient-to-t from-slate-950/80 to-transparent" aria-hidden />

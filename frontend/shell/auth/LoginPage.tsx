@@ -3,11 +3,11 @@ import { useNavigate } from "react-router";
 import { motion } from "motion/react";
 import { ArrowRight, Lock, User as UserIcon } from "lucide-react";
 import clsx from "clsx";
-import { Checkbox, InputError, PrimaryButton, TextInput } from "../../ui";
-import { apiClient, isApiFailure } from "../apiClient";
-import { useAuth } from "./AuthContext";
+import { Checkbox, InputError, PrimaryButton, TextInput } from "../../ui/forms";
+import { apiClient, isApiFailure } from "../../lib/apiClient";
+import { useAuth } from "../../lib/auth/AuthContext";
 import { GuestLayout } from "./GuestLayout";
-import type { User } from "./types";
+import type { User } from "../../lib/auth/types";
 
 type Field = "email" | "password";
 type FieldErrors = Partial<Record<Field, string>>;

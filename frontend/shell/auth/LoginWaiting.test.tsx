@@ -35,8 +35,7 @@ function report(status: string, token = TOKEN) {
   act(() => bridge.emit("challenge-status-changed", { status, token }));
 }
 
-const finalizeCalls = () =>
-  bridge.callsOf("api_request").filter((a) => (a.request as { path: string }).path.endsWith("/finalize"));
+const finalizeCalls = () => bridge.callsOf("api_request").filter((a) => (a.request as { path: string }).path.endsWith("/finalize"));
 
 describe("LoginWaiting", () => {
   beforeEach(() => {
@@ -142,8 +141,9 @@ describe("LoginWaiting", () => {
     expect(bridge.callsOf("set_auth_data")).toEqual([{ token: "tok-5", user }]);
     expect(router.state.location.pathname).toBe("/dashboard");
     expect(router.state.historyAction).toBe("REPLACE");
-    await advance(0);
-    expect(screen.getByRole("heading", { name: "Dashboard" })).toBeInTheDocument();
+    // The signed-in frame and the page are loaded on first use, outside the fake clock.
+    vi.useRealTimers();
+    expect(await screen.findByRole("heading", { name: "Dashboard" })).toBeInTheDocument();
   });
 
   it.each([

@@ -1,11 +1,11 @@
 import { useEffect, useRef, useState, type ReactNode } from "react";
 import { useLocation, useNavigate } from "react-router";
 import { motion } from "motion/react";
-import { apiClient } from "../apiClient";
+import { apiClient } from "../../lib/apiClient";
 import { challengePath } from "../challenge/useIncomingChallenge";
-import { invokeCommand, listenEvent, type UnlistenFn } from "../host";
-import { useAuth } from "./AuthContext";
-import type { User } from "./types";
+import { invokeCommand, listenEvent, type UnlistenFn } from "../../lib/host";
+import { useAuth } from "../../lib/auth/AuthContext";
+import type { User } from "../../lib/auth/types";
 
 export const WAIT_SECONDS = 45;
 export const FINALIZE_DELAY_MS = 1500;
@@ -104,9 +104,7 @@ export function LoginWaiting() {
       navigateRef.current("/login", { replace: true });
       return;
     }
-    invokeCommand("start_challenge_listener", { token }).catch((err: unknown) =>
-      console.error("Starting the challenge poll failed", err),
-    );
+    invokeCommand("start_challenge_listener", { token }).catch((err: unknown) => console.error("Starting the challenge poll failed", err));
   }, [token]);
 
   useEffect(() => {

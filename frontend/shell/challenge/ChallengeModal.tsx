@@ -1,4 +1,5 @@
 import { useEffect, useRef, useState } from "react";
+import { Dialog, DialogTitle } from "@headlessui/react";
 import { motion } from "motion/react";
 import type { Challenge } from "./useIncomingChallenge";
 
@@ -20,6 +21,9 @@ export function secondsUntil(expiresAt: unknown, nowMs = Date.now()): number {
   const left = Math.floor(expiresAt - nowMs / 1000);
   return left > 0 ? left : FALLBACK_SECONDS;
 }
+
+// Nothing dismisses the question: it is answered, or it runs out.
+const stayOpen = () => {};
 
 const greenButton = "flex-1 rounded-xl bg-green-500 px-4 py-2.5 text-sm font-bold text-[#052e16] hover:bg-green-400";
 
@@ -58,31 +62,27 @@ export function ChallengeModal({ challenge, onReject, onApprove, onExpired }: Ch
     setTimeout(() => onApproveRef.current(), LEAVING_MS);
   }
 
+  // A modal dialog of the kit's kind, so that it comes on top of an open drawer and takes the focus
+  // and the pointer from it until it is answered.
   if (step === "leaving") {
     return (
-      <motion.div
-        role="dialog"
-        aria-modal="true"
-        aria-label="Sesi Anda Berakhir"
-        initial={{ opacity: 0, y: 20 }}
-        animate={{ opacity: 1, y: 0 }}
-        className="fixed inset-0 z-[100] flex flex-col items-center justify-center gap-3 bg-white text-center"
-      >
-        <span className="text-5xl">👋</span>
-        <h2 className="text-2xl font-extrabold text-slate-900">Sesi Anda Berakhir</h2>
-        <p className="max-w-sm text-sm text-slate-500">Anda telah mengizinkan perangkat lain untuk masuk. Sampai jumpa!</p>
-      </motion.div>
+      <Dialog static open onClose={stayOpen} aria-label="Sesi Anda Berakhir" className="fixed inset-0 z-[100]">
+        <motion.div
+          initial={{ opacity: 0, y: 20 }}
+          animate={{ opacity: 1, y: 0 }}
+          className="flex h-full w-full flex-col items-center justify-center gap-3 bg-white text-center"
+        >
+          <span className="text-5xl">👋</span>
+          <h2 className="text-2xl font-extrabold text-slate-900">Sesi Anda Berakhir</h2>
+          <p className="max-w-sm text-sm text-slate-500">Anda telah mengizinkan perangkat lain untuk masuk. Sampai jumpa!</p>
+        </motion.div>
+      </Dialog>
     );
   }
 
   const notify = step === "notify";
   return (
-    <div
-      role="dialog"
-      aria-modal="true"
-      aria-labelledby="challenge-title"
-      className="fixed inset-0 z-[100] flex items-center justify-center bg-black/50 p-4"
-    >
+    <Dialog static open onClose={stayOpen} className="fixed inset-0 z-[100] flex items-center justify-center bg-black/50 p-4">
       <motion.div
         key={step}
         initial={notify ? { opacity: 0, scale: 0.95, y: 20 } : { opacity: 0, scale: 0.95 }}
@@ -92,16 +92,20 @@ export function ChallengeModal({ challenge, onReject, onApprove, onExpired }: Ch
         <span className="flex h-14 w-14 items-center justify-center rounded-full bg-amber-100 text-2xl">{notify ? "🔐" : "⚠️"}</span>
         {notify ? (
           <>
-            <h2 id="challenge-title" className="text-lg font-extrabold">
+            <DialogTitle id="challenge-title" className="text-lg font-extrabold">
               Ada yang mencoba masuk!
-            </h2>
+            </DialogTitle>
             <p className="text-sm text-slate-600">Seseorang mencoba login ke akun Anda sekarang.</p>
             <p className="text-sm font-semibold text-amber-600">Bukan Anda? Segera tolak dan ganti password.</p>
             <p className="text-xs text-slate-500">
               Otomatis ditolak dalam <strong data-testid="challenge-seconds">{seconds}</strong> detik
             </p>
             <div className="mt-2 flex w-full gap-3">
-              <button type="button" onClick={onReject} className="flex-1 rounded-xl bg-red-500 px-4 py-2.5 text-sm font-bold text-white hover:bg-red-600">
+              <button
+                type="button"
+                onClick={onReject}
+                className="flex-1 rounded-xl bg-red-500 px-4 py-2.5 text-sm font-bold text-white hover:bg-red-600"
+              >
                 Tolak
               </button>
               <button type="button" onClick={() => setStep("confirm")} className={greenButton}>
@@ -111,9 +115,9 @@ export function ChallengeModal({ challenge, onReject, onApprove, onExpired }: Ch
           </>
         ) : (
           <>
-            <h2 id="challenge-title" className="text-lg font-extrabold">
+            <DialogTitle id="challenge-title" className="text-lg font-extrabold">
               Konfirmasi
-            </h2>
+            </DialogTitle>
             <p className="text-sm text-slate-600">Dengan mengizinkan, Anda akan otomatis keluar dari sesi ini sekarang.</p>
             <div className="mt-2 flex w-full gap-3">
               <button
@@ -130,6 +134,6 @@ export function ChallengeModal({ challenge, onReject, onApprove, onExpired }: Ch
           </>
         )}
       </motion.div>
-    </div>
+    </Dialog>
   );
 }

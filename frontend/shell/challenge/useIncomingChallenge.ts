@@ -1,6 +1,6 @@
 import { useCallback, useEffect, useRef, useState } from "react";
-import { apiClient } from "../apiClient";
-import { listenEvent, type UnlistenFn } from "../host";
+import { apiClient } from "../../lib/apiClient";
+import { listenEvent, type UnlistenFn } from "../../lib/host";
 
 /** The server's challenge object; the front end reads only these two fields. */
 export interface Challenge {

@@ -1,7 +1,7 @@
 import { useState } from "react";
 import { Bell, ChevronDown, LogOut, Monitor, Moon, Sun, type LucideIcon } from "lucide-react";
 import clsx from "clsx";
-import { useAuth } from "../auth/AuthContext";
+import { useAuth } from "../../lib/auth/AuthContext";
 import { useTheme, type ThemeChoice } from "../theme/ThemeProvider";
 import type { FrameAuth } from "./frameAuth";
 

@@ -26,10 +26,7 @@ function entries(name: string): string[] {
 // its marker out of sight.
 function markers(): Array<[string, string]> {
   const shown = Array.from(document.querySelectorAll("[data-marker]")).filter((m) => !m.closest('[aria-hidden="true"]'));
-  return shown.map((m) => [
-    m.parentElement?.textContent ?? "",
-    m.getAttribute("data-marker") ?? "",
-  ]);
+  return shown.map((m) => [m.parentElement?.textContent ?? "", m.getAttribute("data-marker") ?? ""]);
 }
 
 async function openFrame(path: string, role?: string, user?: Record<string, unknown>) {
@@ -47,7 +44,11 @@ describe("sidebar menu", () => {
   afterEach(() => vi.restoreAllMocks());
 
   it.each([
-    ["super_admin", ["Dashboard", "Kas Masjid", "Inventaris", "Agenda", "Laporan", "Zakat", "Tromol"], ["Manajemen Pengguna", "Pengaturan"]],
+    [
+      "super_admin",
+      ["Dashboard", "Kas Masjid", "Inventaris", "Agenda", "Laporan", "Zakat", "Tromol"],
+      ["Manajemen Pengguna", "Pengaturan"],
+    ],
     ["bendahara", ["Dashboard", "Kas Masjid", "Agenda", "Laporan", "Zakat", "Tromol"], []],
     ["sekretaris", ["Dashboard", "Inventaris"], []],
     // Admitted to the tromol routes, yet shown no Tromol group.

@@ -1,5 +1,5 @@
 import type { ReactNode } from "react";
-import { useAuth } from "../auth/AuthContext";
+import { useAuth } from "../../lib/auth/AuthContext";
 import { ChallengeHost } from "../challenge/ChallengeHost";
 import { AppHeader } from "./AppHeader";
 import { frameAuth } from "./frameAuth";

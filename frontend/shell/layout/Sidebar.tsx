@@ -23,7 +23,8 @@ function Marker({ id, rounded }: { id: string; rounded: string }) {
 
 const entryBase = "relative flex w-full items-center gap-3 rounded-xl px-3 py-2.5 text-left transition-colors";
 const activeText = "font-semibold text-emerald-700 dark:text-emerald-400";
-const idleText = "text-slate-500 hover:bg-slate-50 hover:text-slate-700 dark:text-slate-400 dark:hover:bg-slate-800 dark:hover:text-slate-200";
+const idleText =
+  "text-slate-500 hover:bg-slate-50 hover:text-slate-700 dark:text-slate-400 dark:hover:bg-slate-800 dark:hover:text-slate-200";
 
 function PlainEntry({ item, pathname }: { item: MenuItem; pathname: string }) {
   const href = item.href ?? "/";

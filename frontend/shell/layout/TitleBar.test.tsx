@@ -4,8 +4,8 @@ import userEvent from "@testing-library/user-event";
 import { QueryClientProvider } from "@tanstack/react-query";
 import { installFakeBridge } from "../../test/fakeBridge";
 import { signedInStatus, signedOutStatus } from "../../test/renderApp";
-import { AuthProvider, useAuth } from "../auth/AuthContext";
-import { createQueryClient } from "../queryClient";
+import { AuthProvider, useAuth } from "../../lib/auth/AuthContext";
+import { createQueryClient } from "../../lib/queryClient";
 import { CLOSE_QUESTION, TitleBar } from "./TitleBar";
 
 // Shows when the start-up check has answered, so a test presses Close in a settled state.
@@ -64,9 +64,7 @@ describe("TitleBar", () => {
     await screen.findByText("signed in");
     await userEvent.click(screen.getByTitle("Close"));
     await userEvent.click(await screen.findByRole("button", { name: "Konfirmasi" }));
-    await waitFor(() =>
-      expect(window.alert).toHaveBeenCalledWith("Error menutup window: Command plugin:window|close not allowed by ACL"),
-    );
+    await waitFor(() => expect(window.alert).toHaveBeenCalledWith("Error menutup window: Command plugin:window|close not allowed by ACL"));
     expect(screen.getByText("Tutup Aplikasi?")).toBeInTheDocument();
   });
 

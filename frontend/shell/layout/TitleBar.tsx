@@ -1,14 +1,13 @@
 import { useState } from "react";
 import { Minus, Square, X } from "lucide-react";
-import { ConfirmModal } from "../../ui";
-import { useAuth } from "../auth/AuthContext";
-import { closeWindow, minimizeWindow, toggleMaximizeWindow, windowDragRegion } from "../host";
+import { ConfirmModal } from "../../ui/forms/ConfirmModal";
+import { useAuth } from "../../lib/auth/AuthContext";
+import { closeWindow, minimizeWindow, toggleMaximizeWindow, windowDragRegion } from "../../lib/host";
 
 const button =
   "flex h-8 w-11 items-center justify-center rounded-lg text-slate-500 hover:bg-slate-100 dark:text-slate-400 dark:hover:bg-slate-800";
 
-export const CLOSE_QUESTION =
-  "Apakah Anda yakin ingin menutup aplikasi Sorvek Desktop? Data yang sedang diproses mungkin tidak tersimpan.";
+export const CLOSE_QUESTION = "Apakah Anda yakin ingin menutup aplikasi Sorvek Desktop? Data yang sedang diproses mungkin tidak tersimpan.";
 
 /**
  * The window's own title bar: it carries the drag region and the window buttons of the
@@ -39,7 +38,12 @@ export function TitleBar() {
         <button type="button" title="Minimize" className={button} onClick={() => minimizeWindow().catch((e: unknown) => console.error(e))}>
           <Minus className="h-4 w-4" strokeWidth={2.5} />
         </button>
-        <button type="button" title="Maximize" className={button} onClick={() => toggleMaximizeWindow().catch((e: unknown) => console.error(e))}>
+        <button
+          type="button"
+          title="Maximize"
+          className={button}
+          onClick={() => toggleMaximizeWindow().catch((e: unknown) => console.error(e))}
+        >
           <Square className="h-[13px] w-[13px]" strokeWidth={2.5} />
         </button>
         <button

@@ -1,4 +1,4 @@
-import type { User } from "../auth/types";
+import type { User } from "../../lib/auth/types";
 
 /** What the frame shows of the user; every field has a fallback for a frame rendered without one. */
 export interface FrameAuth {

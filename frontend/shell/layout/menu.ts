@@ -1,5 +1,5 @@
-// The sidebar's entries, as data. A feature that brings a page adds its entry here; an entry whose
-// page does not exist yet still shows and leads to the not-found page.
+// The sidebar's entries, as data; their roles live in lib/access.ts. A feature that brings a page adds
+// its entry here; an entry whose page does not exist yet still shows and leads to the not-found page.
 import {
   CircleUser,
   Archive,
@@ -12,10 +12,11 @@ import {
   Wallet,
   type LucideIcon,
 } from "lucide-react";
-import type { UserRole } from "../auth/types";
+import { isAllowed, menuRoles, type Roles } from "../../lib/access";
 
+export { isAllowed };
 /** "all" admits every role, also one that is none of the four. */
-export type MenuRoles = readonly (UserRole | "all")[];
+export type MenuRoles = Roles;
 
 export interface SubMenuItem {
   title: string;
@@ -34,47 +35,41 @@ export interface MenuItem {
   subMenus?: readonly SubMenuItem[];
 }
 
-const TREASURY: readonly UserRole[] = ["super_admin", "bendahara"];
-const ZAKAT: readonly UserRole[] = ["super_admin", "bendahara", "petugas_zakat"];
+// The roles of each entry come from the one access table, keyed by the entry's path.
+const sub = (title: string, href: keyof typeof menuRoles): SubMenuItem => ({ title, href, roles: menuRoles[href] });
+const entry = (title: string, href: keyof typeof menuRoles, icon: LucideIcon): MenuItem => ({ title, href, icon, roles: menuRoles[href] });
 
 export const menuItems: readonly MenuItem[] = [
-  { title: "Dashboard", href: "/dashboard", icon: LayoutDashboard, roles: ["all"] },
-  { title: "Kas Masjid", href: "/kas", icon: Wallet, roles: TREASURY },
-  { title: "Inventaris", href: "/inventaris", icon: Archive, roles: ["super_admin", "sekretaris"] },
-  { title: "Agenda", href: "/agenda", icon: Calendar, roles: ["super_admin", "bendahara", "petugas_zakat"] },
-  { title: "Laporan", href: "/laporan", icon: FileText, roles: TREASURY },
+  entry("Dashboard", "/dashboard", LayoutDashboard),
+  entry("Kas Masjid", "/kas", Wallet),
+  entry("Inventaris", "/inventaris", Archive),
+  entry("Agenda", "/agenda", Calendar),
+  entry("Laporan", "/laporan", FileText),
   {
     title: "Zakat",
     icon: CircleUser,
-    roles: ZAKAT,
+    roles: menuRoles["/zakat"],
     basePath: "/zakat",
     subMenus: [
-      { title: "Muzakki", href: "/zakat/muzakki", roles: ZAKAT },
-      { title: "Mustahiq", href: "/zakat/mustahiq", roles: ZAKAT },
-      { title: "Penerimaan", href: "/zakat/penerimaan", roles: ZAKAT },
-      { title: "Penyaluran", href: "/zakat/penyaluran", roles: ZAKAT },
+      sub("Muzakki", "/zakat/muzakki"),
+      sub("Mustahiq", "/zakat/mustahiq"),
+      sub("Penerimaan", "/zakat/penerimaan"),
+      sub("Penyaluran", "/zakat/penyaluran"),
     ],
   },
   {
     title: "Tromol",
     icon: Box,
-    roles: TREASURY,
+    roles: menuRoles["/tromol"],
     basePath: "/tromol",
-    subMenus: [
-      { title: "Daftar Kotak", href: "/tromol", roles: TREASURY },
-      { title: "Riwayat", href: "/tromol/history", roles: TREASURY },
-    ],
+    subMenus: [sub("Daftar Kotak", "/tromol"), sub("Riwayat", "/tromol/history")],
   },
 ];
 
 export const bottomMenuItems: readonly MenuItem[] = [
-  { title: "Manajemen Pengguna", href: "/user-management", icon: ShieldCheck, roles: ["super_admin"] },
-  { title: "Pengaturan", href: "/settings", icon: Settings, roles: ["super_admin"] },
+  entry("Manajemen Pengguna", "/user-management", ShieldCheck),
+  entry("Pengaturan", "/settings", Settings),
 ];
-
-export function isAllowed(roles: MenuRoles, role: string): boolean {
-  return roles.some((r) => r === "all" || r === role);
-}
 
 /** Exact, or a plain prefix test without a segment boundary ("/kas" is active on "/kasir"). */
 export function isActive(path: string, current: string, exact = false): boolean {

@@ -1,49 +1,56 @@
-import type { ReactElement } from "react";
+import { lazy, Suspense, type ComponentType, type LazyExoticComponent, type ReactNode } from "react";
 import { Navigate, Route, Routes } from "react-router";
+import { routeRoles, type Roles } from "../../lib/access";
+import type { UserRole } from "../../lib/auth/types";
+import type { PageRoute } from "../../lib/pageRoute";
+import { recordsRoutes } from "../../pages/records/routes";
+import { zakatRoutes } from "../../pages/zakat/routes";
 import { LoginPage } from "../auth/LoginPage";
 import { LoginWaiting } from "../auth/LoginWaiting";
-import type { UserRole } from "../auth/types";
 import { ErrorPage } from "../ErrorPage";
-import { DashboardPage } from "../../pages/records";
-import { MuzakkiPage, MustahiqPage, ZakatDistributionsPage, ZakatReceiptsPage } from "../../pages/zakat";
-import { ProtectedRoute, RoleRoute } from "./guards";
+import { FullScreenLoader, ProtectedRoute, RequireRole } from "./guards";
 
-export const ZAKAT_ROLES: readonly UserRole[] = ["super_admin", "bendahara", "petugas_zakat"];
-export const FINANCE_ROLES: readonly UserRole[] = ["super_admin", "bendahara"];
-export const INVENTORY_ROLES: readonly UserRole[] = ["super_admin", "sekretaris"];
-export const ADMIN_ROLES: readonly UserRole[] = ["super_admin"];
+export { ZAKAT_ROLES, FINANCE_ROLES, INVENTORY_ROLES, ADMIN_ROLES } from "../../lib/access";
 
-interface PageRoute {
-  path: string;
-  element: ReactElement;
+/** Every page family's routes. A family adds its list here; its roles live in lib/access.ts. */
+const pageRoutes: readonly PageRoute[] = [...recordsRoutes, ...zakatRoutes];
+
+// The signed-in frame is loaded only once someone is signed in: the sign-in screens do not need it.
+const AppLayout = lazy(() => import("../layout/AppLayout").then((m) => ({ default: m.AppLayout })));
+
+interface LoadedRoute extends PageRoute {
+  Page: LazyExoticComponent<ComponentType>;
 }
 
-// The guarded pages, group by group. A feature adds its page to its group here; a group left
-// empty still guards nothing and costs nothing.
-const signedIn: PageRoute[] = [
-  { path: "/dashboard", element: <DashboardPage /> },
-  // "/profile"
-];
-const zakatGroup: PageRoute[] = [
-  // "/agenda"
-  { path: "/zakat/muzakki", element: <MuzakkiPage /> },
-  { path: "/zakat/mustahiq", element: <MustahiqPage /> },
-  { path: "/zakat/penerimaan", element: <ZakatReceiptsPage /> },
-  { path: "/zakat/penyaluran", element: <ZakatDistributionsPage /> },
-  // "/tromol", "/tromol/history", "/tromol/input"
-];
-const financeGroup: PageRoute[] = [
-  // "/kas", "/laporan"
-];
-const inventoryGroup: PageRoute[] = [
-  // "/inventaris"
-];
-const adminGroup: PageRoute[] = [
-  // "/settings", "/user-management"
-];
+// Each page is its own chunk, fetched the first time its route is shown.
+const loadedRoutes: readonly LoadedRoute[] = pageRoutes.map((route) => ({
+  ...route,
+  Page: lazy(() => route.load().then((page) => ({ default: page }))),
+}));
 
-function pages(list: PageRoute[]) {
-  return list.map((r) => <Route key={r.path} path={r.path} element={r.element} />);
+function Guard({ roles, children }: { roles: Roles; children: ReactNode }) {
+  if (roles.includes("all")) return <>{children}</>;
+  return <RequireRole roles={roles as readonly UserRole[]}>{children}</RequireRole>;
+}
+
+function FramedPage({ route }: { route: LoadedRoute }) {
+  const { Page } = route;
+  return (
+    <Guard roles={routeRoles[route.path]}>
+      <Suspense fallback={<FullScreenLoader />}>
+        {route.bare ? (
+          <Page />
+        ) : (
+          // Keyed by the path: every page gets a frame of its own, as if it rendered it itself.
+          <AppLayout key={route.path} title={route.title}>
+            <Suspense fallback={null}>
+              <Page />
+            </Suspense>
+          </AppLayout>
+        )}
+      </Suspense>
+    </Guard>
+  );
 }
 
 /** Every path of the front end with its guard. */
@@ -54,11 +61,9 @@ export function AppRoutes() {
       <Route path="/login" element={<LoginPage />} />
       <Route path="/login/waiting" element={<LoginWaiting />} />
       <Route element={<ProtectedRoute />}>
-        {pages(signedIn)}
-        <Route element={<RoleRoute roles={ZAKAT_ROLES} />}>{pages(zakatGroup)}</Route>
-        <Route element={<RoleRoute roles={FINANCE_ROLES} />}>{pages(financeGroup)}</Route>
-        <Route element={<RoleRoute roles={INVENTORY_ROLES} />}>{pages(inventoryGroup)}</Route>
-        <Route element={<RoleRoute roles={ADMIN_ROLES} />}>{pages(adminGroup)}</Route>
+        {loadedRoutes.map((route) => (
+          <Route key={route.path} path={route.path} element={<FramedPage route={route} />} />
+        ))}
       </Route>
       <Route path="*" element={<ErrorPage />} />
     </Routes>

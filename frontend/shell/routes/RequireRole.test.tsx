@@ -4,8 +4,8 @@ import { QueryClientProvider } from "@tanstack/react-query";
 import { createMemoryRouter, RouterProvider } from "react-router";
 import { installFakeBridge } from "../../test/fakeBridge";
 import { signedInStatus } from "../../test/renderApp";
-import { AuthProvider } from "../auth/AuthContext";
-import { createQueryClient } from "../queryClient";
+import { AuthProvider } from "../../lib/auth/AuthContext";
+import { createQueryClient } from "../../lib/queryClient";
 import { ADMIN_ROLES, FINANCE_ROLES, INVENTORY_ROLES, ZAKAT_ROLES } from "./AppRoutes";
 import { ProtectedRoute, RoleRoute } from "./guards";
 

@@ -1,7 +1,7 @@
 import type { ReactNode } from "react";
 import { Navigate, Outlet } from "react-router";
-import { useAuth } from "../auth/AuthContext";
-import type { UserRole } from "../auth/types";
+import { useAuth } from "../../lib/auth/AuthContext";
+import type { UserRole } from "../../lib/auth/types";
 
 /** The waiting screen of both guards; always light, whatever the theme. */
 export function FullScreenLoader() {

@@ -65,7 +65,7 @@ describe("SyncStatusCard", () => {
     }
   });
 
-  it("counts any payload but exactly \"online\" as offline, and hides again when all is clear", async () => {
+  it('counts any payload but exactly "online" as offline, and hides again when all is clear', async () => {
     const bridge = await mount(() => ({ pending: 0, failed: 0 }));
     act(() => bridge.emit("network-status", "Online"));
     expect(await screen.findByText("Mode Offline Aktif")).toBeInTheDocument();

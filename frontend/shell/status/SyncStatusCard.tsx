@@ -1,6 +1,6 @@
 import { CircleAlert, CloudOff, RefreshCw } from "lucide-react";
 import clsx from "clsx";
-import { useNetworkStatus } from "./useNetworkStatus";
+import { useNetworkStatus } from "../../lib/useNetworkStatus";
 import { useSyncStatus } from "./useSyncStatus";
 
 const pill = "min-w-6 rounded-full px-2 py-0.5 text-center text-[10px] font-bold";

@@ -1,5 +1,5 @@
 import { useEffect, useState } from "react";
-import { invokeCommand, listenEvent, type UnlistenFn } from "../host";
+import { invokeCommand, listenEvent, type UnlistenFn } from "../../lib/host";
 
 export interface SyncStatus {
   pending: number;

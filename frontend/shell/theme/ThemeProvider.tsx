@@ -1,5 +1,5 @@
 import { createContext, useCallback, useContext, useEffect, useMemo, useState, type ReactNode } from "react";
-import { setWindowTheme } from "../host";
+import { setWindowTheme } from "../../lib/host";
 
 export type ThemeChoice = "light" | "dark" | "system";
 

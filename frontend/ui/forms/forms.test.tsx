@@ -92,7 +92,7 @@ describe("Select", () => {
     await waitFor(() => expect(screen.queryByRole("listbox")).toBeNull());
     await userEvent.click(screen.getByRole("button"));
     expect(screen.getByRole("listbox")).toBeInTheDocument();
-    fireEvent.mouseDown(screen.getByText("luar"));
+    await userEvent.click(screen.getByText("luar"));
     await waitFor(() => expect(screen.queryByRole("listbox")).toBeNull());
   });
 });

@@ -8,7 +8,13 @@ export interface DataTableColumn<T> {
   headerClassName?: string;
   cellClassName?: string | ((row: T) => string);
   render: (row: T) => ReactNode;
+  /** Keeps the column at the table's right edge while the rest scrolls sideways (a row's buttons). */
+  stickyRight?: boolean;
 }
+
+const stickyCell =
+  "sticky right-0 z-[1] bg-white shadow-[-8px_0_8px_-8px_rgba(15,23,42,0.15)] group-hover:bg-slate-50 dark:bg-slate-900 dark:group-hover:bg-slate-800";
+const stickyHead = "sticky right-0 z-[1] bg-slate-50 shadow-[-8px_0_8px_-8px_rgba(15,23,42,0.15)] dark:bg-slate-800";
 
 export interface DataTableProps<T> {
   columns: DataTableColumn<T>[];
@@ -53,7 +59,11 @@ export function DataTable<T>({
         {columns.map((c) => (
           <td
             key={c.key}
-            className={clsx("px-6 py-4", typeof c.cellClassName === "function" ? c.cellClassName(row) : c.cellClassName)}
+            className={clsx(
+              "px-6 py-4",
+              c.stickyRight && stickyCell,
+              typeof c.cellClassName === "function" ? c.cellClassName(row) : c.cellClassName,
+            )}
           >
             {c.render(row)}
           </td>
@@ -73,7 +83,7 @@ export function DataTable<T>({
   return (
     <div
       className={clsx(
-        "relative overflow-hidden rounded-2xl border border-slate-200 bg-white shadow-sm dark:border-slate-800 dark:bg-slate-900",
+        "relative flex min-h-0 flex-col overflow-hidden rounded-2xl border border-slate-200 bg-white shadow-sm dark:border-slate-800 dark:bg-slate-900",
         className,
       )}
     >
@@ -82,12 +92,12 @@ export function DataTable<T>({
           <div className="h-full w-1/3 animate-[datatable-bar_1s_linear_infinite] bg-green-500" />
         </div>
       ) : null}
-      <div className={clsx("overflow-auto transition-opacity duration-200", refreshing && "opacity-60")}>
+      <div className={clsx("min-h-0 flex-1 overflow-auto transition-opacity duration-200", refreshing && "opacity-60")}>
         <table className={clsx("w-full whitespace-nowrap text-left", tableFixed && "table-fixed")}>
           <thead className="sticky top-0 z-10 bg-slate-50 text-xs font-semibold uppercase tracking-wider text-slate-500 dark:bg-slate-800 dark:text-slate-400">
             <tr>
               {columns.map((c) => (
-                <th key={c.key} className={clsx("px-6 py-4", c.width, c.headerClassName)}>
+                <th key={c.key} className={clsx("px-6 py-4", c.width, c.stickyRight && stickyHead, c.headerClassName)}>
                   {c.header}
                 </th>
               ))}

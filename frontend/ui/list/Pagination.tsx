@@ -8,6 +8,13 @@ export interface PaginationProps {
   total: number;
   onPageChange: (page: number) => void;
   className?: string;
+  /** Shown also for an empty list of one page. */
+  alwaysShown?: boolean;
+  /**
+   * The page the arrows step from, when it is not the shown one (a page number in the address that
+   * the reply did not confirm); a step beyond the first or the last page does nothing.
+   */
+  stepFrom?: number;
 }
 
 export function pageWindow(currentPage: number, lastPage: number): number[] {
@@ -17,10 +24,15 @@ export function pageWindow(currentPage: number, lastPage: number): number[] {
 }
 
 const arrow =
-  "flex h-8 w-8 items-center justify-center rounded-lg border border-slate-200 bg-white hover:bg-slate-50 disabled:cursor-not-allowed disabled:opacity-40 dark:border-slate-700 dark:bg-slate-900";
+  "flex h-8 w-8 items-center justify-center rounded-lg border border-slate-200 bg-white hover:bg-slate-50 disabled:cursor-not-allowed disabled:opacity-40 dark:border-slate-700 dark:bg-slate-900 dark:hover:bg-slate-800";
 
-export function Pagination({ currentPage, lastPage, total, onPageChange, className }: PaginationProps) {
-  if (lastPage <= 1 && total === 0) return null;
+export function Pagination({ currentPage, lastPage, total, onPageChange, className, alwaysShown = false, stepFrom }: PaginationProps) {
+  if (!alwaysShown && lastPage <= 1 && total === 0) return null;
+  const step = (delta: number) => {
+    const from = stepFrom !== undefined && Number.isFinite(stepFrom) ? stepFrom : currentPage;
+    const target = from + delta;
+    if (target >= 1 && target <= lastPage) onPageChange(target);
+  };
   return (
     <div
       className={clsx(
@@ -28,11 +40,11 @@ export function Pagination({ currentPage, lastPage, total, onPageChange, classNa
         className,
       )}
     >
-      <p>
+      <p data-testid="pager-text">
         <b>{total}</b> data · Halaman <b>{currentPage}</b> dari <b>{lastPage}</b>
       </p>
       <div className="flex items-center gap-1">
-        <button type="button" aria-label="Sebelumnya" className={arrow} disabled={currentPage <= 1} onClick={() => onPageChange(currentPage - 1)}>
+        <button type="button" aria-label="Sebelumnya" className={arrow} disabled={currentPage <= 1} onClick={() => step(-1)}>
           <ChevronLeft className="h-4 w-4" />
         </button>
         <AnimatePresence mode="popLayout" initial={false}>
@@ -53,14 +65,14 @@ export function Pagination({ currentPage, lastPage, total, onPageChange, classNa
                 "h-8 w-8 rounded-lg text-sm font-bold",
                 p === currentPage
                   ? "cursor-default bg-emerald-600 text-white"
-                  : "border border-slate-200 bg-white hover:bg-slate-50 dark:border-slate-700 dark:bg-slate-900",
+                  : "border border-slate-200 bg-white hover:bg-slate-50 dark:border-slate-700 dark:bg-slate-900 dark:hover:bg-slate-800",
               )}
             >
               {p}
             </motion.button>
           ))}
         </AnimatePresence>
-        <button type="button" aria-label="Berikutnya" className={arrow} disabled={currentPage >= lastPage} onClick={() => onPageChange(currentPage + 1)}>
+        <button type="button" aria-label="Berikutnya" className={arrow} disabled={currentPage >= lastPage} onClick={() => step(1)}>
           <ChevronRight className="h-4 w-4" />
         </button>
       </div>

@@ -124,3 +124,31 @@ export function WidgetEmptyState({ icon: Icon, title, description, className }: 
     </div>
   );
 }
+
+/** The white panel that stands in for a table while its first load runs. */
+export function LoadingPanel({ text = "Memuat Data..." }: { text?: string }) {
+  return (
+    <div className="flex min-h-[400px] flex-1 items-center justify-center rounded-2xl border border-slate-200 bg-white dark:border-slate-800 dark:bg-slate-900">
+      <p className="animate-pulse text-sm font-bold text-slate-400">{text}</p>
+    </div>
+  );
+}
+
+export interface EmptyRowProps {
+  icon: LucideIcon;
+  title: string;
+  text: string;
+}
+
+/** A table's empty row with an icon, a title and a line of text. */
+export function EmptyRow({ icon: Icon, title, text }: EmptyRowProps) {
+  return (
+    <div className="flex flex-col items-center justify-center gap-3 py-14 text-center whitespace-normal">
+      <span className="flex h-16 w-16 items-center justify-center rounded-full bg-slate-50 dark:bg-slate-800">
+        <Icon className="h-8 w-8 text-slate-300" />
+      </span>
+      <h3 className="text-sm font-bold text-slate-700 dark:text-slate-300">{title}</h3>
+      <p className="max-w-sm text-sm text-slate-500">{text}</p>
+    </div>
+  );
+}

@@ -1,9 +1,13 @@
 export { useUrlFilters, nextQuery, type FilterValue } from "./useUrlFilters";
 export { useDebouncedSearch } from "./useDebouncedSearch";
 export { PageHeader, type PageHeaderProps } from "./PageHeader";
+export { ListPageFrame, HeaderDates, type ListPageFrameProps } from "./ListPageFrame";
 export { FilterBar, type FilterBarProps } from "./FilterBar";
+export { BarButton, BarDivider, type BarButtonProps } from "./BarButton";
 export { DataTable, type DataTableColumn, type DataTableProps } from "./DataTable";
+export { RowAction, RowActions, type RowActionProps } from "./RowActions";
 export { Pagination, pageWindow, type PaginationProps } from "./Pagination";
+export { useDeleteConfirm, DeleteConfirm, type ConfirmState, type DeleteConfirmProps } from "./DeleteConfirm";
 export {
   EmptyState,
   ErrorState,
@@ -11,8 +15,11 @@ export {
   Card,
   CardHeader,
   WidgetEmptyState,
+  LoadingPanel,
+  EmptyRow,
   type EmptyStateProps,
   type ErrorStateProps,
   type CardHeaderProps,
   type WidgetEmptyStateProps,
+  type EmptyRowProps,
 } from "./States";

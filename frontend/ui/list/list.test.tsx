@@ -5,11 +5,21 @@ import { DataTable, EmptyState, nextQuery, Pagination, useDebouncedSearch, useUr
 
 describe("applyFilters", () => {
   it.each([
-    { name: "a search resets the page and goes last", query: "page=3&type=in", changes: { search: "kas" }, expected: "page=1&type=in&search=kas" },
+    {
+      name: "a search resets the page and goes last",
+      query: "page=3&type=in",
+      changes: { search: "kas" },
+      expected: "page=1&type=in&search=kas",
+    },
     { name: "semua removes the key", query: "page=3&type=in", changes: { type: "semua" }, expected: "page=1" },
     { name: "the empty text removes the key", query: "page=3&type=in", changes: { type: "" }, expected: "page=1" },
     { name: "only the page keeps the rest", query: "page=3&type=in", changes: { page: 4 }, expected: "page=4&type=in" },
-    { name: "a page given with a filter is still reset", query: "type=in", changes: { search: "a b", page: 3 }, expected: "type=in&search=a+b&page=1" },
+    {
+      name: "a page given with a filter is still reset",
+      query: "type=in",
+      changes: { search: "a b", page: 3 },
+      expected: "type=in&search=a+b&page=1",
+    },
     { name: "0 and false are kept as text", query: "", changes: { min: 0, done: false }, expected: "min=0&done=false&page=1" },
     { name: "null and undefined remove", query: "a=1&b=2", changes: { a: null, b: undefined }, expected: "page=1" },
   ])("$name", ({ query, changes, expected }) => {
@@ -25,10 +35,16 @@ describe("applyFilters", () => {
       where = loc.pathname + loc.search;
       return null;
     }
-    const router = createMemoryRouter([{ path: "/kas", element: <Probe /> }, { path: "/", element: null }], {
-      initialEntries: ["/", "/kas?type=in"],
-      initialIndex: 1,
-    });
+    const router = createMemoryRouter(
+      [
+        { path: "/kas", element: <Probe /> },
+        { path: "/", element: null },
+      ],
+      {
+        initialEntries: ["/", "/kas?type=in"],
+        initialIndex: 1,
+      },
+    );
     render(<RouterProvider router={router} />);
     expect([filters.page, filters.getParam("page"), filters.sort, filters.order]).toEqual(["1", "", "", ""]);
     await act(async () => filters.applyFilters({ search: "zakat" }));

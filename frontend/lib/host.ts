@@ -14,8 +14,7 @@ declare global {
 }
 
 /** What every rejected call gives when the page runs outside the desktop window (a plain browser). */
-export const NO_HOST_TEXT =
-  "Aplikasi desktop tidak terhubung: halaman ini dibuka di luar jendela Sorvek.";
+export const NO_HOST_TEXT = "Aplikasi desktop tidak terhubung: halaman ini dibuka di luar jendela Sorvek.";
 
 const WINDOW_LABEL = "main";
 
@@ -34,10 +33,7 @@ function asText(reason: unknown): unknown {
  * Calls one host command. Resolves with its JSON value; rejects with the command's error text, or
  * with the shell's own text when it refuses the call.
  */
-export async function invokeCommand<T = unknown>(
-  cmd: string,
-  args: Record<string, unknown> = {},
-): Promise<T> {
+export async function invokeCommand<T = unknown>(cmd: string, args: Record<string, unknown> = {}): Promise<T> {
   const ipc = bridge();
   if (!ipc) throw NO_HOST_TEXT;
   try {
@@ -59,10 +55,7 @@ export type UnlistenFn = () => Promise<void>;
  * Subscribes to a host event for any target. Resolves with the unsubscribe function once the host
  * has registered the listener.
  */
-export async function listenEvent<T = unknown>(
-  event: string,
-  handler: (event: HostEvent<T>) => void,
-): Promise<UnlistenFn> {
+export async function listenEvent<T = unknown>(event: string, handler: (event: HostEvent<T>) => void): Promise<UnlistenFn> {
   const ipc = bridge();
   if (!ipc) throw NO_HOST_TEXT;
   const callbackId = ipc.transformCallback((raw) => handler(raw as HostEvent<T>));

@@ -1,14 +1,6 @@
 import { describe, expect, it } from "vitest";
 import { installFakeBridge } from "../test/fakeBridge";
-import {
-  askDialog,
-  checkForUpdate,
-  invokeCommand,
-  listenEvent,
-  NO_HOST_TEXT,
-  setWindowTheme,
-  windowDragRegion,
-} from "./host";
+import { askDialog, checkForUpdate, invokeCommand, listenEvent, NO_HOST_TEXT, setWindowTheme, windowDragRegion } from "./host";
 
 describe("host bindings", () => {
   it("rejects with a clear text when the page runs outside the desktop window", async () => {
@@ -84,9 +76,6 @@ describe("host bindings", () => {
     press(2);
     press(1, 2);
     press(1, 0, document.createElement("button"));
-    expect(bridge.calls.map((c) => c.cmd)).toEqual([
-      "plugin:window|start_dragging",
-      "plugin:window|internal_toggle_maximize",
-    ]);
+    expect(bridge.calls.map((c) => c.cmd)).toEqual(["plugin:window|start_dragging", "plugin:window|internal_toggle_maximize"]);
   });
 });

@@ -35,10 +35,38 @@ describe("apiClient", () => {
 
   const failures: Array<{ name: string; method: "GET" | "POST"; path: string; reason: unknown; status: number; event: boolean }> = [
     { name: "Unauthorized raises the event", method: "GET", path: "/kas?page=1", reason: "Unauthorized", status: 401, event: true },
-    { name: "a text holding 401 is 401 without the event", method: "GET", path: "/kas", reason: "API Error (401 Unauthorized): {}", status: 401, event: false },
-    { name: "a 403 is 500 without the event", method: "GET", path: "/kas", reason: "API Error (403 Forbidden): no", status: 500, event: false },
-    { name: "a transport error is 500", method: "POST", path: "/auth/login", reason: "Couldn't connect to server", status: 500, event: false },
-    { name: "the logout's own Unauthorized raises nothing", method: "POST", path: "/auth/logout", reason: "Unauthorized", status: 401, event: false },
+    {
+      name: "a text holding 401 is 401 without the event",
+      method: "GET",
+      path: "/kas",
+      reason: "API Error (401 Unauthorized): {}",
+      status: 401,
+      event: false,
+    },
+    {
+      name: "a 403 is 500 without the event",
+      method: "GET",
+      path: "/kas",
+      reason: "API Error (403 Forbidden): no",
+      status: 500,
+      event: false,
+    },
+    {
+      name: "a transport error is 500",
+      method: "POST",
+      path: "/auth/login",
+      reason: "Couldn't connect to server",
+      status: 500,
+      event: false,
+    },
+    {
+      name: "the logout's own Unauthorized raises nothing",
+      method: "POST",
+      path: "/auth/logout",
+      reason: "Unauthorized",
+      status: 401,
+      event: false,
+    },
     { name: "a non-text rejection is 500", method: "GET", path: "/x", reason: { odd: true }, status: 500, event: false },
   ];
   it.each(failures)("$name", async ({ method, path, reason, status, event }) => {

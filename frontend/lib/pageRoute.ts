@@ -1,0 +1,15 @@
+// How a page family tells the route table about its pages. Each family exports a list of these from
+// its own `routes.ts`; the table loads every page lazily, as its own chunk, wraps it in the signed-in
+// frame with the given header title and guards it with the roles of its path (lib/access.ts).
+import type { ComponentType } from "react";
+import type { GuardedPath } from "./access";
+
+export interface PageRoute {
+  path: GuardedPath;
+  /** The frame header's title. */
+  title: string;
+  /** Loads the page's module and picks the page from it: `() => import("./KasPage").then((m) => m.KasPage)`. */
+  load: () => Promise<ComponentType>;
+  /** A page that fills the window itself, without the sidebar and header frame. */
+  bare?: boolean;
+}

@@ -1,0 +1,88 @@
+import type { ReactNode } from "react";
+import { LoaderCircle, type LucideIcon } from "lucide-react";
+import clsx from "clsx";
+import { Skeleton } from "../list/States";
+
+export type StatTone = "green" | "red" | "blue" | "orange" | "slate";
+
+const tiles: Record<StatTone, string> = {
+  green: "bg-emerald-50 text-emerald-600 dark:bg-emerald-500/10 dark:text-emerald-400",
+  red: "bg-red-50 text-red-600 dark:bg-red-500/10 dark:text-red-400",
+  blue: "bg-blue-50 text-blue-600 dark:bg-blue-500/10 dark:text-blue-400",
+  orange: "bg-orange-50 text-orange-600 dark:bg-orange-500/10 dark:text-orange-400",
+  slate: "bg-slate-100 text-slate-600 dark:bg-slate-800 dark:text-slate-300",
+};
+
+export const statFigureColours: Record<StatTone, string> = {
+  green: "text-emerald-600 dark:text-emerald-400",
+  red: "text-red-600 dark:text-red-400",
+  blue: "text-blue-600 dark:text-blue-400",
+  orange: "text-orange-600 dark:text-orange-400",
+  slate: "text-slate-900 dark:text-slate-100",
+};
+
+export interface StatCardProps {
+  icon: LucideIcon;
+  /** The colour of the icon's tile. */
+  tone: StatTone;
+  label: ReactNode;
+  figure: ReactNode;
+  /** The figure's colour; the label's text colour by default. */
+  figureTone?: StatTone;
+  /** Shown at the top right while not fetching. */
+  badge?: string;
+  loading?: boolean;
+  isFetching?: boolean;
+  className?: string;
+}
+
+/** One figure card: an icon tile, a label and a figure, with its loading and refreshing looks. */
+export function StatCard({
+  icon: Icon,
+  tone,
+  label,
+  figure,
+  figureTone = "slate",
+  badge,
+  loading = false,
+  isFetching = false,
+  className,
+}: StatCardProps) {
+  return (
+    <div
+      data-testid="stat-card"
+      className={clsx(
+        "relative flex min-w-0 flex-col gap-3 rounded-2xl border border-slate-200 bg-white p-5 shadow-sm dark:border-slate-800 dark:bg-slate-900",
+        className,
+      )}
+    >
+      {isFetching ? (
+        <LoaderCircle data-testid="stat-card-spinner" className="absolute right-4 top-4 h-4 w-4 animate-spin text-slate-400" />
+      ) : badge ? (
+        <span className="absolute right-4 top-4 rounded-full bg-slate-100 px-2 py-0.5 text-[10px] font-bold uppercase text-slate-500 dark:bg-slate-800 dark:text-slate-400">
+          {badge}
+        </span>
+      ) : null}
+      <span className={clsx("flex h-10 w-10 items-center justify-center rounded-xl", tiles[tone])}>
+        <Icon className="h-5 w-5" />
+      </span>
+      <div className="min-w-0">
+        <p className="text-xs font-semibold text-slate-500 dark:text-slate-400">{label}</p>
+        {loading ? (
+          <Skeleton className="mt-2 h-7 w-3/4" />
+        ) : (
+          <p
+            data-testid="stat-figure"
+            className={clsx(
+              "mt-1 truncate text-xl font-bold transition-opacity",
+              statFigureColours[figureTone],
+              isFetching && "opacity-50",
+            )}
+          >
+            {figure}
+          </p>
+        )}
+      </div>
+    </div>
+  );
+}

@@ -1,0 +1,2 @@
+export { StatCard, statFigureColours, type StatCardProps, type StatTone } from "./StatCard";
+export { KasStatCards, type KasStatCardsProps } from "./KasStatCards";

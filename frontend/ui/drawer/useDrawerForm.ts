@@ -1,0 +1,83 @@
+import { useCallback, useEffect, useRef, useState, type FormEvent } from "react";
+
+export type FieldErrors = Record<string, string>;
+
+export interface DrawerFormOptions<F> {
+  isOpen: boolean;
+  /** The values of a new form. */
+  initial: () => F;
+  /**
+   * The values at each opening, and whenever `source` changes while open (an edited record). Without
+   * it the values outlive a closed drawer; `reset` starts afresh.
+   */
+  fill?: () => F;
+  source?: unknown;
+  /** Turns the values kept from the last opening into this opening's (a default date taken anew). */
+  onOpen?: (form: F) => F;
+  /** Field errors that stop a save before anything is sent, or null. */
+  check?: (form: F) => FieldErrors | null;
+  /** Sends the values; a rejection keeps the drawer open. */
+  save: (form: F) => Promise<unknown>;
+  /** Runs after a successful save, usually the drawer's close. */
+  onSaved?: () => void;
+  /** Starts the next opening afresh after a successful save (for drawers whose values outlive a close). */
+  resetAfterSave?: boolean;
+  /** The errors a failed save shows; by default "Gagal menyimpan data." under the key `form`. */
+  failure?: (reason: unknown) => FieldErrors;
+}
+
+const defaultFailure = (): FieldErrors => ({ form: "Gagal menyimpan data." });
+
+/**
+ * The state of a drawer's form: the values, the field errors and the saving flag, reset at each
+ * opening, and one submit handler that checks, saves once at a time and reports a failure.
+ */
+export function useDrawerForm<F extends object>(options: DrawerFormOptions<F>) {
+  const { isOpen, source } = options;
+  const latest = useRef(options);
+  latest.current = options;
+
+  const [form, setForm] = useState<F>(() => options.initial());
+  const [errors, setErrors] = useState<FieldErrors>({});
+  const [saving, setSaving] = useState(false);
+  const busy = useRef(false);
+  const formRef = useRef(form);
+  formRef.current = form;
+
+  useEffect(() => {
+    if (!isOpen) return;
+    const { fill, onOpen } = latest.current;
+    setErrors({});
+    setSaving(false);
+    if (fill) setForm(fill());
+    else if (onOpen) setForm((f) => onOpen(f));
+  }, [isOpen, source]);
+
+  const set = useCallback(<K extends keyof F>(key: K, value: F[K]) => setForm((f) => ({ ...f, [key]: value })), []);
+  const reset = useCallback(() => setForm(latest.current.initial()), []);
+
+  const submit = useCallback(async (e?: FormEvent<HTMLFormElement>) => {
+    e?.preventDefault();
+    if (busy.current) return;
+    const { check, save, onSaved, resetAfterSave, failure = defaultFailure, initial } = latest.current;
+    const refused = check?.(formRef.current) ?? null;
+    if (refused) {
+      setErrors((prev) => ({ ...prev, ...refused }));
+      return;
+    }
+    busy.current = true;
+    setSaving(true);
+    setErrors({});
+    try {
+      await save(formRef.current);
+      if (resetAfterSave) setForm(initial());
+      onSaved?.();
+    } catch (reason) {
+      setErrors(failure(reason));
+    } finally {
+      busy.current = false;
+      setSaving(false);
+    }
+  }, []);
+  return { form, set, setForm, reset, errors, setErrors, saving, submit };
+}

@@ -1,0 +1,31 @@
+import type { ReactNode, TextareaHTMLAttributes } from "react";
+import clsx from "clsx";
+import { InputLabel } from "./InputLabel";
+
+/** A labelled form field: the label (bound to the control by `htmlFor`) above the control. */
+export function Field({
+  label,
+  htmlFor,
+  children,
+  className,
+}: {
+  label: string;
+  htmlFor?: string;
+  children: ReactNode;
+  className?: string;
+}) {
+  return (
+    <div className={clsx("flex flex-col gap-1.5", className)}>
+      <InputLabel htmlFor={htmlFor} value={label} />
+      {children}
+    </div>
+  );
+}
+
+/** The look of a plain input (number, date, time) beside the kit's own controls. */
+export const inputClassName =
+  "w-full rounded-2xl border border-slate-200 bg-white px-4 py-2.5 text-sm text-slate-900 outline-none transition placeholder:text-slate-400 focus:border-emerald-500 focus:ring-2 focus:ring-emerald-500/20 dark:border-slate-700 dark:bg-slate-900 dark:text-slate-100";
+
+export function TextArea({ className, ...rest }: TextareaHTMLAttributes<HTMLTextAreaElement>) {
+  return <textarea {...rest} className={clsx(inputClassName, className)} />;
+}

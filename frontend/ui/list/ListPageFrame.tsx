@@ -1,0 +1,49 @@
+import type { ReactNode } from "react";
+import { useDates } from "../dates/useDates";
+import { PageHeader } from "./PageHeader";
+
+export interface ListPageFrameProps {
+  title: string;
+  description: string;
+  /** The header's right-hand end; today's two dates by default. */
+  headerRight?: ReactNode;
+  /** Shown between the header and the table, usually a `FilterBar`. */
+  filterBar?: ReactNode;
+  /** Shown between the header and the filter bar, e.g. figure cards. */
+  summary?: ReactNode;
+  /** The table and its pager. */
+  children: ReactNode;
+  /** Drawers and confirmations, mounted always. */
+  overlays?: ReactNode;
+}
+
+/** The dates of today as a list page's header shows them at its right. */
+export function HeaderDates() {
+  const { masehiDateStr, hijriDate } = useDates();
+  return (
+    <div className="text-right">
+      <p className="text-sm font-bold text-slate-700 dark:text-slate-200">{masehiDateStr}</p>
+      <p className="text-xs text-slate-500 dark:text-slate-400">{hijriDate}</p>
+    </div>
+  );
+}
+
+/**
+ * The body of a list page inside the signed-in frame: the header with today's two dates, the filter
+ * bar and the table area, which takes the remaining height and scrolls on its own.
+ */
+export function ListPageFrame({ title, description, headerRight, filterBar, summary, children, overlays }: ListPageFrameProps) {
+  return (
+    <>
+      <div className="flex min-h-0 flex-1 flex-col gap-4">
+        <PageHeader title={title} description={description}>
+          {headerRight ?? <HeaderDates />}
+        </PageHeader>
+        {summary}
+        {filterBar}
+        <div className="flex min-h-[320px] flex-1 flex-col">{children}</div>
+      </div>
+      {overlays}
+    </>
+  );
+}

@@ -1,0 +1,32 @@
+import type { ReactNode } from "react";
+import type { LucideIcon } from "lucide-react";
+import clsx from "clsx";
+
+export interface RowActionProps {
+  icon: LucideIcon;
+  label: string;
+  onClick: () => void;
+  danger?: boolean;
+}
+
+/** A row's action, shown while the pointer is over the row (or the button has the focus). */
+export function RowAction({ icon: Icon, label, onClick, danger = false }: RowActionProps) {
+  return (
+    <button
+      type="button"
+      title={label}
+      aria-label={label}
+      onClick={onClick}
+      className={clsx(
+        "rounded-xl p-2 opacity-0 transition group-hover:opacity-100 focus:opacity-100",
+        danger ? "text-red-500 hover:bg-red-50 dark:hover:bg-red-500/10" : "text-slate-500 hover:bg-slate-100 dark:hover:bg-slate-800",
+      )}
+    >
+      <Icon className="h-4 w-4" />
+    </button>
+  );
+}
+
+export function RowActions({ children }: { children: ReactNode }) {
+  return <div className="flex items-center justify-end gap-1">{children}</div>;
+}

@@ -43,12 +43,16 @@ Result<Key> load_key(const AppPaths& paths, bool create) {
   Key key{};
   int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd >= 0) {
-    bool ok = read_exact(fd, key.data(), key.size());
+    struct stat st {};
+    bool ok =
+        ::fstat(fd, &st) == 0 && st.st_size == static_cast<off_t>(key.size()) && read_exact(fd, key.data(), key.size());
     ::close(fd);
-    if (!ok) return error("the session key file is damaged");
-    return key;
+    if (ok) return key;
+    // A key file of the wrong size is damaged: it opens no token, and the next sign-in replaces it.
+    if (!create) return error("the session key file is damaged");
+  } else if (!create) {
+    return error("no session key");
   }
-  if (!create) return error("no session key");
   std::error_code ec;
   std::filesystem::create_directories(paths.data_dir, ec);
   if (ec) return error("failed to create folder " + paths.data_dir.string() + ": " + ec.message());

@@ -5,9 +5,12 @@
 #include <cstdint>
 #include <string_view>
 
+#include "agenda/agenda.h"
+#include "inventaris/inventaris.h"
 #include "road/collection.h"
 #include "road/list_shapes.h"
 #include "road/user.h"
+#include "users/users.h"
 #include "zakat/records.h"
 
 namespace {
@@ -23,6 +26,9 @@ const std::vector<const road::RecordTable*>& tables() {
       &sorvek::zakat::simple_mustahiq_record(),
       &sorvek::zakat::entry_record(sorvek::zakat::Book::Receipts),
       &sorvek::zakat::entry_record(sorvek::zakat::Book::Distributions),
+      &sorvek::inventaris::item_record(),
+      &sorvek::agenda::entry_record(),
+      &sorvek::users::user_record(),
   };
   return all;
 }
@@ -54,6 +60,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   (void)sorvek::read_ref_pair(value, "struct Ref");
   (void)sorvek::users::read_user(value);
   (void)sorvek::read_items_response(value, "struct Response", "struct Meta",
-                                  [](const json& item) { return tables().front()->read(item); });
+                                    [](const json& item) { return tables().front()->read(item); });
   return 0;
 }

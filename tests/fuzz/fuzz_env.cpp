@@ -6,7 +6,8 @@
 #include "shell/env_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  for (const auto& [key, value] : sorvek::shell::parse_env_file(std::string_view(reinterpret_cast<const char*>(data), size))) {
+  for (const auto& [key, value] :
+       sorvek::shell::parse_env_file(std::string_view(reinterpret_cast<const char*>(data), size))) {
     (void)key.size();
     (void)value.size();
   }

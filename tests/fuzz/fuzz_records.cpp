@@ -7,9 +7,11 @@
 
 #include "agenda/agenda.h"
 #include "inventaris/inventaris.h"
+#include "kas/records.h"
 #include "road/collection.h"
 #include "road/list_shapes.h"
 #include "road/user.h"
+#include "settings/settings.h"
 #include "users/users.h"
 #include "zakat/records.h"
 
@@ -29,6 +31,9 @@ const std::vector<const road::RecordTable*>& tables() {
       &sorvek::inventaris::item_record(),
       &sorvek::agenda::entry_record(),
       &sorvek::users::user_record(),
+      &sorvek::kas::transaction_record(),
+      &sorvek::kas::summary_record(),
+      &sorvek::settings::settings_record(),
   };
   return all;
 }

@@ -4,8 +4,6 @@
 
 namespace sorvek::agenda {
 
-namespace {
-
 using road::opt_text;
 using road::text;
 
@@ -18,6 +16,8 @@ const road::RecordTable& entry_record() {
                         text("created_at").required().datetime()});
   return table;
 }
+
+namespace {
 
 // The page sits at data.agendas when the reply has it there; otherwise the reply itself is read
 // (not its data), so {data: {items, meta}} is no agenda page.

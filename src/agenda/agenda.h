@@ -5,9 +5,13 @@
 #pragma once
 
 #include "ground/registry.h"
+#include "road/record_table.h"
 
 namespace sorvek::agenda {
 
 void register_commands(CommandRegistry& registry);
+
+// The agenda entry's field table ("struct Agenda", table agenda).
+const road::RecordTable& entry_record();
 
 }  // namespace sorvek::agenda

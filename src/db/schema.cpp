@@ -1,5 +1,14 @@
 #include "db/schema.h"
 
+#include <sqlite3.h>
+
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+#include <optional>
+#include <string>
+#include <system_error>
+
 namespace sorvek::db {
 
 namespace {
@@ -126,9 +135,81 @@ CREATE TABLE IF NOT EXISTS zakat_distributions (
 
 std::vector<Migration> migrations() { return {Migration{1, "initial_setup", kInitialSetup}}; }
 
+namespace {
+
+bool is_damage(int rc) {
+  const int primary = rc & 0xff;
+  return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT;
+}
+
+// Opens the file on its own connection and runs SQLite's quick check. Only a file SQLite itself calls
+// damaged counts; a busy lock, a full disk or a folder without rights is not damage and is left to
+// the normal open, which reports it.
+bool is_damaged(const std::filesystem::path& file) {
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(file, ec)) return false;
+  sqlite3* raw = nullptr;
+  int rc = sqlite3_open_v2(file.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+  bool damaged = is_damage(rc);
+  if (rc == SQLITE_OK) {
+    sqlite3_busy_timeout(raw, 10000);
+    sqlite3_stmt* stmt = nullptr;
+    rc = sqlite3_prepare_v2(raw, "PRAGMA quick_check", -1, &stmt, nullptr);
+    if (rc == SQLITE_OK) {
+      rc = sqlite3_step(stmt);
+      if (rc == SQLITE_ROW) {
+        const auto* first = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
+        damaged = first == nullptr || std::string(first) != "ok";
+      } else {
+        damaged = is_damage(rc);
+      }
+    } else {
+      damaged = is_damage(rc);
+    }
+    sqlite3_finalize(stmt);
+  }
+  sqlite3_close_v2(raw);
+  return damaged;
+}
+
+std::string time_stamp() {
+  const std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
+  std::tm tm{};
+  gmtime_r(&now, &tm);
+  char buf[32];
+  std::strftime(buf, sizeof buf, "%Y%m%d-%H%M%S", &tm);
+  return buf;
+}
+
+// Moves the damaged file (with its journal files) aside under its name plus a time stamp; nothing is
+// deleted, since the offline queue in it may hold writes the server has not seen. Answers the new
+// name, or nothing when the file cannot be moved (a folder that cannot be written).
+std::optional<std::filesystem::path> move_aside(const std::filesystem::path& file) {
+  std::error_code ec;
+  const std::string base = file.string() + ".damaged-" + time_stamp();
+  std::filesystem::path target = base;
+  for (int n = 2; std::filesystem::exists(target, ec); ++n) target = base + "-" + std::to_string(n);
+  std::filesystem::rename(file, target, ec);
+  if (ec) return std::nullopt;
+  for (const char* suffix : {"-wal", "-shm", "-journal"}) {
+    const std::filesystem::path side = file.string() + suffix;
+    if (std::filesystem::exists(side, ec)) std::filesystem::rename(side, target.string() + suffix, ec);
+  }
+  return target;
+}
+
+}  // namespace
+
 Result<std::shared_ptr<SqlPool>> open_local_database(const std::filesystem::path& config_dir,
                                                      DatabaseRegistry& registry) {
-  auto pool = SqlPool::open(config_dir / "sorvek.db");
+  const auto file = config_dir / "sorvek.db";
+  if (is_damaged(file)) {
+    if (auto moved = move_aside(file)) {
+      std::fprintf(stderr, "sorvek: the cache database %s was damaged; moved it to %s and started a fresh one\n",
+                   file.c_str(), moved->c_str());
+    }
+  }
+  auto pool = SqlPool::open(file);
   if (!pool) return pool;
   auto applied = apply_migrations(**pool, migrations());
   if (!applied) return applied.error();

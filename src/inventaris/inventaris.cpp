@@ -4,8 +4,6 @@
 
 namespace sorvek::inventaris {
 
-namespace {
-
 using road::i32;
 using road::opt_text;
 using road::text;
@@ -19,8 +17,6 @@ const road::RecordTable& item_record() {
        opt_text("source_details"), opt_text("notes"), text("created_at").required().datetime()});
   return table;
 }
-
-}  // namespace
 
 void register_commands(CommandRegistry& registry) {
   road::add_collection(registry,

@@ -4,9 +4,13 @@
 #pragma once
 
 #include "ground/registry.h"
+#include "road/record_table.h"
 
 namespace sorvek::inventaris {
 
 void register_commands(CommandRegistry& registry);
+
+// The inventory item's field table ("struct InventoryItem", table inventaris).
+const road::RecordTable& item_record();
 
 }  // namespace sorvek::inventaris

@@ -174,7 +174,10 @@ FileKey read_key_file(const AppPaths& paths, SessionKey& key) {
   const auto file = paths.data_dir / kSessionKeyFile;
   int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return errno == ENOENT ? FileKey::missing : FileKey::damaged;
-  bool ok = read_exact(fd, key.data(), key.size());
+  // A key is exactly its bytes: a shorter or longer file is damaged, not a key.
+  struct stat st {};
+  bool ok =
+      ::fstat(fd, &st) == 0 && st.st_size == static_cast<off_t>(key.size()) && read_exact(fd, key.data(), key.size());
   ::close(fd);
   return ok ? FileKey::found : FileKey::damaged;
 }
@@ -203,7 +206,9 @@ Result<SessionKey> file_key(const AppPaths& paths, bool create) {
     case FileKey::found:
       return key;
     case FileKey::damaged:
-      return error("the session key file is damaged");
+      // It opens no token; the next sign-in replaces it with a new key.
+      if (!create) return error("the session key file is damaged");
+      break;
     case FileKey::missing:
       break;
   }

@@ -13,8 +13,8 @@
 
 #include "db/cache.h"
 #include "db/sql.h"
-#include "lib/host.h"
-#include "lib/serde.h"
+#include "ground/serde.h"
+#include "host/host.h"
 #include "support/fake_server.h"
 #include "zakat/records.h"
 
@@ -40,7 +40,8 @@ std::string page_body() {
                      {"is_active", i % 5 != 0},
                      {"created_at", "2024-05-01T08:00:00.000000Z"}});
   }
-  return json{{"data", {{"muzakkis", {{"items", items}, {"meta", {{"current_page", 1}, {"last_page", 3}, {"total", 2500}}}}}}}}
+  return json{
+      {"data", {{"muzakkis", {{"items", items}, {"meta", {{"current_page", 1}, {"last_page", 3}, {"total", 2500}}}}}}}}
       .dump();
 }
 
@@ -49,7 +50,7 @@ struct World {
   sorvek::testing::FakeServer server;
   std::unique_ptr<sorvek::Host> host;
   std::shared_ptr<db::SqlPool> pool;
-  std::vector<zakat::Muzakki> records;
+  std::vector<json> records;  // written records
 
   World() {
     std::random_device rd;
@@ -69,7 +70,7 @@ struct World {
     host = std::move(started).value();
     pool = host->app().managed_state<db::DatabaseRegistry>()->find(db::kDatabaseUrl);
     auto page = json::parse(page_body());
-    auto list = sorvek::serde::read_sequence<zakat::Muzakki>(page["data"]["muzakkis"]["items"], &zakat::read_muzakki);
+    auto list = zakat::muzakki_record().read_list(page["data"]["muzakkis"]["items"]);
     records = std::move(list).value();
   }
   ~World() {
@@ -112,8 +113,8 @@ void BM_CacheWrite(benchmark::State& state) {
   for (auto _ : state) {
     std::vector<db::SqlRowValues> rows;
     rows.reserve(w.records.size());
-    for (const auto& m : w.records) rows.push_back(zakat::cache_row(m));
-    auto r = db::write_rows(*w.pool, zakat::kMuzakkiInsert, rows);
+    for (const auto& m : w.records) rows.push_back(zakat::muzakki_record().row(m));
+    auto r = db::write_rows(*w.pool, zakat::muzakki_insert(), rows);
     if (!r) state.SkipWithError(r.error_text().c_str());
   }
 }
@@ -124,25 +125,29 @@ void BM_RawInsert(benchmark::State& state) {
   sqlite3_open_v2(w.pool->file().c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
   sqlite3_exec(raw, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;", nullptr, nullptr, nullptr);
   sqlite3_busy_timeout(raw, 10000);
-  auto text = [](sqlite3_stmt* s, int i, const std::optional<std::string>& v) {
-    if (v) sqlite3_bind_text(s, i, v->data(), static_cast<int>(v->size()), SQLITE_STATIC);
-    else sqlite3_bind_null(s, i);
+  auto text = [](sqlite3_stmt* s, int i, const json& v) {
+    if (v.is_string()) {
+      const auto& t = v.get_ref<const std::string&>();
+      sqlite3_bind_text(s, i, t.data(), static_cast<int>(t.size()), SQLITE_STATIC);
+    } else {
+      sqlite3_bind_null(s, i);
+    }
   };
   for (auto _ : state) {
     sqlite3_exec(raw, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
     sqlite3_stmt* s = nullptr;
-    sqlite3_prepare_v2(raw, zakat::kMuzakkiInsert.c_str(), -1, &s, nullptr);
+    sqlite3_prepare_v2(raw, zakat::muzakki_insert().c_str(), -1, &s, nullptr);
     for (const auto& m : w.records) {
-      sqlite3_bind_text(s, 1, m.id.data(), static_cast<int>(m.id.size()), SQLITE_STATIC);
-      sqlite3_bind_text(s, 2, m.name.data(), static_cast<int>(m.name.size()), SQLITE_STATIC);
-      sqlite3_bind_text(s, 3, m.jenis_kelamin.data(), static_cast<int>(m.jenis_kelamin.size()), SQLITE_STATIC);
-      sqlite3_bind_int64(s, 4, m.jumlah_tanggungan);
-      text(s, 5, m.phone);
-      text(s, 6, m.alamat);
-      text(s, 7, m.rt);
-      text(s, 8, m.rw);
-      sqlite3_bind_int64(s, 9, m.is_active.is_boolean() && !m.is_active.get<bool>() ? 0 : 1);
-      text(s, 10, m.created_at);
+      text(s, 1, m["id"]);
+      text(s, 2, m["name"]);
+      text(s, 3, m["jenis_kelamin"]);
+      sqlite3_bind_int64(s, 4, m["jumlah_tanggungan"].get<std::int64_t>());
+      text(s, 5, m["phone"]);
+      text(s, 6, m["alamat"]);
+      text(s, 7, m["rt"]);
+      text(s, 8, m["rw"]);
+      sqlite3_bind_int64(s, 9, m["is_active"].is_boolean() && !m["is_active"].get<bool>() ? 0 : 1);
+      text(s, 10, m["created_at"]);
       if (sqlite3_step(s) != SQLITE_DONE) state.SkipWithError(sqlite3_errmsg(raw));
       sqlite3_reset(s);
     }

@@ -48,8 +48,7 @@ struct Challenge {
 };
 
 std::optional<Challenge> find_challenge(Db& db, const std::string& token) {
-  auto q = db.prepare(
-      "SELECT user_id, expires_at, status, decided_at, finalized FROM challenges WHERE token = ?1");
+  auto q = db.prepare("SELECT user_id, expires_at, status, decided_at, finalized FROM challenges WHERE token = ?1");
   q.bind_all(token);
   if (!q.step()) return std::nullopt;
   std::optional<std::int64_t> decided;
@@ -95,9 +94,7 @@ void login(Context& ctx, const httplib::Request& req, httplib::Response& res) {
   std::int64_t now = ctx.clock();
   json reply = ctx.store.run([&](Db& db) {
     return db.transaction([&] {
-      db.prepare("DELETE FROM sessions WHERE last_seen < ?1")
-          .bind_all(now - ctx.session_idle_seconds)
-          .run();
+      db.prepare("DELETE FROM sessions WHERE last_seen < ?1").bind_all(now - ctx.session_idle_seconds).run();
       auto live = db.prepare("SELECT COUNT(*) FROM sessions WHERE user_id = ?1");
       live.bind_all(user.id);
       live.step();
@@ -108,10 +105,9 @@ void login(Context& ctx, const httplib::Request& req, httplib::Response& res) {
               "VALUES (?1, ?2, ?3, ?4)")
             .bind_all(token, user.id, now, now + kChallengeSeconds)
             .run();
-        return json{
-            {"status", "challenge"},
-            {"message", "Akun ini sedang aktif di perangkat lain. Menunggu persetujuan."},
-            {"data", {{"challenge_token", token}, {"expires_at", now + kChallengeSeconds}}}};
+        return json{{"status", "challenge"},
+                    {"message", "Akun ini sedang aktif di perangkat lain. Menunggu persetujuan."},
+                    {"data", {{"challenge_token", token}, {"expires_at", now + kChallengeSeconds}}}};
       }
       return json{{"status", "success"},
                   {"message", "Login berhasil."},
@@ -145,8 +141,8 @@ void decide(Context& ctx, const httplib::Request& req, httplib::Response& res, b
   });
   send_json(res, 200,
             json{{"status", approve ? "approved" : "rejected"},
-                 {"message", approve ? "Login di perangkat baru diizinkan. Sesi ini diakhiri."
-                                     : "Permintaan login ditolak."}});
+                 {"message",
+                  approve ? "Login di perangkat baru diizinkan. Sesi ini diakhiri." : "Permintaan login ditolak."}});
 }
 
 void finalize(Context& ctx, const httplib::Request& req, httplib::Response& res) {
@@ -198,9 +194,7 @@ Session require_session(Context& ctx, const httplib::Request& req) {
       return std::nullopt;
     }
     Session s{read_user(q, 1), digest};
-    db.prepare("UPDATE sessions SET last_seen = ?1 WHERE token_digest = ?2")
-        .bind_all(now, digest)
-        .run();
+    db.prepare("UPDATE sessions SET last_seen = ?1 WHERE token_digest = ?2").bind_all(now, digest).run();
     return s;
   });
   if (!session) throw ApiError{401, "Sesi tidak valid atau telah berakhir."};
@@ -222,21 +216,18 @@ void register_auth_routes(httplib::Server& server, Context& ctx) {
   server.Get("/api", base);
   server.Get("/api/", base);
 
-  server.Post("/api/auth/login", guarded([c](const httplib::Request& req, httplib::Response& res) {
-                login(*c, req, res);
+  server.Post("/api/auth/login",
+              guarded([c](const httplib::Request& req, httplib::Response& res) { login(*c, req, res); }));
+
+  server.Post("/api/auth/logout", guarded([c](const httplib::Request& req, httplib::Response& res) {
+                Session session = require_session(*c, req);
+                c->store.run([&](Db& db) {
+                  db.prepare("DELETE FROM sessions WHERE token_digest = ?1").bind_all(session.digest).run();
+                });
+                send_json(res, 200, json{{"message", "Logout berhasil."}});
               }));
 
-  server.Post(
-      "/api/auth/logout", guarded([c](const httplib::Request& req, httplib::Response& res) {
-        Session session = require_session(*c, req);
-        c->store.run([&](Db& db) {
-          db.prepare("DELETE FROM sessions WHERE token_digest = ?1").bind_all(session.digest).run();
-        });
-        send_json(res, 200, json{{"message", "Logout berhasil."}});
-      }));
-
-  server.Get("/api/session-heartbeat",
-             guarded([c](const httplib::Request& req, httplib::Response& res) {
+  server.Get("/api/session-heartbeat", guarded([c](const httplib::Request& req, httplib::Response& res) {
                require_session(*c, req);
                send_json(res, 200, json{{"status", "ok"}});
              }));
@@ -245,25 +236,22 @@ void register_auth_routes(httplib::Server& server, Context& ctx) {
                send_json(res, 200, json{{"data", require_session(*c, req).user.to_json()}});
              }));
 
-  server.Get(
-      "/api/auth/challenge/check",
-      guarded([c](const httplib::Request& req, httplib::Response& res) {
-        Session session = require_session(*c, req);
-        std::int64_t now = c->clock();
-        json challenge = c->store.run([&](Db& db) -> json {
-          auto q = db.prepare(
-              "SELECT token, created_at, expires_at FROM challenges "
-              "WHERE user_id = ?1 AND status = 'waiting' AND expires_at > ?2 "
-              "ORDER BY created_at DESC, rowid DESC LIMIT 1");
-          q.bind_all(session.user.id, now);
-          if (!q.step()) return nullptr;
-          return json{{"token", q.text(0)}, {"created_at", q.int64(1)}, {"expires_at", q.int64(2)}};
-        });
-        send_json(res, 200, json{{"data", {{"challenge", challenge}}}});
-      }));
+  server.Get("/api/auth/challenge/check", guarded([c](const httplib::Request& req, httplib::Response& res) {
+               Session session = require_session(*c, req);
+               std::int64_t now = c->clock();
+               json challenge = c->store.run([&](Db& db) -> json {
+                 auto q = db.prepare(
+                     "SELECT token, created_at, expires_at FROM challenges "
+                     "WHERE user_id = ?1 AND status = 'waiting' AND expires_at > ?2 "
+                     "ORDER BY created_at DESC, rowid DESC LIMIT 1");
+                 q.bind_all(session.user.id, now);
+                 if (!q.step()) return nullptr;
+                 return json{{"token", q.text(0)}, {"created_at", q.int64(1)}, {"expires_at", q.int64(2)}};
+               });
+               send_json(res, 200, json{{"data", {{"challenge", challenge}}}});
+             }));
 
-  server.Get(R"(/api/auth/challenge/([^/]+)/status)",
-             guarded([c](const httplib::Request& req, httplib::Response& res) {
+  server.Get(R"(/api/auth/challenge/([^/]+)/status)", guarded([c](const httplib::Request& req, httplib::Response& res) {
                std::string token = req.matches[1];
                std::int64_t now = c->clock();
                auto status = c->store.run([&](Db& db) -> std::optional<std::string> {
@@ -274,24 +262,17 @@ void register_auth_routes(httplib::Server& server, Context& ctx) {
                // The waiting device polls until it reads a status other than "waiting"; an
                // unknown token says "expired" so that its poll ends.
                if (!status) {
-                 throw ApiError{404, "Permintaan login tidak ditemukan.", json::object(),
-                                json{{"status", "expired"}}};
+                 throw ApiError{404, "Permintaan login tidak ditemukan.", json::object(), json{{"status", "expired"}}};
                }
                send_json(res, 200, json{{"status", *status}});
              }));
 
   server.Post(R"(/api/auth/challenge/([^/]+)/approve)",
-              guarded([c](const httplib::Request& req, httplib::Response& res) {
-                decide(*c, req, res, true);
-              }));
+              guarded([c](const httplib::Request& req, httplib::Response& res) { decide(*c, req, res, true); }));
   server.Post(R"(/api/auth/challenge/([^/]+)/reject)",
-              guarded([c](const httplib::Request& req, httplib::Response& res) {
-                decide(*c, req, res, false);
-              }));
+              guarded([c](const httplib::Request& req, httplib::Response& res) { decide(*c, req, res, false); }));
   server.Post(R"(/api/auth/challenge/([^/]+)/finalize)",
-              guarded([c](const httplib::Request& req, httplib::Response& res) {
-                finalize(*c, req, res);
-              }));
+              guarded([c](const httplib::Request& req, httplib::Response& res) { finalize(*c, req, res); }));
 }
 
 }  // namespace sorvek::devserver

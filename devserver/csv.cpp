@@ -8,11 +8,7 @@ bool valid_utf8(std::string_view s) {
   std::size_t i = 0;
   while (i < s.size()) {
     auto c = static_cast<unsigned char>(s[i]);
-    std::size_t len = c < 0x80           ? 1
-                      : (c >> 5) == 0x6  ? 2
-                      : (c >> 4) == 0xE  ? 3
-                      : (c >> 3) == 0x1E ? 4
-                                         : 0;
+    std::size_t len = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 0;
     if (len == 0 || i + len > s.size()) return false;
     for (std::size_t k = 1; k < len; ++k) {
       if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return false;
@@ -102,8 +98,7 @@ CsvTable parse_csv(std::string_view text) {
     }
   }
   if (quoted) {
-    table.error =
-        "Berkas CSV rusak: tanda kutip pada baris " + std::to_string(record) + " tidak ditutup.";
+    table.error = "Berkas CSV rusak: tanda kutip pada baris " + std::to_string(record) + " tidak ditutup.";
     table.rows.clear();
     return table;
   }

@@ -26,8 +26,7 @@ void send_json(httplib::Response& res, int status, const json& body) {
   res.set_content(body.dump(-1, ' ', false, json::error_handler_t::replace), "application/json");
 }
 
-void send_error(httplib::Response& res, int status, const std::string& message,
-                const json& errors) {
+void send_error(httplib::Response& res, int status, const std::string& message, const json& errors) {
   send_json(res, status, json{{"message", message}, {"errors", errors}});
 }
 
@@ -41,8 +40,7 @@ Handler guarded(Handler handler) {
       body["errors"] = e.errors;
       send_json(res, e.status, body);
     } catch (const std::exception& e) {
-      std::fprintf(stderr, "sorvek-devserver: %s %s failed: %s\n", req.method.c_str(),
-                   req.path.c_str(), e.what());
+      std::fprintf(stderr, "sorvek-devserver: %s %s failed: %s\n", req.method.c_str(), req.path.c_str(), e.what());
       send_error(res, 500, "Terjadi kesalahan pada server.");
     }
   };
@@ -109,8 +107,7 @@ std::size_t utf8_length(const std::string& s) {
 
 }  // namespace
 
-std::optional<std::string> opt_text(const json& body, const char* key, FieldErrors& errors,
-                                    std::size_t max_length) {
+std::optional<std::string> opt_text(const json& body, const char* key, FieldErrors& errors, std::size_t max_length) {
   const json* value = present(body, key);
   if (!value) return std::nullopt;
   if (!value->is_string()) {
@@ -120,15 +117,14 @@ std::optional<std::string> opt_text(const json& body, const char* key, FieldErro
   std::string text = trimmed(value->get<std::string>());
   if (text.empty()) return std::nullopt;
   if (utf8_length(text) > max_length) {
-    errors.add(key, std::string("Isian ") + key + " paling banyak " + std::to_string(max_length) +
-                        " karakter.");
+    errors.add(key, std::string("Isian ") + key + " paling banyak " + std::to_string(max_length) + " karakter.");
     return std::nullopt;
   }
   return text;
 }
 
-std::string required_text(const json& body, const char* key, FieldErrors& errors,
-                          const std::string& required_message, std::size_t max_length) {
+std::string required_text(const json& body, const char* key, FieldErrors& errors, const std::string& required_message,
+                          std::size_t max_length) {
   const json* value = present(body, key);
   if (value && !value->is_string()) {
     errors.add(key, std::string("Isian ") + key + " harus berupa teks.");
@@ -144,8 +140,7 @@ std::string required_text(const json& body, const char* key, FieldErrors& errors
 std::optional<double> parse_number(std::string_view text) {
   if (text.empty()) return std::nullopt;
   double value = 0;
-  auto [end, ec] =
-      std::from_chars(text.data(), text.data() + text.size(), value, std::chars_format::fixed);
+  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value, std::chars_format::fixed);
   if (ec != std::errc() || end != text.data() + text.size() || !std::isfinite(value)) {
     return std::nullopt;
   }
@@ -175,8 +170,7 @@ bool is_iso_date(std::string_view text) {
   int y = 0, m = 0, d = 0;
   if (!part(0, 4, y) || !part(5, 2, m) || !part(8, 2, d)) return false;
   using namespace std::chrono;
-  return year_month_day{year{y}, month{static_cast<unsigned>(m)}, day{static_cast<unsigned>(d)}}
-      .ok();
+  return year_month_day{year{y}, month{static_cast<unsigned>(m)}, day{static_cast<unsigned>(d)}}.ok();
 }
 
 std::string query_param(const httplib::Request& req, const char* key) {
@@ -198,8 +192,7 @@ Paging paging(const httplib::Request& req) {
 
 json page_meta(const Paging& p, std::int64_t total) {
   std::int64_t last = total == 0 ? 1 : (total + p.per_page - 1) / p.per_page;
-  return json{
-      {"current_page", p.page}, {"last_page", last}, {"per_page", p.per_page}, {"total", total}};
+  return json{{"current_page", p.page}, {"last_page", last}, {"per_page", p.per_page}, {"total", total}};
 }
 
 std::string like_pattern(std::string_view term) {

@@ -38,8 +38,7 @@ class FieldErrors {
 };
 
 void send_json(httplib::Response& res, int status, const json& body);
-void send_error(httplib::Response& res, int status, const std::string& message,
-                const json& errors = json::object());
+void send_error(httplib::Response& res, int status, const std::string& message, const json& errors = json::object());
 
 using Handler = std::function<void(const httplib::Request&, httplib::Response&)>;
 
@@ -54,8 +53,8 @@ json object_body(const httplib::Request& req);
 // Field readers. A missing member and JSON null count as absent. Texts are trimmed.
 std::optional<std::string> opt_text(const json& body, const char* key, FieldErrors& errors,
                                     std::size_t max_length = 255);
-std::string required_text(const json& body, const char* key, FieldErrors& errors,
-                          const std::string& required_message, std::size_t max_length = 255);
+std::string required_text(const json& body, const char* key, FieldErrors& errors, const std::string& required_message,
+                          std::size_t max_length = 255);
 // A JSON number, or a text that is one whole decimal number ("150000", "2.5").
 std::optional<double> opt_number(const json& body, const char* key, FieldErrors& errors);
 std::optional<double> parse_number(std::string_view text);

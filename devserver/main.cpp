@@ -70,8 +70,7 @@ int main(int argc, char** argv) {
     } else if (arg == "--fast-hash") {
       options.fast_hash = true;
     } else {
-      std::fprintf(stderr, "sorvek-devserver: unknown or incomplete option %s\n%s", arg.c_str(),
-                   kUsage);
+      std::fprintf(stderr, "sorvek-devserver: unknown or incomplete option %s\n%s", arg.c_str(), kUsage);
       return 2;
     }
   }

@@ -25,9 +25,7 @@ struct Context {
 
 struct StaffUser {
   std::string id, name, email, role;
-  json to_json() const {
-    return json{{"id", id}, {"name", name}, {"email", email}, {"role", role}};
-  }
+  json to_json() const { return json{{"id", id}, {"name", name}, {"email", email}, {"role", role}}; }
 };
 
 struct Session {

@@ -33,14 +33,12 @@ struct PayerSeed {
 };
 
 constexpr std::array<PayerSeed, 24> kPayers{{
-    {"Ahmad Hidayat", "L"}, {"Siti Nurhaliza", "P"},      {"Muhammad Rizki", "L"},
-    {"Nur Aisyah", "P"},    {"Hendra Wijaya", "L"},       {"Fatimah Azzahra", "P"},
-    {"Agus Salim", "L"},    {"Rina Marlina", "P"},        {"Joko Susilo", "L"},
-    {"Dewi Sartika", "P"},  {"Bambang Pamungkas", "L"},   {"Yusuf Maulana", "L"},
-    {"Lina Kartika", "P"},  {"Rahmat Hidayatullah", "L"}, {"Sri Wahyuni", "P"},
-    {"Andi Pratama", "L"},  {"Indah Permatasari", "P"},   {"Taufik Hidayat", "L"},
-    {"Wulan Sari", "P"},    {"Dedi Kurniawan", "L"},      {"Ratna Dewi", "P"},
-    {"Imam Syafi'i", "L"},  {"Putri Ramadhani", "P"},     {"Hasan Basri", "L"},
+    {"Ahmad Hidayat", "L"},     {"Siti Nurhaliza", "P"},      {"Muhammad Rizki", "L"},    {"Nur Aisyah", "P"},
+    {"Hendra Wijaya", "L"},     {"Fatimah Azzahra", "P"},     {"Agus Salim", "L"},        {"Rina Marlina", "P"},
+    {"Joko Susilo", "L"},       {"Dewi Sartika", "P"},        {"Bambang Pamungkas", "L"}, {"Yusuf Maulana", "L"},
+    {"Lina Kartika", "P"},      {"Rahmat Hidayatullah", "L"}, {"Sri Wahyuni", "P"},       {"Andi Pratama", "L"},
+    {"Indah Permatasari", "P"}, {"Taufik Hidayat", "L"},      {"Wulan Sari", "P"},        {"Dedi Kurniawan", "L"},
+    {"Ratna Dewi", "P"},        {"Imam Syafi'i", "L"},        {"Putri Ramadhani", "P"},   {"Hasan Basri", "L"},
 }};
 
 constexpr std::array<const char*, 8> kStreets{
@@ -71,13 +69,12 @@ constexpr std::array<RecipientSeed, 14> kRecipients{{
     {"Nining Suryani", "gharim", nullptr},
 }};
 
-constexpr std::int64_t kDay = 24 * 60 * 60;
+constexpr std::int64_t kDay = std::int64_t{24} * 60 * 60;
 
 }  // namespace
 
 void seed_demo_data(Db& db, std::int64_t now, bool fast_hash) {
-  auto staff = db.prepare(
-      "INSERT INTO staff (id, name, email, role, password_hash) VALUES (?1, ?2, ?3, ?4, ?5)");
+  auto staff = db.prepare("INSERT INTO staff (id, name, email, role, password_hash) VALUES (?1, ?2, ?3, ?4, ?5)");
   for (const auto& s : kStaff) {
     staff.bind_all(s.id, s.name, s.email, s.role, hash_password(kDemoPassword, fast_hash)).run();
     staff.reset();
@@ -98,8 +95,8 @@ void seed_demo_data(Db& db, std::int64_t now, bool fast_hash) {
     std::snprintf(rw, sizeof rw, "%03zu", 1 + i % 3);
     std::string id = new_id();
     payer
-        .bind_all(id, kPayers[i].name, kPayers[i].gender, static_cast<int>(i % 5), phone, alamat,
-                  rt, rw, i % 9 != 8, format_timestamp(base + static_cast<std::int64_t>(i) * 3600))
+        .bind_all(id, kPayers[i].name, kPayers[i].gender, static_cast<int>(i % 5), phone, alamat, rt, rw, i % 9 != 8,
+                  format_timestamp(base + static_cast<std::int64_t>(i) * 3600))
         .run();
     payer.reset();
     if (i % 9 != 8) payers.emplace_back(id, kPayers[i].name);
@@ -128,7 +125,7 @@ void seed_demo_data(Db& db, std::int64_t now, bool fast_hash) {
       "category, amount, jiwa, nominal_per_jiwa, wealth, payment_channel_id, notes, status, "
       "created_at) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, 'valid', ?13)");
   for (std::size_t i = 0; i < 20; ++i) {
-    std::int64_t when = now - static_cast<std::int64_t>(60 - i * 3) * kDay + 9 * 3600;
+    std::int64_t when = now - static_cast<std::int64_t>(60 - i * 3) * kDay + std::int64_t{9} * 3600;
     std::string date = format_date(when);
     const auto& [contact, name] = payers[(i * 5) % payers.size()];
     bool fitrah = i % 3 != 2;
@@ -145,9 +142,9 @@ void seed_demo_data(Db& db, std::int64_t now, bool fast_hash) {
     std::optional<std::string> notes;
     if (i % 4 == 0) notes = "Dititipkan melalui amil";
     receipt
-        .bind_all(new_id(), next_transaction_no(db, "zakat_receipts", "PNR", date), date, contact,
-                  name, fitrah ? "zakat_fitrah" : "zakat_maal", amount, jiwa, per_jiwa, wealth,
-                  std::to_string(1 + i % 3), notes, format_timestamp(when))
+        .bind_all(new_id(), next_transaction_no(db, "zakat_receipts", "PNR", date), date, contact, name,
+                  fitrah ? "zakat_fitrah" : "zakat_maal", amount, jiwa, per_jiwa, wealth, std::to_string(1 + i % 3),
+                  notes, format_timestamp(when))
         .run();
     receipt.reset();
   }
@@ -157,7 +154,7 @@ void seed_demo_data(Db& db, std::int64_t now, bool fast_hash) {
       "mustahiq_name, category, amount, payment_channel_id, notes, status, created_at) "
       "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, 'valid', ?10)");
   for (std::size_t i = 0; i < 10; ++i) {
-    std::int64_t when = now - static_cast<std::int64_t>(30 - i * 3) * kDay + 14 * 3600;
+    std::int64_t when = now - static_cast<std::int64_t>(30 - i * 3) * kDay + std::int64_t{14} * 3600;
     std::string date = format_date(when);
     const auto& [id, name] = recipients[i % recipients.size()];
     bool fitrah = i % 2 == 0;
@@ -165,9 +162,9 @@ void seed_demo_data(Db& db, std::int64_t now, bool fast_hash) {
     std::optional<std::string> notes;
     if (i % 3 == 0) notes = "Bantuan sembako";
     distribution
-        .bind_all(new_id(), next_transaction_no(db, "zakat_distributions", "PYL", date), date, id,
-                  name, fitrah ? "zakat_fitrah" : "zakat_maal", amount, std::to_string(1 + i % 3),
-                  notes, format_timestamp(when))
+        .bind_all(new_id(), next_transaction_no(db, "zakat_distributions", "PYL", date), date, id, name,
+                  fitrah ? "zakat_fitrah" : "zakat_maal", amount, std::to_string(1 + i % 3), notes,
+                  format_timestamp(when))
         .run();
     distribution.reset();
   }

@@ -9,9 +9,7 @@ namespace sorvek::devserver {
 namespace {
 
 std::int64_t system_now() {
-  return std::chrono::duration_cast<std::chrono::seconds>(
-             std::chrono::system_clock::now().time_since_epoch())
-      .count();
+  return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
 }
 
 const char* status_message(int status) {
@@ -45,29 +43,26 @@ bool is_loopback_host(const std::string& host) {
 
 DevServer::DevServer(DevServerOptions options) : options_(std::move(options)) {
   if (!options_.clock) options_.clock = system_now;
-  store_ = std::make_unique<Store>(
-      StoreOptions{options_.data_path, options_.fresh, options_.fast_hash, options_.clock()});
-  context_ = std::make_unique<Context>(Context{*store_, options_.clock,
-                                               options_.session_idle_seconds, options_.fast_hash,
-                                               hash_password(random_hex(16), options_.fast_hash)});
+  store_ =
+      std::make_unique<Store>(StoreOptions{options_.data_path, options_.fresh, options_.fast_hash, options_.clock()});
+  context_ = std::make_unique<Context>(Context{*store_, options_.clock, options_.session_idle_seconds,
+                                               options_.fast_hash, hash_password(random_hex(16), options_.fast_hash)});
 
   // Uploads are spreadsheets of a mosque's members: a few MiB at most.
-  server_.set_payload_max_length(16 * 1024 * 1024);
+  server_.set_payload_max_length(std::size_t{16} * 1024 * 1024);
   register_auth_routes(server_, *context_);
   register_zakat_routes(server_, *context_);
 
   // Every error the library answers by itself (unknown path, wrong method, too large, bad
   // request line) still gets the JSON error body the client reads.
-  server_.set_error_handler(
-      httplib::Server::HandlerWithResponse([](const httplib::Request&, httplib::Response& res) {
-        if (!res.body.empty()) return httplib::Server::HandlerResponse::Unhandled;
-        send_error(res, res.status, status_message(res.status));
-        return httplib::Server::HandlerResponse::Handled;
-      }));
-  server_.set_exception_handler(
-      [](const httplib::Request&, httplib::Response& res, std::exception_ptr) {
-        send_error(res, 500, status_message(500));
-      });
+  server_.set_error_handler(httplib::Server::HandlerWithResponse([](const httplib::Request&, httplib::Response& res) {
+    if (!res.body.empty()) return httplib::Server::HandlerResponse::Unhandled;
+    send_error(res, res.status, status_message(res.status));
+    return httplib::Server::HandlerResponse::Handled;
+  }));
+  server_.set_exception_handler([](const httplib::Request&, httplib::Response& res, std::exception_ptr) {
+    send_error(res, 500, status_message(500));
+  });
 }
 
 DevServer::~DevServer() { stop(); }
@@ -77,8 +72,7 @@ int DevServer::bind(const std::string& host, int port) {
     throw std::runtime_error("refusing to listen on " + host + ": only loopback addresses");
   }
   if (port < 0 || port > 65535) throw std::runtime_error("port out of range");
-  int bound =
-      port == 0 ? server_.bind_to_any_port(host) : (server_.bind_to_port(host, port) ? port : -1);
+  int bound = port == 0 ? server_.bind_to_any_port(host) : (server_.bind_to_port(host, port) ? port : -1);
   if (bound <= 0) {
     throw std::runtime_error("cannot listen on " + host + ":" + std::to_string(port));
   }

@@ -28,8 +28,7 @@ std::string format_utc(std::int64_t unix_seconds, const char* pattern) {
 
 Stmt::Stmt(sqlite3* db, std::string_view sql) : db_(db) {
   sqlite3_stmt* raw = nullptr;
-  if (sqlite3_prepare_v2(db, sql.data(), static_cast<int>(sql.size()), &raw, nullptr) !=
-      SQLITE_OK) {
+  if (sqlite3_prepare_v2(db, sql.data(), static_cast<int>(sql.size()), &raw, nullptr) != SQLITE_OK) {
     fail(db, "prepare");
   }
   stmt_.reset(raw);
@@ -51,8 +50,7 @@ Stmt& Stmt::bind(int index, double value) {
 }
 
 Stmt& Stmt::bind(int index, std::string_view value) {
-  if (sqlite3_bind_text64(stmt_.get(), index, value.data(), value.size(), SQLITE_TRANSIENT,
-                          SQLITE_UTF8) != SQLITE_OK) {
+  if (sqlite3_bind_text64(stmt_.get(), index, value.data(), value.size(), SQLITE_TRANSIENT, SQLITE_UTF8) != SQLITE_OK) {
     fail(db_, "bind");
   }
   return *this;
@@ -84,8 +82,7 @@ double Stmt::real(int col) const { return sqlite3_column_double(stmt_.get(), col
 std::string Stmt::text(int col) const {
   const auto* p = sqlite3_column_text(stmt_.get(), col);
   int n = sqlite3_column_bytes(stmt_.get(), col);
-  return p ? std::string(reinterpret_cast<const char*>(p), static_cast<std::size_t>(n))
-           : std::string();
+  return p ? std::string(reinterpret_cast<const char*>(p), static_cast<std::size_t>(n)) : std::string();
 }
 
 std::optional<std::string> Stmt::opt_text(int col) const {
@@ -103,8 +100,7 @@ Db::Db(const std::string& path) {
   int rc = sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
   handle_.reset(raw);
   if (rc != SQLITE_OK) {
-    throw std::runtime_error("cannot open " + path + ": " +
-                             (raw ? sqlite3_errmsg(raw) : sqlite3_errstr(rc)));
+    throw std::runtime_error("cannot open " + path + ": " + (raw ? sqlite3_errmsg(raw) : sqlite3_errstr(rc)));
   }
   sqlite3_busy_timeout(raw, 5000);
   exec("PRAGMA foreign_keys = ON");
@@ -153,8 +149,7 @@ std::string random_hex(std::size_t bytes) {
   std::string raw(bytes, '\0');
   randombytes_buf(raw.data(), raw.size());
   std::string hex(bytes * 2 + 1, '\0');
-  sodium_bin2hex(hex.data(), hex.size(), reinterpret_cast<const unsigned char*>(raw.data()),
-                 raw.size());
+  sodium_bin2hex(hex.data(), hex.size(), reinterpret_cast<const unsigned char*>(raw.data()), raw.size());
   hex.pop_back();
   return hex;
 }
@@ -167,14 +162,13 @@ std::string new_id() {
   char hex[33];
   sodium_bin2hex(hex, sizeof hex, b, sizeof b);
   std::string h(hex);
-  return h.substr(0, 8) + "-" + h.substr(8, 4) + "-" + h.substr(12, 4) + "-" + h.substr(16, 4) +
-         "-" + h.substr(20);
+  return h.substr(0, 8) + "-" + h.substr(8, 4) + "-" + h.substr(12, 4) + "-" + h.substr(16, 4) + "-" + h.substr(20);
 }
 
 std::string token_digest(std::string_view token) {
   unsigned char digest[crypto_generichash_BYTES];
-  crypto_generichash(digest, sizeof digest, reinterpret_cast<const unsigned char*>(token.data()),
-                     token.size(), nullptr, 0);
+  crypto_generichash(digest, sizeof digest, reinterpret_cast<const unsigned char*>(token.data()), token.size(), nullptr,
+                     0);
   char hex[crypto_generichash_BYTES * 2 + 1];
   sodium_bin2hex(hex, sizeof hex, digest, sizeof digest);
   return hex;
@@ -194,9 +188,7 @@ bool verify_password(const std::string& hash, std::string_view password) {
   return crypto_pwhash_str_verify(hash.c_str(), password.data(), password.size()) == 0;
 }
 
-std::string format_timestamp(std::int64_t unix_seconds) {
-  return format_utc(unix_seconds, "%Y-%m-%d %H:%M:%S");
-}
+std::string format_timestamp(std::int64_t unix_seconds) { return format_utc(unix_seconds, "%Y-%m-%d %H:%M:%S"); }
 
 std::string format_date(std::int64_t unix_seconds) { return format_utc(unix_seconds, "%Y-%m-%d"); }
 
@@ -280,19 +272,18 @@ void create_schema(Db& db) {
 
 namespace sorvek::devserver {
 
-std::string next_transaction_no(Db& db, std::string_view table, std::string_view prefix,
-                                std::string_view date) {
+std::string next_transaction_no(Db& db, std::string_view table, std::string_view prefix, std::string_view date) {
   std::string day;
   for (char c : date) {
     if (c != '-') day += c;
   }
   std::string stem = std::string(prefix) + "-" + day + "-";
-  auto count = db.prepare("SELECT COUNT(*) FROM " + std::string(table) +
-                          " WHERE substr(transaction_no, 1, length(?1)) = ?1");
+  auto count =
+      db.prepare("SELECT COUNT(*) FROM " + std::string(table) + " WHERE substr(transaction_no, 1, length(?1)) = ?1");
   count.bind_all(stem);
   count.step();
   char seq[24];
-  std::snprintf(seq, sizeof seq, "%04lld", static_cast<long long>(count.int64(0) + 1));
+  std::snprintf(seq, sizeof seq, "%04lld", static_cast<long long>(count.int64(0)) + 1);
   return stem + seq;
 }
 

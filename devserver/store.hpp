@@ -23,9 +23,7 @@ class Stmt {
   Stmt& bind(int index, std::nullptr_t);
   Stmt& bind(int index, std::int64_t value);
   Stmt& bind(int index, int value) { return bind(index, static_cast<std::int64_t>(value)); }
-  Stmt& bind(int index, bool value) {
-    return bind(index, static_cast<std::int64_t>(value ? 1 : 0));
-  }
+  Stmt& bind(int index, bool value) { return bind(index, static_cast<std::int64_t>(value ? 1 : 0)); }
   Stmt& bind(int index, double value);
   Stmt& bind(int index, std::string_view value);
   Stmt& bind(int index, const std::string& value) { return bind(index, std::string_view(value)); }
@@ -132,8 +130,7 @@ std::string format_date(std::int64_t unix_seconds);       // "YYYY-MM-DD", UTC
 
 // The next number of the zakat book in `table` for an entry dated `date` (YYYY-MM-DD), such as
 // "PNR-20240315-0003". Entries are voided, never removed, so the count never goes back.
-std::string next_transaction_no(Db& db, std::string_view table, std::string_view prefix,
-                                std::string_view date);
+std::string next_transaction_no(Db& db, std::string_view table, std::string_view prefix, std::string_view date);
 
 void create_schema(Db& db);
 void seed_demo_data(Db& db, std::int64_t now, bool fast_hash);

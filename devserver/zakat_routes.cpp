@@ -18,8 +18,8 @@ namespace {
 using Request = httplib::Request;
 using Response = httplib::Response;
 
-constexpr std::array<std::string_view, 8> kAshnaf = {
-    "fakir", "miskin", "amil", "mualaf", "riqab", "gharim", "fisabilillah", "ibnusabil"};
+constexpr std::array<std::string_view, 8> kAshnaf = {"fakir", "miskin", "amil",         "mualaf",
+                                                     "riqab", "gharim", "fisabilillah", "ibnusabil"};
 constexpr double kMaalRate = 0.025;
 constexpr std::size_t kMaxImportRows = 5000;
 
@@ -65,11 +65,9 @@ struct MuzakkiInput {
   bool is_active = true;
 };
 
-std::optional<std::string> digits_field(const json& body, const char* key, FieldErrors& errors,
-                                        const char* label) {
+std::optional<std::string> digits_field(const json& body, const char* key, FieldErrors& errors, const char* label) {
   auto text = opt_text(body, key, errors, 3);
-  if (text &&
-      !std::all_of(text->begin(), text->end(), [](unsigned char c) { return std::isdigit(c); })) {
+  if (text && !std::all_of(text->begin(), text->end(), [](unsigned char c) { return std::isdigit(c); })) {
     errors.add(key, std::string(label) + " harus berupa angka, paling banyak 3 digit.");
     return std::nullopt;
   }
@@ -92,8 +90,7 @@ MuzakkiInput read_muzakki(const json& body, FieldErrors& errors) {
   }
   in.phone = opt_text(body, "phone", errors, 20);
   if (in.phone) {
-    if (!std::all_of(in.phone->begin(), in.phone->end(),
-                     [](unsigned char c) { return std::isdigit(c); })) {
+    if (!std::all_of(in.phone->begin(), in.phone->end(), [](unsigned char c) { return std::isdigit(c); })) {
       errors.add("phone", "Nomor HP hanya boleh berisi angka.");
     } else if (in.phone->size() < 10) {
       errors.add("phone", "Nomor HP minimal 10 digit.");
@@ -116,13 +113,12 @@ MuzakkiInput read_muzakki(const json& body, FieldErrors& errors) {
   return in;
 }
 
-void insert_muzakki(Db& db, const std::string& id, const MuzakkiInput& in,
-                    const std::string& created_at) {
+void insert_muzakki(Db& db, const std::string& id, const MuzakkiInput& in, const std::string& created_at) {
   db.prepare(
         "INSERT INTO muzakki (id, name, jenis_kelamin, jumlah_tanggungan, phone, alamat, rt, "
         "rw, is_active, created_at) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10)")
-      .bind_all(id, in.name, in.jenis_kelamin, in.jumlah_tanggungan, in.phone, in.alamat, in.rt,
-                in.rw, in.is_active, created_at)
+      .bind_all(id, in.name, in.jenis_kelamin, in.jumlah_tanggungan, in.phone, in.alamat, in.rt, in.rw, in.is_active,
+                created_at)
       .run();
 }
 
@@ -163,8 +159,7 @@ MustahiqInput read_mustahiq(const json& body, FieldErrors& errors) {
   return in;
 }
 
-void insert_mustahiq(Db& db, const std::string& id, const MustahiqInput& in,
-                     const std::string& created_at) {
+void insert_mustahiq(Db& db, const std::string& id, const MustahiqInput& in, const std::string& created_at) {
   db.prepare(
         "INSERT INTO mustahiq (id, name, ashnaf, address, description, created_at) "
         "VALUES (?1, ?2, ?3, ?4, ?5, ?6)")
@@ -188,19 +183,18 @@ std::string directory_order(const Request& req) {
   std::string sort = query_param(req, "sort");
   std::string order = query_param(req, "order");
   std::string by_name = sort == "z-a" ? "name COLLATE NOCASE DESC" : "name COLLATE NOCASE ASC";
-  std::string by_time =
-      order == "terlama" ? "created_at ASC, rowid ASC" : "created_at DESC, rowid DESC";
+  std::string by_time = order == "terlama" ? "created_at ASC, rowid ASC" : "created_at DESC, rowid DESC";
   if (!sort.empty()) return by_name + ", " + by_time;
   if (!order.empty()) return by_time + ", " + by_name;
   return by_name + ", " + by_time;
 }
 
-json directory_page(Db& db, const Request& req, const char* table, const char* columns,
-                    const char* search_column, json (*row_json)(Stmt&)) {
+json directory_page(Db& db, const Request& req, const char* table, const char* columns, const char* search_column,
+                    json (*row_json)(Stmt&)) {
   Paging page = paging(req);
   std::string term = query_param(req, "search");
-  std::string where = std::string(" WHERE (?1 = '' OR name LIKE ?2 ESCAPE '\\' OR ") +
-                      search_column + " LIKE ?2 ESCAPE '\\')";
+  std::string where =
+      std::string(" WHERE (?1 = '' OR name LIKE ?2 ESCAPE '\\' OR ") + search_column + " LIKE ?2 ESCAPE '\\')";
   auto count = db.prepare(std::string("SELECT COUNT(*) FROM ") + table + where);
   count.bind_all(term, like_pattern(term));
   count.step();
@@ -263,8 +257,7 @@ json entry_json(const Book& book, Stmt& q) {
 }
 
 std::optional<json> find_entry(Db& db, const Book& book, const std::string& id) {
-  auto q =
-      db.prepare(std::string("SELECT ") + book.columns + " FROM " + book.table + " WHERE id = ?1");
+  auto q = db.prepare(std::string("SELECT ") + book.columns + " FROM " + book.table + " WHERE id = ?1");
   q.bind_all(id);
   if (!q.step()) return std::nullopt;
   return entry_json(book, q);
@@ -274,8 +267,7 @@ json book_page(Db& db, const Request& req, const Book& book) {
   Paging page = paging(req);
   std::string term = query_param(req, "search");
   std::string direction = query_param(req, "order") == "asc" ? "ASC" : "DESC";
-  std::string where = std::string(" WHERE status != 'voided' AND (?1 = '' OR ") +
-                      book.party_column +
+  std::string where = std::string(" WHERE status != 'voided' AND (?1 = '' OR ") + book.party_column +
                       " LIKE ?2 ESCAPE '\\' OR transaction_no LIKE ?2 ESCAPE '\\')";
   auto count = db.prepare(std::string("SELECT COUNT(*) FROM ") + book.table + where);
   count.bind_all(term, like_pattern(term));
@@ -283,8 +275,7 @@ json book_page(Db& db, const Request& req, const Book& book) {
   std::int64_t total = count.int64(0);
 
   auto q = db.prepare(std::string("SELECT ") + book.columns + " FROM " + book.table + where +
-                      " ORDER BY effective_date " + direction +
-                      ", created_at DESC, rowid DESC LIMIT ?3 OFFSET ?4");
+                      " ORDER BY effective_date " + direction + ", created_at DESC, rowid DESC LIMIT ?3 OFFSET ?4");
   q.bind_all(term, like_pattern(term), page.per_page, page.offset());
   json items = json::array();
   while (q.step()) items.push_back(entry_json(book, q));
@@ -292,18 +283,15 @@ json book_page(Db& db, const Request& req, const Book& book) {
   // Only active payers can be chosen for a new receipt; every recipient for a distribution.
   json choices = json::array();
   if (&book == &kReceipts) {
-    auto c = db.prepare(
-        "SELECT id, name FROM muzakki WHERE is_active != 0 ORDER BY name COLLATE NOCASE, rowid");
+    auto c = db.prepare("SELECT id, name FROM muzakki WHERE is_active != 0 ORDER BY name COLLATE NOCASE, rowid");
     while (c.step()) choices.push_back(json{{"id", c.text(0)}, {"name", c.text(1)}});
   } else {
-    auto c =
-        db.prepare("SELECT id, name, ashnaf FROM mustahiq ORDER BY name COLLATE NOCASE, rowid");
+    auto c = db.prepare("SELECT id, name, ashnaf FROM mustahiq ORDER BY name COLLATE NOCASE, rowid");
     while (c.step()) {
       choices.push_back(json{{"id", c.text(0)}, {"name", c.text(1)}, {"ashnaf", c.text(2)}});
     }
   }
-  return json{{"transactions", {{"items", items}, {"meta", page_meta(page, total)}}},
-              {book.choices_key, choices}};
+  return json{{"transactions", {{"items", items}, {"meta", page_meta(page, total)}}}, {book.choices_key, choices}};
 }
 
 // The parts of a new receipt or distribution that both forms send.
@@ -326,11 +314,10 @@ EntryInput read_entry(const json& body, FieldErrors& errors) {
   if (channel != body.end() && channel->is_number_integer()) {
     in.payment_channel_id = std::to_string(channel->get<std::int64_t>());
   } else {
-    in.payment_channel_id =
-        required_text(body, "payment_channel_id", errors, "Metode pembayaran wajib dipilih.", 5);
+    in.payment_channel_id = required_text(body, "payment_channel_id", errors, "Metode pembayaran wajib dipilih.", 5);
   }
-  if (!in.payment_channel_id.empty() && in.payment_channel_id != "1" &&
-      in.payment_channel_id != "2" && in.payment_channel_id != "3") {
+  if (!in.payment_channel_id.empty() && in.payment_channel_id != "1" && in.payment_channel_id != "2" &&
+      in.payment_channel_id != "3") {
     errors.add("payment_channel_id", "Metode pembayaran tidak valid.");
   }
   // Notes keep their own spacing: the form sends them as typed.
@@ -357,9 +344,7 @@ double positive(const json& body, const char* key, FieldErrors& errors, const ch
   return value.value_or(0);
 }
 
-std::string category_of(const std::string& type) {
-  return type == "fitrah" ? "zakat_fitrah" : "zakat_maal";
-}
+std::string category_of(const std::string& type) { return type == "fitrah" ? "zakat_fitrah" : "zakat_maal"; }
 
 // ---- import ---------------------------------------------------------------------------------
 
@@ -369,17 +354,16 @@ struct ImportKind {
   std::vector<std::string> required_columns;
 };
 
-const ImportKind kMuzakkiImport{
-    "muzakki",
-    {{"name", {"name", "nama", "nama_lengkap", "nama_muzakki"}},
-     {"jenis_kelamin", {"jenis_kelamin", "jk", "l/p", "gender"}},
-     {"jumlah_tanggungan", {"jumlah_tanggungan", "tanggungan"}},
-     {"phone", {"phone", "no_hp", "nomor_hp", "hp", "telepon", "no_telepon"}},
-     {"alamat", {"alamat", "address"}},
-     {"rt", {"rt"}},
-     {"rw", {"rw"}},
-     {"is_active", {"is_active", "status", "aktif", "status_keanggotaan"}}},
-    {"name", "jenis_kelamin"}};
+const ImportKind kMuzakkiImport{"muzakki",
+                                {{"name", {"name", "nama", "nama_lengkap", "nama_muzakki"}},
+                                 {"jenis_kelamin", {"jenis_kelamin", "jk", "l/p", "gender"}},
+                                 {"jumlah_tanggungan", {"jumlah_tanggungan", "tanggungan"}},
+                                 {"phone", {"phone", "no_hp", "nomor_hp", "hp", "telepon", "no_telepon"}},
+                                 {"alamat", {"alamat", "address"}},
+                                 {"rt", {"rt"}},
+                                 {"rw", {"rw"}},
+                                 {"is_active", {"is_active", "status", "aktif", "status_keanggotaan"}}},
+                                {"name", "jenis_kelamin"}};
 
 const ImportKind kMustahiqImport{"mustahiq",
                                  {{"name", {"name", "nama", "nama_lengkap", "nama_mustahiq"}},
@@ -408,8 +392,7 @@ void normalise_cell(const std::string& field, std::string& value, json& row) {
       row[field] = true;
       return;
     }
-    if (v == "0" || v == "nonaktif" || v == "non-aktif" || v == "tidak" || v == "false" ||
-        v == "n") {
+    if (v == "0" || v == "nonaktif" || v == "non-aktif" || v == "tidak" || v == "false" || v == "n") {
       row[field] = false;
       return;
     }
@@ -434,9 +417,7 @@ void normalise_cell(const std::string& field, std::string& value, json& row) {
   row[field] = value;
 }
 
-[[noreturn]] void unreadable(const std::string& message) {
-  throw ApiError{422, message, json{{"file", {message}}}};
-}
+[[noreturn]] void unreadable(const std::string& message) { throw ApiError{422, message, json{{"file", {message}}}}; }
 
 std::vector<json> read_import(const Request& req, const ImportKind& kind) {
   if (!req.has_file("file")) unreadable("Berkas import wajib diunggah pada bagian \"file\".");
@@ -463,8 +444,7 @@ std::vector<json> read_import(const Request& req, const ImportKind& kind) {
   }
   std::vector<std::string> missing;
   for (const auto& field : kind.required_columns) {
-    if (std::none_of(mapping.begin(), mapping.end(),
-                     [&](const auto& m) { return m.first == field; })) {
+    if (std::none_of(mapping.begin(), mapping.end(), [&](const auto& m) { return m.first == field; })) {
       missing.push_back(field);
     }
   }
@@ -495,8 +475,8 @@ std::vector<json> read_import(const Request& req, const ImportKind& kind) {
 // Validates every row first and imports all of them in one transaction, or none: a half-imported
 // sheet would leave the user guessing which rows to fix and import again.
 template <class Input, class ReadFn, class InsertFn>
-void import_rows(Context& ctx, const Request& req, Response& res, const ImportKind& kind,
-                 ReadFn read, InsertFn insert) {
+void import_rows(Context& ctx, const Request& req, Response& res, const ImportKind& kind, ReadFn read,
+                 InsertFn insert) {
   zakat_session(ctx, req);
   std::vector<json> rows = read_import(req, kind);
   std::vector<Input> inputs;
@@ -524,8 +504,7 @@ void import_rows(Context& ctx, const Request& req, Response& res, const ImportKi
     });
   });
   send_json(res, 200,
-            json{{"message",
-                  std::to_string(inputs.size()) + " data " + kind.noun + " berhasil diimport."},
+            json{{"message", std::to_string(inputs.size()) + " data " + kind.noun + " berhasil diimport."},
                  {"data", {{"imported", inputs.size()}}}});
 }
 
@@ -545,31 +524,27 @@ json with_overrides(json record, const json& body) {
 void register_directory(httplib::Server& server, Context& ctx) {
   server.Get("/api/zakat/muzakki", route(ctx, [](Context& c, const Request& req, Response& res) {
                zakat_session(c, req);
-               json page = c.store.run([&](Db& db) {
-                 return directory_page(db, req, "muzakki", kMuzakkiColumns, "phone", muzakki_json);
-               });
+               json page = c.store.run(
+                   [&](Db& db) { return directory_page(db, req, "muzakki", kMuzakkiColumns, "phone", muzakki_json); });
                send_json(res, 200, json{{"data", {{"muzakkis", page}}}});
              }));
-  server.Post(
-      "/api/zakat/muzakki", route(ctx, [](Context& c, const Request& req, Response& res) {
-        zakat_session(c, req);
-        json body = object_body(req);
-        FieldErrors errors;
-        MuzakkiInput in = read_muzakki(body, errors);
-        errors.raise_if_any();
-        json record = c.store.run([&](Db& db) {
-          std::string id = new_id();
-          insert_muzakki(db, id, in, format_timestamp(c.clock()));
-          return *find_muzakki(db, id);
-        });
-        send_json(res, 201, json{{"message", "Muzakki berhasil ditambahkan."}, {"data", record}});
-      }));
-  server.Post(
-      "/api/zakat/muzakki/import", route(ctx, [](Context& c, const Request& req, Response& res) {
-        import_rows<MuzakkiInput>(c, req, res, kMuzakkiImport, read_muzakki, insert_muzakki);
-      }));
-  server.Put(R"(/api/zakat/muzakki/([^/]+))",
-             route(ctx, [](Context& c, const Request& req, Response& res) {
+  server.Post("/api/zakat/muzakki", route(ctx, [](Context& c, const Request& req, Response& res) {
+                zakat_session(c, req);
+                json body = object_body(req);
+                FieldErrors errors;
+                MuzakkiInput in = read_muzakki(body, errors);
+                errors.raise_if_any();
+                json record = c.store.run([&](Db& db) {
+                  std::string id = new_id();
+                  insert_muzakki(db, id, in, format_timestamp(c.clock()));
+                  return *find_muzakki(db, id);
+                });
+                send_json(res, 201, json{{"message", "Muzakki berhasil ditambahkan."}, {"data", record}});
+              }));
+  server.Post("/api/zakat/muzakki/import", route(ctx, [](Context& c, const Request& req, Response& res) {
+                import_rows<MuzakkiInput>(c, req, res, kMuzakkiImport, read_muzakki, insert_muzakki);
+              }));
+  server.Put(R"(/api/zakat/muzakki/([^/]+))", route(ctx, [](Context& c, const Request& req, Response& res) {
                zakat_session(c, req);
                std::string id = req.matches[1];
                json body = object_body(req);
@@ -584,15 +559,14 @@ void register_directory(httplib::Server& server, Context& ctx) {
                        "UPDATE muzakki SET name = ?1, jenis_kelamin = ?2, "
                        "jumlah_tanggungan = ?3, phone = ?4, alamat = ?5, rt = ?6, rw = ?7, "
                        "is_active = ?8 WHERE id = ?9")
-                     .bind_all(in.name, in.jenis_kelamin, in.jumlah_tanggungan, in.phone, in.alamat,
-                               in.rt, in.rw, in.is_active, id)
+                     .bind_all(in.name, in.jenis_kelamin, in.jumlah_tanggungan, in.phone, in.alamat, in.rt, in.rw,
+                               in.is_active, id)
                      .run();
                  return *find_muzakki(db, id);
                });
                send_json(res, 200, json{{"message", "Data muzakki diperbarui."}, {"data", record}});
              }));
-  server.Delete(R"(/api/zakat/muzakki/([^/]+))",
-                route(ctx, [](Context& c, const Request& req, Response& res) {
+  server.Delete(R"(/api/zakat/muzakki/([^/]+))", route(ctx, [](Context& c, const Request& req, Response& res) {
                   zakat_session(c, req);
                   std::string id = req.matches[1];
                   c.store.run([&](Db& db) {
@@ -605,52 +579,46 @@ void register_directory(httplib::Server& server, Context& ctx) {
   server.Get("/api/zakat/mustahiq", route(ctx, [](Context& c, const Request& req, Response& res) {
                zakat_session(c, req);
                json page = c.store.run([&](Db& db) {
-                 return directory_page(db, req, "mustahiq", kMustahiqColumns, "ashnaf",
-                                       mustahiq_json);
+                 return directory_page(db, req, "mustahiq", kMustahiqColumns, "ashnaf", mustahiq_json);
                });
                send_json(res, 200, json{{"data", {{"mustahiqs", page}}}});
              }));
-  server.Post(
-      "/api/zakat/mustahiq", route(ctx, [](Context& c, const Request& req, Response& res) {
-        zakat_session(c, req);
-        json body = object_body(req);
-        FieldErrors errors;
-        MustahiqInput in = read_mustahiq(body, errors);
-        errors.raise_if_any();
-        json record = c.store.run([&](Db& db) {
-          std::string id = new_id();
-          insert_mustahiq(db, id, in, format_timestamp(c.clock()));
-          return *find_mustahiq(db, id);
-        });
-        send_json(res, 201, json{{"message", "Mustahiq berhasil ditambahkan."}, {"data", record}});
-      }));
-  server.Post(
-      "/api/zakat/mustahiq/import", route(ctx, [](Context& c, const Request& req, Response& res) {
-        import_rows<MustahiqInput>(c, req, res, kMustahiqImport, read_mustahiq, insert_mustahiq);
-      }));
-  server.Put(
-      R"(/api/zakat/mustahiq/([^/]+))",
-      route(ctx, [](Context& c, const Request& req, Response& res) {
-        zakat_session(c, req);
-        std::string id = req.matches[1];
-        json body = object_body(req);
-        json record = c.store.run([&](Db& db) {
-          auto existing = find_mustahiq(db, id);
-          if (!existing) throw ApiError{404, "Mustahiq tidak ditemukan."};
-          FieldErrors errors;
-          MustahiqInput in = read_mustahiq(with_overrides(*existing, body), errors);
-          errors.raise_if_any();
-          db.prepare(
-                "UPDATE mustahiq SET name = ?1, ashnaf = ?2, address = ?3, "
-                "description = ?4 WHERE id = ?5")
-              .bind_all(in.name, in.ashnaf, in.address, in.description, id)
-              .run();
-          return *find_mustahiq(db, id);
-        });
-        send_json(res, 200, json{{"message", "Data mustahiq diperbarui."}, {"data", record}});
-      }));
-  server.Delete(R"(/api/zakat/mustahiq/([^/]+))",
-                route(ctx, [](Context& c, const Request& req, Response& res) {
+  server.Post("/api/zakat/mustahiq", route(ctx, [](Context& c, const Request& req, Response& res) {
+                zakat_session(c, req);
+                json body = object_body(req);
+                FieldErrors errors;
+                MustahiqInput in = read_mustahiq(body, errors);
+                errors.raise_if_any();
+                json record = c.store.run([&](Db& db) {
+                  std::string id = new_id();
+                  insert_mustahiq(db, id, in, format_timestamp(c.clock()));
+                  return *find_mustahiq(db, id);
+                });
+                send_json(res, 201, json{{"message", "Mustahiq berhasil ditambahkan."}, {"data", record}});
+              }));
+  server.Post("/api/zakat/mustahiq/import", route(ctx, [](Context& c, const Request& req, Response& res) {
+                import_rows<MustahiqInput>(c, req, res, kMustahiqImport, read_mustahiq, insert_mustahiq);
+              }));
+  server.Put(R"(/api/zakat/mustahiq/([^/]+))", route(ctx, [](Context& c, const Request& req, Response& res) {
+               zakat_session(c, req);
+               std::string id = req.matches[1];
+               json body = object_body(req);
+               json record = c.store.run([&](Db& db) {
+                 auto existing = find_mustahiq(db, id);
+                 if (!existing) throw ApiError{404, "Mustahiq tidak ditemukan."};
+                 FieldErrors errors;
+                 MustahiqInput in = read_mustahiq(with_overrides(*existing, body), errors);
+                 errors.raise_if_any();
+                 db.prepare(
+                       "UPDATE mustahiq SET name = ?1, ashnaf = ?2, address = ?3, "
+                       "description = ?4 WHERE id = ?5")
+                     .bind_all(in.name, in.ashnaf, in.address, in.description, id)
+                     .run();
+                 return *find_mustahiq(db, id);
+               });
+               send_json(res, 200, json{{"message", "Data mustahiq diperbarui."}, {"data", record}});
+             }));
+  server.Delete(R"(/api/zakat/mustahiq/([^/]+))", route(ctx, [](Context& c, const Request& req, Response& res) {
                   zakat_session(c, req);
                   std::string id = req.matches[1];
                   c.store.run([&](Db& db) {
@@ -671,8 +639,7 @@ void create_receipt(Context& c, const Request& req, Response& res) {
   double amount = 0;
   if (in.type == "fitrah") {
     jiwa = positive(body, "jiwa", errors, "Jumlah jiwa harus lebih dari 0.");
-    per_jiwa =
-        positive(body, "nominal_per_jiwa", errors, "Harga beras per jiwa harus lebih dari 0.");
+    per_jiwa = positive(body, "nominal_per_jiwa", errors, "Harga beras per jiwa harus lebih dari 0.");
     amount = round_rupiah(*jiwa * *per_jiwa);
   } else if (in.type == "maal") {
     wealth = positive(body, "amount", errors, "Jumlah harta harus lebih dari 0.");
@@ -681,9 +648,7 @@ void create_receipt(Context& c, const Request& req, Response& res) {
   errors.raise_if_any();
   json record = c.store.run([&](Db& db) {
     auto payer = find_muzakki(db, contact);
-    if (!payer)
-      throw ApiError{422, "Muzakki tidak ditemukan.",
-                     json{{"contact_id", {"Muzakki tidak ditemukan."}}}};
+    if (!payer) throw ApiError{422, "Muzakki tidak ditemukan.", json{{"contact_id", {"Muzakki tidak ditemukan."}}}};
     std::string id = new_id();
     db.transaction([&] {
       db.prepare(
@@ -691,11 +656,9 @@ void create_receipt(Context& c, const Request& req, Response& res) {
             "donatur_name, category, amount, jiwa, nominal_per_jiwa, wealth, "
             "payment_channel_id, notes, status, created_at) VALUES (?1, ?2, ?3, ?4, ?5, ?6, "
             "?7, ?8, ?9, ?10, ?11, ?12, 'valid', ?13)")
-          .bind_all(id,
-                    next_transaction_no(db, kReceipts.table, kReceipts.prefix, in.effective_date),
-                    in.effective_date, contact, (*payer)["name"].get<std::string>(),
-                    category_of(in.type), amount, jiwa, per_jiwa, wealth, in.payment_channel_id,
-                    in.notes, format_timestamp(c.clock()))
+          .bind_all(id, next_transaction_no(db, kReceipts.table, kReceipts.prefix, in.effective_date),
+                    in.effective_date, contact, (*payer)["name"].get<std::string>(), category_of(in.type), amount, jiwa,
+                    per_jiwa, wealth, in.payment_channel_id, in.notes, format_timestamp(c.clock()))
           .run();
     });
     return *find_entry(db, kReceipts, id);
@@ -708,16 +671,13 @@ void create_distribution(Context& c, const Request& req, Response& res) {
   json body = object_body(req);
   FieldErrors errors;
   EntryInput in = read_entry(body, errors);
-  std::string recipient =
-      required_text(body, "mustahiq_profile_id", errors, "Mustahiq wajib dipilih.", 64);
-  double amount =
-      round_rupiah(positive(body, "amount", errors, "Jumlah penyaluran harus lebih dari 0."));
+  std::string recipient = required_text(body, "mustahiq_profile_id", errors, "Mustahiq wajib dipilih.", 64);
+  double amount = round_rupiah(positive(body, "amount", errors, "Jumlah penyaluran harus lebih dari 0."));
   errors.raise_if_any();
   json record = c.store.run([&](Db& db) {
     auto mustahiq = find_mustahiq(db, recipient);
     if (!mustahiq) {
-      throw ApiError{422, "Mustahiq tidak ditemukan.",
-                     json{{"mustahiq_profile_id", {"Mustahiq tidak ditemukan."}}}};
+      throw ApiError{422, "Mustahiq tidak ditemukan.", json{{"mustahiq_profile_id", {"Mustahiq tidak ditemukan."}}}};
     }
     std::string id = new_id();
     db.transaction([&] {
@@ -726,12 +686,9 @@ void create_distribution(Context& c, const Request& req, Response& res) {
             "mustahiq_profile_id, mustahiq_name, category, amount, payment_channel_id, "
             "notes, status, created_at) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, "
             "'valid', ?10)")
-          .bind_all(id,
-                    next_transaction_no(db, kDistributions.table, kDistributions.prefix,
-                                        in.effective_date),
-                    in.effective_date, recipient, (*mustahiq)["name"].get<std::string>(),
-                    category_of(in.type), amount, in.payment_channel_id, in.notes,
-                    format_timestamp(c.clock()))
+          .bind_all(id, next_transaction_no(db, kDistributions.table, kDistributions.prefix, in.effective_date),
+                    in.effective_date, recipient, (*mustahiq)["name"].get<std::string>(), category_of(in.type), amount,
+                    in.payment_channel_id, in.notes, format_timestamp(c.clock()))
           .run();
     });
     return *find_entry(db, kDistributions, id);
@@ -741,13 +698,12 @@ void create_distribution(Context& c, const Request& req, Response& res) {
 
 // Entries are voided rather than removed: the book keeps its numbering, and the lists leave
 // voided entries out.
-void void_entry(Context& c, const Request& req, Response& res, const Book& book,
-                const char* not_found, const char* done) {
+void void_entry(Context& c, const Request& req, Response& res, const Book& book, const char* not_found,
+                const char* done) {
   zakat_session(c, req);
   std::string id = req.matches[1];
   c.store.run([&](Db& db) {
-    db.prepare(std::string("UPDATE ") + book.table +
-               " SET status = 'voided' WHERE id = ?1 AND status != 'voided'")
+    db.prepare(std::string("UPDATE ") + book.table + " SET status = 'voided' WHERE id = ?1 AND status != 'voided'")
         .bind_all(id)
         .run();
     if (db.changes() == 0) throw ApiError{404, not_found};
@@ -789,8 +745,7 @@ void register_books(httplib::Server& server, Context& ctx) {
                send_json(res, 200, json{{"data", page}});
              }));
   server.Post("/api/zakat/penerimaan", route(ctx, create_receipt));
-  server.Delete(R"(/api/zakat/penerimaan/([^/]+))",
-                route(ctx, [](Context& c, const Request& req, Response& res) {
+  server.Delete(R"(/api/zakat/penerimaan/([^/]+))", route(ctx, [](Context& c, const Request& req, Response& res) {
                   void_entry(c, req, res, kReceipts, "Penerimaan zakat tidak ditemukan.",
                              "Penerimaan zakat dibatalkan.");
                 }));
@@ -801,8 +756,7 @@ void register_books(httplib::Server& server, Context& ctx) {
                send_json(res, 200, json{{"data", page}});
              }));
   server.Post("/api/zakat/penyaluran", route(ctx, create_distribution));
-  server.Delete(R"(/api/zakat/penyaluran/([^/]+))",
-                route(ctx, [](Context& c, const Request& req, Response& res) {
+  server.Delete(R"(/api/zakat/penyaluran/([^/]+))", route(ctx, [](Context& c, const Request& req, Response& res) {
                   void_entry(c, req, res, kDistributions, "Penyaluran zakat tidak ditemukan.",
                              "Penyaluran zakat dibatalkan.");
                 }));

@@ -4,41 +4,40 @@
 #include <string.h>
 #include <webkit2/webkit2.h>
 
-static WebKitWebView *view;
+static WebKitWebView* view;
 static const char page[] = "<!doctype html><p id=floor>floor</p>\n";
 
-static void on_scheme_request(WebKitURISchemeRequest *request, gpointer user_data) {
+static void on_scheme_request(WebKitURISchemeRequest* request, gpointer user_data) {
   (void)user_data;
-  GInputStream *body = g_memory_input_stream_new_from_data(page, sizeof page - 1, NULL);
+  GInputStream* body = g_memory_input_stream_new_from_data(page, sizeof page - 1, NULL);
   webkit_uri_scheme_request_finish(request, body, sizeof page - 1, "text/html");
   g_object_unref(body);
 }
 
-static WebKitWebView *on_create_web_view(WebKitAutomationSession *session, gpointer user_data) {
+static WebKitWebView* on_create_web_view(WebKitAutomationSession* session, gpointer user_data) {
   (void)session;
   (void)user_data;
   return view;
 }
 
-static void on_automation_started(WebKitWebContext *context, WebKitAutomationSession *session,
-                                  gpointer user_data) {
+static void on_automation_started(WebKitWebContext* context, WebKitAutomationSession* session, gpointer user_data) {
   (void)context;
   (void)user_data;
   g_signal_connect(session, "create-web-view", G_CALLBACK(on_create_web_view), NULL);
 }
 
-int main(int argc, char **argv) {
+int main(int argc, char** argv) {
   gboolean automation = argc > 1 && strcmp(argv[1], "--automation") == 0;
   gtk_init(&argc, &argv);
-  WebKitWebContext *context = webkit_web_context_get_default();
+  WebKitWebContext* context = webkit_web_context_get_default();
   webkit_web_context_register_uri_scheme(context, "floor", on_scheme_request, NULL, NULL);
   if (automation) {
     webkit_web_context_set_automation_allowed(context, TRUE);
     g_signal_connect(context, "automation-started", G_CALLBACK(on_automation_started), NULL);
   }
-  view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context,
-                                      "is-controlled-by-automation", automation, NULL));
-  GtkWidget *window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  view = WEBKIT_WEB_VIEW(
+      g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "is-controlled-by-automation", automation, NULL));
+  GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   /* The same geometry as the program's window, so both draw the same area. */
   gtk_window_set_default_size(GTK_WINDOW(window), 1280, 800);
   gtk_window_maximize(GTK_WINDOW(window));

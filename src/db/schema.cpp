@@ -127,7 +127,7 @@ CREATE TABLE IF NOT EXISTS zakat_distributions (
 std::vector<Migration> migrations() { return {Migration{1, "initial_setup", kInitialSetup}}; }
 
 Result<std::shared_ptr<SqlPool>> open_local_database(const std::filesystem::path& config_dir,
-                                                      DatabaseRegistry& registry) {
+                                                     DatabaseRegistry& registry) {
   auto pool = SqlPool::open(config_dir / "sorvek.db");
   if (!pool) return pool;
   auto applied = apply_migrations(**pool, migrations());

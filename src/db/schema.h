@@ -14,6 +14,6 @@ std::vector<Migration> migrations();
 // Resolves "sqlite:sorvek.db" in the configuration folder (created when missing), opens the pool,
 // applies the migrations and enters the pool into the registry.
 Result<std::shared_ptr<SqlPool>> open_local_database(const std::filesystem::path& config_dir,
-                                                      DatabaseRegistry& registry);
+                                                     DatabaseRegistry& registry);
 
 }  // namespace sorvek::db

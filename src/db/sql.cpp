@@ -4,13 +4,11 @@
 
 namespace sorvek::db {
 
-SqlValue sql_text(const std::optional<std::string>& v) { return v ? SqlValue(*v) : SqlValue(Null{}); }
-SqlValue sql_int(const std::optional<std::int64_t>& v) { return v ? SqlValue(*v) : SqlValue(Null{}); }
-SqlValue sql_real(const std::optional<double>& v) { return v ? SqlValue(*v) : SqlValue(Null{}); }
-
 namespace {
 
-CommandError sqlite_error(sqlite3* db) { return error(std::string("error returned from database: ") + sqlite3_errmsg(db)); }
+CommandError sqlite_error(sqlite3* db) {
+  return error(std::string("error returned from database: ") + sqlite3_errmsg(db));
+}
 
 const char* kind_name(const SqlValue& v) {
   switch (v.index()) {
@@ -45,10 +43,14 @@ Result<void> bind_all(sqlite3* db, sqlite3_stmt* s, const std::vector<SqlValue>&
     int rc = std::visit(
         [&](const auto& v) -> int {
           using T = std::decay_t<decltype(v)>;
-          if constexpr (std::is_same_v<T, Null>) return sqlite3_bind_null(s, idx);
-          else if constexpr (std::is_same_v<T, std::int64_t>) return sqlite3_bind_int64(s, idx, v);
-          else if constexpr (std::is_same_v<T, double>) return sqlite3_bind_double(s, idx, v);
-          else return sqlite3_bind_text(s, idx, v.data(), static_cast<int>(v.size()), SQLITE_TRANSIENT);
+          if constexpr (std::is_same_v<T, Null>)
+            return sqlite3_bind_null(s, idx);
+          else if constexpr (std::is_same_v<T, std::int64_t>)
+            return sqlite3_bind_int64(s, idx, v);
+          else if constexpr (std::is_same_v<T, double>)
+            return sqlite3_bind_double(s, idx, v);
+          else
+            return sqlite3_bind_text(s, idx, v.data(), static_cast<int>(v.size()), SQLITE_TRANSIENT);
         },
         params[i]);
     if (rc != SQLITE_OK) return sqlite_error(db);
@@ -83,9 +85,9 @@ const SqlValue* SqlRow::find(const std::string& column) const {
   return nullptr;
 }
 
-#define SORVEK_ROW_LOOKUP(column)                                                 \
-  const SqlValue* v = find(column);                                               \
-  if (!v) return error("no column found for name: " + column)
+#define SORVEK_ROW_LOOKUP(column)   \
+  const SqlValue* v = find(column); \
+  if (!v) return error("no column found for name: " + (column))
 
 Result<std::string> SqlRow::get_text(const std::string& column) const {
   SORVEK_ROW_LOOKUP(column);
@@ -102,18 +104,6 @@ Result<std::int64_t> SqlRow::get_int(const std::string& column) const {
   SORVEK_ROW_LOOKUP(column);
   if (auto* i = std::get_if<std::int64_t>(v)) return *i;
   return mismatch(column, *v, "i64");
-}
-Result<std::optional<std::int64_t>> SqlRow::get_opt_int(const std::string& column) const {
-  SORVEK_ROW_LOOKUP(column);
-  if (std::holds_alternative<Null>(*v)) return std::optional<std::int64_t>{};
-  if (auto* i = std::get_if<std::int64_t>(v)) return std::optional<std::int64_t>{*i};
-  return mismatch(column, *v, "i64");
-}
-Result<double> SqlRow::get_real(const std::string& column) const {
-  SORVEK_ROW_LOOKUP(column);
-  if (auto* d = std::get_if<double>(v)) return *d;
-  if (auto* i = std::get_if<std::int64_t>(v)) return static_cast<double>(*i);
-  return mismatch(column, *v, "f64");
 }
 Result<std::optional<double>> SqlRow::get_opt_real(const std::string& column) const {
   SORVEK_ROW_LOOKUP(column);
@@ -163,7 +153,8 @@ Result<std::vector<SqlRow>> Connection::fetch_all(const std::string& sql, const 
 Result<SqlValue> Connection::fetch_scalar(const std::string& sql, const std::vector<SqlValue>& params) {
   auto rows = fetch_all(sql, params);
   if (!rows) return std::move(rows).error();
-  if (rows->empty() || rows->front().values().empty()) return error("no rows returned by a query that expected to return at least one row");
+  if (rows->empty() || rows->front().values().empty())
+    return error("no rows returned by a query that expected to return at least one row");
   return rows->front().values().front();
 }
 

@@ -1,8 +1,9 @@
 #include <chrono>
 #include <cstdio>
 
-#include "auth/session.h"
 #include "events/events.h"
+#include "road/feature_road.h"
+#include "road/session.h"
 
 namespace sorvek::events {
 
@@ -32,10 +33,12 @@ Task<void> challenge_poll_loop(ShellHandle app, std::string base_url, std::share
                                std::string challenge_token) {
   std::string status = "waiting";
   while (status == "waiting") {
-    auto request = net::rest_request(net::Method::Get, base_url + "/auth/challenge/" + challenge_token + "/status");
-    if (auto token = auth::read_auth_token(app)) net::rest_bearer(request, *token);
-
-    auto reply = co_await net::rest_send(*client, std::move(request));
+    std::string url = base_url;
+    url += "/auth/challenge/";
+    url += challenge_token;
+    url += "/status";
+    auto request = net::rest_request(net::Method::Get, std::move(url));
+    auto reply = co_await road::send_as(*client, std::move(request), road::session_token(app));
     if (!reply) {
       write_polling_error(reply.error_text());
     } else if (auto reported = reported_status(*reply); reported && *reported != status) {

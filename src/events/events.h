@@ -7,8 +7,8 @@
 #include <string>
 
 #include "db/sql.h"
-#include "lib/app.h"
-#include "lib/registry.h"
+#include "ground/app.h"
+#include "ground/registry.h"
 #include "net/rest.h"
 
 namespace sorvek::events {

@@ -2,10 +2,11 @@
 #include <cstdint>
 #include <limits>
 
-#include "auth/session.h"
 #include "events/events.h"
-#include "net/api_request.h"
 #include "net/net_state.h"
+#include "road/api_request.h"
+#include "road/feature_road.h"
+#include "road/session.h"
 
 namespace sorvek::events {
 
@@ -36,7 +37,7 @@ std::optional<QueuedWrite> read_queued_write(const db::SqlRow& row) {
 }
 
 net::Method replay_method(const std::string& action) {
-  auto upper = net::upper_method(action);
+  auto upper = road::upper_method(action);
   if (upper == "POST") return net::Method::Post;
   if (upper == "PUT") return net::Method::Put;
   if (upper == "DELETE") return net::Method::Delete;
@@ -48,13 +49,12 @@ Task<void> replay_row(const ShellHandle& app, db::SqlPool& pool, const net::NetS
   (void)pool.execute("UPDATE offline_queue SET status = 'syncing' WHERE id = $1", {row.id});
 
   auto request = net::rest_request(replay_method(row.action), net.base_url + row.path);
-  if (token) net::rest_bearer(request, *token);
   // A payload that is not JSON is sent as no body at all; the server's answer decides the row.
   if (row.payload && !row.payload->empty()) {
     if (auto body = net::parse_json(*row.payload)) net::rest_json_body(request, *body);
   }
 
-  auto reply = co_await net::rest_send(*net.client, std::move(request));
+  auto reply = co_await road::send_as(*net.client, std::move(request), token);
   if (!reply) {
     (void)pool.execute("UPDATE offline_queue SET status = 'pending', error_message = $1 WHERE id = $2",
                        {reply.error_text(), row.id});
@@ -79,7 +79,7 @@ Task<void> replay_pass(const ShellHandle& app) {
 
   auto net = app.managed_state<net::NetState>();
   if (!net || !net->client) co_return;
-  auto token = auth::read_auth_token(app);
+  auto token = road::session_token(app);
   for (const auto& row : *rows) {
     auto write = read_queued_write(row);
     if (!write) continue;

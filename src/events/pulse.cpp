@@ -1,7 +1,8 @@
 #include <chrono>
 
-#include "auth/session.h"
 #include "events/events.h"
+#include "road/feature_road.h"
+#include "road/session.h"
 
 namespace sorvek::events {
 
@@ -22,7 +23,7 @@ void report_challenge(const ShellHandle& app, const net::RestResponse& reply) {
 }
 
 Task<void> pulse_pass(const ShellHandle& app, const std::string& base_url, net::RestClient& client) {
-  auto token = auth::read_auth_token(app);
+  auto token = road::session_token(app);
   if (!token) {
     // Signed out: any HTTP answer at all proves the server can be reached.
     auto reply = co_await net::rest_send(client, net::rest_request(net::Method::Get, base_url));
@@ -30,22 +31,20 @@ Task<void> pulse_pass(const ShellHandle& app, const std::string& base_url, net::
     co_return;
   }
 
-  auto heartbeat = net::rest_request(net::Method::Get, base_url + "/session-heartbeat");
-  net::rest_bearer(heartbeat, *token);
-  auto beat = co_await net::rest_send(client, std::move(heartbeat));
+  auto beat =
+      co_await road::send_as(client, net::rest_request(net::Method::Get, base_url + "/session-heartbeat"), token);
   if (!beat) {
     app.emit_event("network-status", "offline");
   } else if (beat->status == 401 || beat->status == 403) {
-    (void)auth::clear_auth_data(app);
+    (void)road::clear_session(app);
     app.emit_event("session-revoked", nullptr);
   } else if (net::rest_success(beat->status)) {
     app.emit_event("network-status", "online");
   }
 
   // Asked with the token read at the start of the pass, also right after a revocation.
-  auto check = net::rest_request(net::Method::Get, base_url + "/auth/challenge/check");
-  net::rest_bearer(check, *token);
-  auto found = co_await net::rest_send(client, std::move(check));
+  auto found =
+      co_await road::send_as(client, net::rest_request(net::Method::Get, base_url + "/auth/challenge/check"), token);
   if (found) report_challenge(app, *found);
 }
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
+#include <cstdio>
 #include <cstring>
 #include <deque>
 #include <functional>
@@ -116,8 +117,10 @@ std::string sanitize_utf8(const std::string& in) {
     }
     bool ok = len > 0 && i + len <= n;
     for (std::size_t k = 1; ok && k < len; ++k) {
-      if ((s[i + k] & 0xC0) != 0x80) ok = false;
-      else cp = (cp << 6) | (s[i + k] & 0x3F);
+      if ((s[i + k] & 0xC0) != 0x80)
+        ok = false;
+      else
+        cp = (cp << 6) | (s[i + k] & 0x3F);
     }
     if (ok && (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))) ok = false;
     if (ok) {
@@ -187,6 +190,44 @@ struct Transfer {
   char errbuf[CURL_ERROR_SIZE] = {0};
   std::function<void(Result<RestResponse>)> done;
 };
+
+// The URL as the client writes it (curl's URL parser normalises it, e.g. "http://host/" for
+// "http://host"), or nothing when it does not parse.
+std::optional<std::string> written_url(const std::string& url) {
+  struct Url {
+    CURLU* h = curl_url();
+    ~Url() { curl_url_cleanup(h); }
+  } u;
+  if (!u.h || curl_url_set(u.h, CURLUPART_URL, url.c_str(), 0) != CURLUE_OK) return std::nullopt;
+  char* out = nullptr;
+  if (curl_url_get(u.h, CURLUPART_URL, &out, 0) != CURLUE_OK || !out) return std::nullopt;
+  std::string text(out);
+  curl_free(out);
+  return text;
+}
+
+// The phrase for the kind of failure. `status` is the code of the last response head that arrived
+// (0 for none): a failure after a head is the body's, after a redirect's head the redirect's.
+const char* failure_phrase(CURLcode code, long status) {
+  if (code == CURLE_URL_MALFORMAT) return "builder error";
+  if (code == CURLE_TOO_MANY_REDIRECTS) return "error following redirect";
+  if (code == CURLE_BAD_CONTENT_ENCODING) return "error decoding response body";
+  if (status >= 300 && status < 400) return "error following redirect";
+  if (status > 0) return "request or response body error";
+  if (code == CURLE_UNSUPPORTED_PROTOCOL) return "builder error";
+  return "error sending request";
+}
+
+// The client's error text: "{phrase} for url ({url})", the phrase alone for a URL that does not
+// parse. libcurl's own words go to standard error only, one line, for whoever debugs.
+CommandError transport_error(const char* phrase, const std::string& url, const std::string& detail) {
+  auto written = written_url(url);
+  std::string text = phrase;
+  if (written) text += " for url (" + *written + ")";
+  std::string line = "REST client: " + text + ": " + detail + "\n";
+  std::fwrite(line.data(), 1, line.size(), stderr);
+  return error(std::move(text));
+}
 
 size_t on_body(char* data, size_t size, size_t count, void* user) {
   static_cast<Transfer*>(user)->body.append(data, size * count);
@@ -287,8 +328,10 @@ struct RestClient::Impl {
     running.erase(it);
     curl_multi_remove_handle(multi, easy);
     if (code != CURLE_OK) {
-      std::string text = t->errbuf[0] ? t->errbuf : curl_easy_strerror(code);
-      t->done(error(text));
+      long status = 0;
+      curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
+      const std::string detail = t->errbuf[0] ? t->errbuf : curl_easy_strerror(code);
+      t->done(transport_error(failure_phrase(code, status), t->request.url, detail));
       return;
     }
     RestResponse resp;
@@ -308,14 +351,14 @@ struct RestClient::Impl {
           auto t = std::move(incoming.front());
           incoming.pop_front();
           if (!t->easy.h) {
-            t->done(error("failed to create a request"));
+            t->done(transport_error("builder error", t->request.url, "curl_easy_init failed"));
             continue;
           }
           configure(*t);
           CURL* easy = t->easy.h;
           CURLMcode mc = curl_multi_add_handle(multi, easy);
           if (mc != CURLM_OK) {
-            t->done(error(curl_multi_strerror(mc)));
+            t->done(transport_error("error sending request", t->request.url, curl_multi_strerror(mc)));
             continue;
           }
           running.emplace(easy, std::move(t));
@@ -351,6 +394,7 @@ RestClient::~RestClient() = default;
 void RestClient::shutdown() { impl_->shutdown(); }
 
 Task<Result<RestResponse>> RestClient::send(RestRequest request) {
+  if (!written_url(request.url)) co_return transport_error("builder error", request.url, "the URL does not parse");
   OneShot<Result<RestResponse>> outcome;
   auto t = std::make_unique<Transfer>();
   t->request = std::move(request);

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "lib/result.h"
-#include "lib/runtime.h"
+#include "ground/result.h"
+#include "ground/runtime.h"
 
 namespace sorvek::net {
 
@@ -62,7 +62,11 @@ class RestClient {
   RestClient& operator=(const RestClient&) = delete;
 
   // Sends the request and completes when the whole reply has arrived. The error is the client's
-  // transport error text (no connection, name resolution, TLS, an unusable URL, a broken body).
+  // transport error text: the phrase for the kind of failure, "builder error" (an unusable URL),
+  // "error sending request" (no connection, name resolution, TLS, the transfer failed), "error
+  // following redirect", "request or response body error" or "error decoding response body",
+  // followed by " for url ({the URL as written})" whenever the URL parses. libcurl's own detail goes
+  // to standard error.
   Task<Result<RestResponse>> send(RestRequest request);
 
   // Ends every transfer under way with "client shut down" and refuses later ones the same way.

@@ -2,11 +2,14 @@
 
 #include <sstream>
 
+#include "ground/text.h"
+
 namespace sorvek::shell {
 
 FrontendAssetTable::FrontendAssetTable(const EmbeddedFrontend& generated) {
   for (std::size_t i = 0; i < generated.file_count; ++i) add_file(generated.files[i].path, generated.files[i].bytes);
-  for (std::size_t i = 0; i < generated.script_hash_count; ++i) add_script_hash(std::string(generated.script_hashes[i]));
+  for (std::size_t i = 0; i < generated.script_hash_count; ++i)
+    add_script_hash(std::string(generated.script_hashes[i]));
   for (std::size_t i = 0; i < generated.inline_hash_count; ++i) {
     const auto& h = generated.inline_hashes[i];
     add_page_hash(h.page, {h.kind, std::string(h.source)});
@@ -34,29 +37,6 @@ std::vector<std::string> words(std::string_view text) {
   std::vector<std::string> out;
   std::istringstream in{std::string(text)};
   for (std::string w; in >> w;) out.push_back(w);
-  return out;
-}
-
-int hex_value(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
-std::string percent_decode(std::string_view text) {
-  std::string out;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '%' && i + 2 < text.size()) {
-      int hi = hex_value(text[i + 1]), lo = hex_value(text[i + 2]);
-      if (hi >= 0 && lo >= 0) {
-        out += static_cast<char>(hi * 16 + lo);
-        i += 2;
-        continue;
-      }
-    }
-    out += text[i];
-  }
   return out;
 }
 
@@ -92,7 +72,7 @@ std::string build_csp(std::string_view policy, const std::vector<PageHash>& hash
 std::string request_file_path(std::string_view path_and_query) {
   std::string_view path = path_and_query.substr(0, path_and_query.find_first_of("?#"));
   if (path.ends_with('/')) path.remove_suffix(1);
-  std::string decoded = percent_decode(path);
+  std::string decoded = text::percent_decode(path);
   if (decoded.empty()) return "index.html";
   if (decoded.front() == '/') decoded.erase(0, 1);
   return decoded.empty() ? "index.html" : decoded;

@@ -31,7 +31,9 @@ class FrontendAssetTable {
   // For tests and the generated table alike: paths with a leading "/", bytes brotli-compressed.
   void add_file(std::string_view path, std::string_view stored) { files_[std::string(path)] = stored; }
   void add_script_hash(std::string source) { script_hashes_.push_back(std::move(source)); }
-  void add_page_hash(std::string_view page, PageHash hash) { page_hashes_[std::string(page)].push_back(std::move(hash)); }
+  void add_page_hash(std::string_view page, PageHash hash) {
+    page_hashes_[std::string(page)].push_back(std::move(hash));
+  }
 
   // The plain bytes of a file (decompressed afresh), or nothing when missing or undecodable.
   std::optional<std::string> get(std::string_view path) const;
@@ -56,7 +58,7 @@ struct AssetResponse {
   std::string path;  // the file that answered, with its leading "/"
   std::string body;
   std::string content_type;
-  bool utf8_text = false;  // a page, sent with the UTF-8 charset
+  bool utf8_text = false;                                    // a page, sent with the UTF-8 charset
   std::vector<std::pair<std::string, std::string>> headers;  // beyond the content type
 };
 

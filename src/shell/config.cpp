@@ -43,14 +43,6 @@ json parse_embedded(std::string_view name) {
   return json::parse(bytes);
 }
 
-std::string base64(std::string_view bytes) {
-  std::string out(sodium_base64_ENCODED_LEN(bytes.size(), sodium_base64_VARIANT_ORIGINAL), '\0');
-  sodium_bin2base64(out.data(), out.size(), reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(),
-                    sodium_base64_VARIANT_ORIGINAL);
-  out.resize(out.size() - 1);
-  return out;
-}
-
 MainWindowSettings parse_window(const json& w) {
   MainWindowSettings s;
   s.label = w.at("label").get<std::string>();
@@ -119,7 +111,8 @@ AppConfig parse_app_config(const json& data, const UpdaterSettings& updater) {
   if (c.windows.empty()) throw std::runtime_error("the configuration names no window");
   const json& security = data.at("app").at("security");
   c.security.csp = security.at("csp").get<std::string>();
-  if (security.contains("devCsp") && security["devCsp"].is_string()) c.security.dev_csp = security["devCsp"].get<std::string>();
+  if (security.contains("devCsp") && security["devCsp"].is_string())
+    c.security.dev_csp = security["devCsp"].get<std::string>();
   c.security.freeze_prototype = security.value("freezePrototype", false);
   c.security.disable_csp_modification = security.value("dangerousDisableAssetCspModification", false);
   c.security.asset_protocol = security.value("assetProtocol", json::object()).value("enable", false);
@@ -153,12 +146,8 @@ CommandPermissions built_in_permissions(PermissionCatalogue* catalogue_out) {
   return permissions;
 }
 
-AppContext build_app_context(FrontendAssetTable assets) {
+AppContext build_app_context(FrontendAssetTable assets, const UpdaterSettings& updater) {
   if (sodium_init() < 0) throw std::runtime_error("libsodium failed to initialise");
-  UpdaterSettings updater;
-  updater.endpoints = {SORVEK_UPDATE_ENDPOINT};
-  updater.pubkey = SORVEK_UPDATER_PUBKEY;
-  if (updater.pubkey.empty()) updater.pubkey = base64(config_file("updater.pub"));
 
   AppContext context;
   context.config = parse_app_config(parse_embedded("app.json"), updater);
@@ -169,7 +158,7 @@ AppContext build_app_context(FrontendAssetTable assets) {
   context.package.description = package.value("description", "");
   context.package.default_run = package.value("defaultRun", "");
   context.window_icon_rgba = config_file("icon-16.rgba");
-  if (context.window_icon_rgba.size() != window_icon_size * window_icon_size * 4) {
+  if (context.window_icon_rgba.size() != std::size_t{window_icon_size} * window_icon_size * 4) {
     throw std::runtime_error("the built-in window icon is not 16 × 16 RGBA");
   }
   context.permissions = built_in_permissions(&context.catalogue);

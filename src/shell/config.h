@@ -14,6 +14,7 @@
 
 #include "shell/assets.h"
 #include "shell/permissions.h"
+#include "update/updater.h"
 
 namespace sorvek::shell {
 
@@ -43,10 +44,8 @@ struct SecuritySettings {
   bool asset_protocol = false;
 };
 
-struct UpdaterSettings {
-  std::vector<std::string> endpoints;
-  std::string pubkey;  // base64 of a minisign public-key file
-};
+// The update channel's settings come from the updater module (its built-in endpoint and key).
+using UpdaterSettings = update::UpdaterSettings;
 
 struct SemVer {
   unsigned major = 0, minor = 0, patch = 0;
@@ -91,7 +90,8 @@ struct AppContext {
 inline constexpr int window_icon_size = 16;
 
 // Throws on malformed built-in data; start-up treats that as a failed context.
-AppContext build_app_context(FrontendAssetTable assets);
+AppContext build_app_context(FrontendAssetTable assets,
+                             const UpdaterSettings& updater = update::built_in_updater_settings());
 
 // The pieces, for tests.
 AppConfig parse_app_config(const nlohmann::json& data, const UpdaterSettings& updater);

@@ -35,8 +35,8 @@ std::optional<std::string> brotli_decompress(std::string_view stored) {
   for (;;) {
     std::size_t available_out = sizeof buffer;
     uint8_t* next_out = buffer;
-    BrotliDecoderResult result = BrotliDecoderDecompressStream(state.get(), &available_in, &next_in,
-                                                               &available_out, &next_out, nullptr);
+    BrotliDecoderResult result =
+        BrotliDecoderDecompressStream(state.get(), &available_in, &next_in, &available_out, &next_out, nullptr);
     out.append(reinterpret_cast<const char*>(buffer), sizeof buffer - available_out);
     if (result == BROTLI_DECODER_RESULT_SUCCESS) return available_in == 0 ? std::optional(out) : std::nullopt;
     if (result == BROTLI_DECODER_RESULT_NEEDS_MORE_OUTPUT) continue;
@@ -88,8 +88,8 @@ std::vector<InlineBlock> inline_blocks(std::string_view html) {
     std::size_t open = is_script ? script : style;
     std::size_t name_end = open + (is_script ? 7 : 6);
     // "<scripts>" or "<stylesheet" are other tags.
-    if (name_end < text.size() && !std::isspace(static_cast<unsigned char>(text[name_end])) &&
-        text[name_end] != '>' && text[name_end] != '/') {
+    if (name_end < text.size() && !std::isspace(static_cast<unsigned char>(text[name_end])) && text[name_end] != '>' &&
+        text[name_end] != '/') {
       pos = name_end;
       continue;
     }
@@ -108,8 +108,6 @@ std::vector<InlineBlock> inline_blocks(std::string_view html) {
   return blocks;
 }
 
-bool is_script_path(std::string_view path) {
-  return path.ends_with(".js") || path.ends_with(".mjs");
-}
+bool is_script_path(std::string_view path) { return path.ends_with(".js") || path.ends_with(".mjs"); }
 
 }  // namespace sorvek::shell

@@ -57,9 +57,14 @@ PermissionCatalogue parse_catalogue(const json& data) {
     for (const auto& dir : strings(service, "base_directories")) {
       std::string var = "$" + dir;
       std::transform(var.begin(), var.end(), var.begin(), [](unsigned char c) { return std::toupper(c); });
-      add_entry(manifest, {"scope-" + dir, {}, {}, std::vector<json>{{{"path", var}}, {{"path", var + "/*"}}}, std::nullopt});
+      add_entry(manifest,
+                {"scope-" + dir, {}, {}, std::vector<json>{{{"path", var}}, {{"path", var + "/*"}}}, std::nullopt});
       add_entry(manifest, {"scope-" + dir + "-index", {}, {}, std::vector<json>{{{"path", var}}}, std::nullopt});
-      add_entry(manifest, {"scope-" + dir + "-recursive", {}, {}, std::vector<json>{{{"path", var}}, {{"path", var + "/**"}}}, std::nullopt});
+      add_entry(manifest, {"scope-" + dir + "-recursive",
+                           {},
+                           {},
+                           std::vector<json>{{{"path", var}}, {{"path", var + "/**"}}},
+                           std::nullopt});
       const std::pair<const char*, std::pair<std::string, std::string>> pairs[] = {
           {"read", {"read-all", "scope-" + dir}},
           {"read-recursive", {"read-all", "scope-" + dir + "-recursive"}},
@@ -165,7 +170,8 @@ CommandPermissions resolve_permissions(const PermissionCatalogue& catalogue, con
     if (entry->commands_allowed.empty() && entry->commands_denied.empty()) {
       std::string name = service.starts_with("core:") ? service.substr(5) : service;
       auto& scope = permissions.global_scopes[name];
-      if (entry->scope_allow) scope.allow.insert(scope.allow.end(), entry->scope_allow->begin(), entry->scope_allow->end());
+      if (entry->scope_allow)
+        scope.allow.insert(scope.allow.end(), entry->scope_allow->begin(), entry->scope_allow->end());
       if (entry->scope_deny) scope.deny.insert(scope.deny.end(), entry->scope_deny->begin(), entry->scope_deny->end());
     }
   }
@@ -200,8 +206,10 @@ bool origin_matches(const CommandGrant& grant, const CallOrigin& origin) {
 }
 
 bool label_matches(const CommandGrant& grant, std::string_view window, std::string_view webview) {
-  for (const auto& p : grant.window_patterns) if (glob_match(p, window)) return true;
-  for (const auto& p : grant.webview_patterns) if (glob_match(p, webview)) return true;
+  for (const auto& p : grant.window_patterns)
+    if (glob_match(p, window)) return true;
+  for (const auto& p : grant.webview_patterns)
+    if (glob_match(p, webview)) return true;
   return false;
 }
 

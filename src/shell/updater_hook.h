@@ -7,9 +7,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "lib/app.h"
-#include "lib/result.h"
-#include "lib/runtime.h"
+#include "ground/app.h"
+#include "ground/result.h"
+#include "ground/runtime.h"
 #include "shell/config.h"
 
 namespace sorvek::shell {
@@ -23,7 +23,9 @@ class UpdaterHook {
 };
 
 // Made once at start-up from the configured endpoint and key and the version the program reports.
-// Nothing while no updater module is linked in; the shell then answers updater calls with an error.
-std::shared_ptr<UpdaterHook> make_updater(const UpdaterSettings& settings, const std::string& current_version);
+// Right before an installed update restarts the program, the open key-value stores are saved
+// (`before_exit`), so a change still waiting for its delayed save is not lost.
+std::shared_ptr<UpdaterHook> make_updater(const ShellHandle& app, const UpdaterSettings& settings,
+                                          const std::string& current_version);
 
 }  // namespace sorvek::shell

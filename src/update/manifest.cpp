@@ -56,7 +56,7 @@ std::string two(int v) {
 
 std::string four(int v) {
   std::string s = std::to_string(v);
-  while (s.size() < 4) s = "0" + s;
+  if (s.size() < 4) s.insert(0, 4 - s.size(), '0');
   return s;
 }
 
@@ -126,8 +126,8 @@ Result<std::string> rewrite_rfc3339(std::string_view text) {
   if (*minute > 59) return out_of_range("minute");
   if (*second > 59) return out_of_range("second");
 
-  std::string out = four(*year) + "-" + two(*month) + "-" + two(*day) + "T" + two(*hour) + ":" + two(*minute) +
-                    ":" + two(*second);
+  std::string out =
+      four(*year) + "-" + two(*month) + "-" + two(*day) + "T" + two(*hour) + ":" + two(*minute) + ":" + two(*second);
   if (!fraction.empty()) out += "." + fraction;
   return out + offset;
 }

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "lib/result.h"
+#include "ground/result.h"
 #include "update/semver.h"
 
 namespace sorvek::update {
@@ -23,8 +23,8 @@ struct PlatformEntry {
 struct ReleaseManifest {
   SemVer version;
   std::optional<std::string> notes;
-  std::optional<std::string> pub_date;  // rewritten in RFC 3339 form
-  std::optional<json> platforms;        // an object of platform entries
+  std::optional<std::string> pub_date;        // rewritten in RFC 3339 form
+  std::optional<json> platforms;              // an object of platform entries
   std::optional<PlatformEntry> any_platform;  // the top-level url and signature, used without `platforms`
   json raw;
 };

@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "lib/result.h"
+#include "ground/result.h"
 
 namespace sorvek::update {
 
@@ -38,8 +38,7 @@ Result<MinisignSignature> decode_signature(std::string_view base64_file);
 
 // Succeeds only when the signature was made by this key over exactly `data` and its trusted comment
 // carries the key's global signature.
-Result<void> verify_signature(const MinisignPublicKey& key, const MinisignSignature& signature,
-                              std::string_view data);
+Result<void> verify_signature(const MinisignPublicKey& key, const MinisignSignature& signature, std::string_view data);
 
 // Key ids the way the minisign tool prints them, for error texts.
 std::string key_id_text(const KeyId& id);

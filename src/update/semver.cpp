@@ -13,8 +13,7 @@ bool all_digits(std::string_view s) {
 }
 
 bool identifier_chars(std::string_view s) {
-  return !s.empty() &&
-         std::all_of(s.begin(), s.end(), [](unsigned char c) { return std::isalnum(c) || c == '-'; });
+  return !s.empty() && std::all_of(s.begin(), s.end(), [](unsigned char c) { return std::isalnum(c) || c == '-'; });
 }
 
 std::vector<std::string> split_dots(std::string_view s) {
@@ -62,9 +61,12 @@ int compare_identifiers(const std::vector<std::string>& a, const std::vector<std
   for (std::size_t i = 0; i < a.size() && i < b.size(); ++i) {
     bool na = all_digits(a[i]), nb = all_digits(b[i]);
     int c = 0;
-    if (na && nb) c = compare_numeric(a[i], b[i]);
-    else if (na != nb) c = na ? -1 : 1;  // numeric identifiers rank below alphanumeric ones
-    else c = a[i].compare(b[i]) < 0 ? -1 : (a[i] == b[i] ? 0 : 1);
+    if (na && nb)
+      c = compare_numeric(a[i], b[i]);
+    else if (na != nb)
+      c = na ? -1 : 1;  // numeric identifiers rank below alphanumeric ones
+    else
+      c = a[i].compare(b[i]) < 0 ? -1 : (a[i] == b[i] ? 0 : 1);
     if (c) return c;
   }
   if (a.size() != b.size()) return a.size() < b.size() ? -1 : 1;

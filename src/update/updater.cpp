@@ -158,8 +158,9 @@ Task<Result<json>> run_updater_command(std::shared_ptr<Updater> updater, std::st
   if (name == "download_and_install") {
     auto rid = args.is_object() ? args.find("rid") : args.end();
     if (!args.is_object() || rid == args.end()) {
-      co_return error("invalid args `rid` for command `download_and_install`: command download_and_install missing "
-                      "required key rid");
+      co_return error(
+          "invalid args `rid` for command `download_and_install`: command download_and_install missing "
+          "required key rid");
     }
     if (!rid->is_number_integer()) {
       co_return error("invalid args `rid` for command `download_and_install`: expected an integer, found " +

@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "lib/result.h"
-#include "lib/runtime.h"
+#include "ground/result.h"
+#include "ground/runtime.h"
 #include "net/rest.h"
 #include "update/manifest.h"
 

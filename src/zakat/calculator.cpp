@@ -5,7 +5,7 @@
 #include <cmath>
 #include <limits>
 
-#include "lib/serde.h"
+#include "ground/serde.h"
 
 namespace sorvek::zakat {
 

@@ -5,7 +5,7 @@
 // zakat_distributions and answer from them when the server cannot give the page.
 #pragma once
 
-#include "lib/registry.h"
+#include "ground/registry.h"
 
 namespace sorvek::zakat {
 

@@ -443,6 +443,8 @@ class StandInTestCase(unittest.TestCase):
         """Signs in through the form to an account without a live session; answers the token."""
         self.submit_sign_in(program, email)
         program.wait_path("/dashboard")
+        # The address changes before the router's transition has taken the sign-in form away.
+        program.wait_gone(EMAIL_FIELD)
         store = self.session_file(program)
 
         def saved():

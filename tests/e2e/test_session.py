@@ -62,3 +62,13 @@ class ServerSideTest(StandInTestCase):
         program.wait_gone(OFFLINE_BANNER, timeout=PULSE_WAIT)
         # The form stayed usable throughout.
         self.sign_in(program)
+
+
+class StartWithoutServerTest(StandInTestCase):
+    def test_the_offline_notice_shows_from_the_first_report_not_a_pulse_later(self):
+        # The first pulse report goes out before the sign-in page listens; the host repeats it to the
+        # page's late listener, so the notice is there well before the next report (15 s later).
+        self.server.stop()
+        program = self.start_program(self.home())
+        program.wait_for(EMAIL_FIELD)
+        program.wait_for(OFFLINE_BANNER, timeout=5)

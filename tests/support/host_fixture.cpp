@@ -178,6 +178,11 @@ void HostTest::start_host(bool open_database, bool sql_service) {
   host = std::move(started).value();
 }
 
+void HostTest::restart_host() {
+  host.reset();
+  start_host();
+}
+
 std::optional<Result<json>> HostTest::Pending::wait(std::chrono::milliseconds timeout) const {
   std::unique_lock lock(*mutex);
   cv->wait_for(lock, timeout, [&] { return result->has_value(); });

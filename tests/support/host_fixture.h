@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "lib/host.h"
-#include "lib/kv_store.h"
+#include "ground/kv_store.h"
+#include "host/host.h"
 #include "support/fake_server.h"
 
 namespace sorvek::testing {
@@ -47,7 +47,8 @@ class ScriptedDialogs final : public Dialogs {
  public:
   void answer(std::optional<std::filesystem::path> path);
   Task<std::optional<std::filesystem::path>> pick_file(std::vector<FileFilter> filters) override;
-  Task<std::optional<std::filesystem::path>> save_file(std::string default_name, std::vector<FileFilter> filters) override;
+  Task<std::optional<std::filesystem::path>> save_file(std::string default_name,
+                                                       std::vector<FileFilter> filters) override;
   std::vector<FileFilter> last_filters() const;
   std::string last_default_name() const;
 
@@ -102,9 +103,12 @@ class HostTest : public ::testing::Test {
 
   // Starts the host (once); called by SetUp unless `defer_start` is set before.
   void start_host(bool open_database = true, bool sql_service = true);
+  // Ends the host and starts a new one on the same folders, as a restart of the program does.
+  void restart_host();
 
   // Calls a command as the bridge does and waits for its answer.
-  Result<json> call(const std::string& name, json args = json::object(), std::chrono::seconds timeout = std::chrono::seconds(15));
+  Result<json> call(const std::string& name, json args = json::object(),
+                    std::chrono::seconds timeout = std::chrono::seconds(15));
   // Sends a call and returns a future-like handle to wait on later.
   struct Pending {
     std::shared_ptr<std::mutex> mutex = std::make_shared<std::mutex>();

@@ -123,14 +123,14 @@ int embed_frontend(const fs::path& dist, const fs::path& out_dir) {
   if (script_hashes.empty()) cpp << "  {},\n";
   cpp << "};\nconst EmbeddedInlineHash inline_hashes[] = {\n";
   for (const auto& [page, kind, source] : inline_hashes) {
-    cpp << "  {" << literal(page) << ", InlineKind::" << (kind == InlineKind::script ? "script" : "style")
-        << ", " << literal(source) << "},\n";
+    cpp << "  {" << literal(page) << ", InlineKind::" << (kind == InlineKind::script ? "script" : "style") << ", "
+        << literal(source) << "},\n";
   }
   if (inline_hashes.empty()) cpp << "  {{}, InlineKind::script, {}},\n";
   cpp << "};\n}  // namespace\n\n"
       << "const EmbeddedFrontend& embedded_frontend() {\n"
-      << "  static const EmbeddedFrontend table{files, " << packed.size() << ", script_hashes, "
-      << script_hashes.size() << ", inline_hashes, " << inline_hashes.size() << "};\n"
+      << "  static const EmbeddedFrontend table{files, " << packed.size() << ", script_hashes, " << script_hashes.size()
+      << ", inline_hashes, " << inline_hashes.size() << "};\n"
       << "  return table;\n}\n\n}  // namespace sorvek::shell\n";
   write_file(out_dir / "frontend_assets.cpp", cpp.str());
   return 0;

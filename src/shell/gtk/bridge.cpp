@@ -1,5 +1,6 @@
 // The command bridge: the script every page of ours gets at document start, the message handler
 // that checks and routes each call, the replies, host events, and the shell's own services.
+#include <algorithm>
 #include <cmath>
 
 #include "shell/gtk/dialogs.h"
@@ -95,8 +96,9 @@ json monitor_json(GdkMonitor* monitor) {
   return {{"name", model ? json(model) : json(nullptr)},
           {"size", size_json(geometry.width * scale, geometry.height * scale)},
           {"position", point_json(geometry.x * scale, geometry.y * scale)},
-          {"workArea", {{"position", point_json(work.x * scale, work.y * scale)},
-                        {"size", size_json(work.width * scale, work.height * scale)}}},
+          {"workArea",
+           {{"position", point_json(work.x * scale, work.y * scale)},
+            {"size", size_json(work.width * scale, work.height * scale)}}},
           {"scaleFactor", scale}};
 }
 
@@ -107,7 +109,8 @@ std::vector<FileFilter> filters_arg(const json& args) {
     if (!f.is_object()) continue;
     FileFilter filter{f.value("name", ""), {}};
     if (f.contains("extensions") && f["extensions"].is_array()) {
-      for (const auto& e : f["extensions"]) if (e.is_string()) filter.extensions.push_back(e.get<std::string>());
+      for (const auto& e : f["extensions"])
+        if (e.is_string()) filter.extensions.push_back(e.get<std::string>());
     }
     filters.push_back(std::move(filter));
   }
@@ -117,7 +120,8 @@ std::vector<FileFilter> filters_arg(const json& args) {
 }  // namespace
 
 struct BridgeCallbacks {
-  static gboolean message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply, gpointer data) {
+  static gboolean message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply,
+                          gpointer data) {
     auto* shell = static_cast<Shell*>(data);
     shell->handle_message(shell->view_, message, reply);
     return TRUE;
@@ -130,9 +134,8 @@ void Shell::install_bridge() {
   // Only pages of our own origin get the script, so no other page ever learns the key.
   const std::string own = std::string(app_origin) + "/*";
   const gchar* allow[] = {own.c_str(), nullptr};
-  WebKitUserScript* script =
-      webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME, WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START,
-                             allow, nullptr);
+  WebKitUserScript* script = webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                                    WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow, nullptr);
   webkit_user_content_manager_add_script(content_.get(), script);
   webkit_user_script_unref(script);
   g_signal_connect(content_.get(), (std::string("script-message-with-reply-received::") + handler_name).c_str(),
@@ -170,7 +173,8 @@ void Shell::handle_message(WebKitWebView* view, JSCValue* message, WebKitScriptM
 
   const char* uri = webkit_web_view_get_uri(view);
   CallOrigin origin{is_own_page(view), uri ? uri : ""};
-  CallRoute route = route_call(context_.permissions, name, context_.main_window().label, context_.main_window().label, origin);
+  CallRoute route =
+      route_call(context_.permissions, name, context_.main_window().label, context_.main_window().label, origin);
   switch (route.kind) {
     case CallRoute::refused:
       answer(error(route.error));
@@ -228,7 +232,10 @@ Result<json> Shell::window_command(const std::string& command, const json& args)
     gtk_window_iconify(w);
   } else if (command == "toggle_maximize" || command == "internal_toggle_maximize") {
     if (!s.resizable || !s.maximizable) return json(nullptr);
-    if (maximized_) gtk_window_unmaximize(w); else gtk_window_maximize(w);
+    if (maximized_)
+      gtk_window_unmaximize(w);
+    else
+      gtk_window_maximize(w);
   } else if (command == "close" || command == "destroy") {
     // Both end in the close handler: the window never goes without the logout.
     request_close();
@@ -302,7 +309,8 @@ Result<json> Shell::window_command(const std::string& command, const json& args)
   } else if (command == "available_monitors") {
     json list = json::array();
     GdkDisplay* display = gdk_display_get_default();
-    for (int i = 0; i < gdk_display_get_n_monitors(display); ++i) list.push_back(monitor_json(gdk_display_get_monitor(display, i)));
+    for (int i = 0; i < gdk_display_get_n_monitors(display); ++i)
+      list.push_back(monitor_json(gdk_display_get_monitor(display, i)));
     return list;
   } else if (command == "monitor_from_point") {
     double x = args.value("x", 0.0), y = args.value("y", 0.0);
@@ -322,15 +330,20 @@ Result<json> Shell::event_command(WebKitWebView* view, const std::string& comman
       return error("invalid args `handler` for command `listen`: command listen missing required key handler");
     }
     std::int64_t id = next_listener_++;
-    listeners_[id] = {*event, args["handler"].get<std::int64_t>(), view};
+    const Listener& listener = listeners_[id] = {*event, args["handler"].get<std::int64_t>(), view};
+    // A listener that registers after the last report still learns the state the host knows.
+    if (auto last = last_reports_.find(*event); last != last_reports_.end()) deliver_to(id, listener, last->second);
     return json(id);
   }
   if (command == "unlisten") {
-    if (args.contains("eventId") && args["eventId"].is_number_integer()) listeners_.erase(args["eventId"].get<std::int64_t>());
+    if (args.contains("eventId") && args["eventId"].is_number_integer())
+      listeners_.erase(args["eventId"].get<std::int64_t>());
     return json(nullptr);
   }
   if (command == "emit" || command == "emit_to") {
-    if (!event) return error("invalid args `event` for command `" + command + "`: command " + command + " missing required key event");
+    if (!event)
+      return error("invalid args `event` for command `" + command + "`: command " + command +
+                   " missing required key event");
     deliver_event(*event, args.contains("payload") ? args["payload"] : json(nullptr));
     return json(nullptr);
   }
@@ -338,13 +351,20 @@ Result<json> Shell::event_command(WebKitWebView* view, const std::string& comman
 }
 
 void Shell::deliver_event(const std::string& event, const json& payload) {
-  for (const auto& [id, listener] : listeners_) {
-    if (listener.event != event || listener.view == nullptr) continue;
-    json message = {{"event", event}, {"id", id}, {"payload", payload}};
-    std::string script = "window.__SORVEK_IPC__&&window.__SORVEK_IPC__.__deliver(" + json(invocation_key_).dump() + "," +
-                         std::to_string(listener.handler) + "," + json_text(message) + ");";
-    webkit_web_view_evaluate_javascript(listener.view, script.c_str(), -1, nullptr, nullptr, nullptr, nullptr, nullptr);
+  if (std::find(kRepeatedEvents.begin(), kRepeatedEvents.end(), event) != kRepeatedEvents.end()) {
+    last_reports_[event] = payload;
   }
+  for (const auto& [id, listener] : listeners_) {
+    if (listener.event == event) deliver_to(id, listener, payload);
+  }
+}
+
+void Shell::deliver_to(std::int64_t id, const Listener& listener, const json& payload) {
+  if (listener.view == nullptr) return;
+  json message = {{"event", listener.event}, {"id", id}, {"payload", payload}};
+  std::string script = "window.__SORVEK_IPC__&&window.__SORVEK_IPC__.__deliver(" + json(invocation_key_).dump() + "," +
+                       std::to_string(listener.handler) + "," + json_text(message) + ");";
+  webkit_web_view_evaluate_javascript(listener.view, script.c_str(), -1, nullptr, nullptr, nullptr, nullptr, nullptr);
 }
 
 void Shell::forget_listeners(WebKitWebView* view) {

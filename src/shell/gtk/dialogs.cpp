@@ -47,7 +47,8 @@ std::optional<nlohmann::json> GtkDialogs::scripted(const char* kind) {
 #endif
 
 void GtkDialogs::choose(bool save, bool directory, std::string title, std::string default_path,
-                        std::vector<FileFilter> filters, std::function<void(std::optional<std::filesystem::path>)> done) {
+                        std::vector<FileFilter> filters,
+                        std::function<void(std::optional<std::filesystem::path>)> done) {
 #ifdef SORVEK_TEST_DIALOGS
   if (auto answer = scripted(save ? "save" : "open")) {
     done(answer->is_string() ? std::optional<std::filesystem::path>(answer->get<std::string>()) : std::nullopt);
@@ -105,7 +106,8 @@ void GtkDialogs::message(MessageRequest request, std::function<void(std::string)
   GtkWidget* dialog = gtk_message_dialog_new(parent_, GtkDialogFlags(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT),
                                              type, GTK_BUTTONS_NONE, "%s", request.message.c_str());
   if (!request.title.empty()) gtk_window_set_title(GTK_WINDOW(dialog), request.title.c_str());
-  if (request.cancel_label) gtk_dialog_add_button(GTK_DIALOG(dialog), request.cancel_label->c_str(), GTK_RESPONSE_CANCEL);
+  if (request.cancel_label)
+    gtk_dialog_add_button(GTK_DIALOG(dialog), request.cancel_label->c_str(), GTK_RESPONSE_CANCEL);
   gtk_dialog_add_button(GTK_DIALOG(dialog), request.ok_label.c_str(), GTK_RESPONSE_OK);
   gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_OK);
   struct State {
@@ -139,7 +141,8 @@ Task<std::optional<std::filesystem::path>> GtkDialogs::save_file(std::string def
                                                                  std::vector<FileFilter> filters) {
   OneShot<std::optional<std::filesystem::path>> answer;
   run_on_main([this, answer, default_name = std::move(default_name), filters = std::move(filters)]() mutable {
-    choose(true, false, "", std::move(default_name), std::move(filters), [answer](auto path) { answer.set(std::move(path)); });
+    choose(true, false, "", std::move(default_name), std::move(filters),
+           [answer](auto path) { answer.set(std::move(path)); });
   });
   co_return co_await answer.wait();
 }

@@ -9,7 +9,7 @@
 #include <optional>
 #include <string>
 
-#include "lib/app.h"
+#include "ground/app.h"
 
 namespace sorvek::shell {
 

@@ -1,7 +1,7 @@
 // The program's entry point and start-up: environment file, the host core and its services, the
 // application context built on its own thread, then the window and the GTK main loop.
-#include "events/events.h"
 #include <pthread.h>
+#include "events/events.h"
 
 #include <atomic>
 #include <cerrno>
@@ -12,7 +12,7 @@
 #include <memory>
 #include <string>
 
-#include "lib/host.h"
+#include "host/host.h"
 #include "shell/embedded.h"
 #include "shell/env_file.h"
 #include "shell/gtk/dialogs.h"
@@ -22,7 +22,7 @@ namespace sorvek::shell {
 
 namespace {
 
-constexpr std::size_t context_stack_size = 8 * 1024 * 1024;
+constexpr std::size_t context_stack_size = std::size_t{8} * 1024 * 1024;
 constexpr int failure_exit = 101;
 
 // Host events reach the windows through here; they hop to the main thread first.

@@ -6,15 +6,17 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
-#include "lib/app.h"
-#include "lib/host.h"
+#include "ground/app.h"
+#include "host/host.h"
 #include "shell/config.h"
 #include "shell/updater_hook.h"
 
@@ -80,8 +82,11 @@ class Shell {
   // Every close request ends here: the window stays and the logout runs; the window goes after it.
   void request_close();
 
-  // Delivers a host event to every listener in every web view (main thread).
+  // Delivers a host event to every listener in every web view (main thread). The last report of a
+  // state event (kRepeatedEvents) is kept and given to each listener that registers later, so a page
+  // that starts listening after the report shows the state at once rather than a period later.
   void deliver_event(const std::string& event, const nlohmann::json& payload);
+  static constexpr std::array<std::string_view, 1> kRepeatedEvents = {"network-status"};
 
   const ShellHandle& app() const { return host_->app(); }
   GtkWindow* window() const { return window_; }
@@ -105,6 +110,7 @@ class Shell {
   void setup_web_context();
   void install_bridge();
   void forget_listeners(WebKitWebView* view);
+  void deliver_to(std::int64_t id, const Listener& listener, const nlohmann::json& payload);
   void apply_theme(const std::optional<std::string>& theme);
   void handle_message(WebKitWebView* view, JSCValue* message, WebKitScriptMessageReply* reply);
   void shell_command(WebKitWebView* view, const std::string& full_name, const std::string& service,
@@ -125,14 +131,15 @@ class Shell {
 
   GRef<WebKitWebContext> web_context_;
   GRef<WebKitUserContentManager> content_;
-  GtkWindow* window_ = nullptr;      // owned by GTK once shown
-  WebKitWebView* view_ = nullptr;    // owned by the window
+  GtkWindow* window_ = nullptr;    // owned by GTK once shown
+  WebKitWebView* view_ = nullptr;  // owned by the window
   ThemeDefaults theme_defaults_;
   std::string theme_ = "light";
   bool maximized_ = false, minimized_ = false, fullscreen_ = false, focused_ = false;
   bool closing_started_ = false;
   Press last_press_;
   std::map<std::int64_t, Listener> listeners_;
+  std::map<std::string, nlohmann::json, std::less<>> last_reports_;
   std::int64_t next_listener_ = 1;
   std::vector<GRef<WebKitScriptMessageReply>> dropped_;  // calls with a wrong key: never answered
 };

@@ -5,8 +5,9 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "auth/session.h"
 #include "net/net_state.h"
+#include "road/feature_road.h"
+#include "road/session.h"
 #include "shell/assets.h"
 #include "shell/gtk/dialogs.h"
 #include "shell/gtk/shell.h"
@@ -60,16 +61,18 @@ struct WindowCallbacks {
       return;
     }
     auto* body = new std::string(std::move(response->body));
-    GBytes* bytes = g_bytes_new_with_free_func(body->data(), body->size(),
-                                               +[](gpointer p) { delete static_cast<std::string*>(p); }, body);
+    GBytes* bytes = g_bytes_new_with_free_func(
+        body->data(), body->size(), +[](gpointer p) { delete static_cast<std::string*>(p); }, body);
     GRef<GInputStream> stream(g_memory_input_stream_new_from_bytes(bytes));
     g_bytes_unref(bytes);
-    GRef<WebKitURISchemeResponse> reply(webkit_uri_scheme_response_new(stream.get(), static_cast<gint64>(body->size())));
+    GRef<WebKitURISchemeResponse> reply(
+        webkit_uri_scheme_response_new(stream.get(), static_cast<gint64>(body->size())));
     std::string type = response->content_type + (response->utf8_text ? "; charset=utf-8" : "");
     webkit_uri_scheme_response_set_content_type(reply.get(), type.c_str());
     SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
     soup_message_headers_append(headers, "Content-Type", type.c_str());
-    for (const auto& [name, value] : response->headers) soup_message_headers_append(headers, name.c_str(), value.c_str());
+    for (const auto& [name, value] : response->headers)
+      soup_message_headers_append(headers, name.c_str(), value.c_str());
     webkit_uri_scheme_response_set_http_headers(reply.get(), headers);  // takes the headers
     webkit_uri_scheme_request_finish_with_response(request, reply.get());
   }
@@ -94,7 +97,8 @@ struct WindowCallbacks {
   static gboolean button_press(GtkWidget*, GdkEventButton* event, gpointer data) {
     auto* shell = static_cast<Shell*>(data);
     if (event->type == GDK_BUTTON_PRESS) {
-      shell->last_press_ = {event->button, static_cast<gint>(event->x_root), static_cast<gint>(event->y_root), event->time};
+      shell->last_press_ = {event->button, static_cast<gint>(event->x_root), static_cast<gint>(event->y_root),
+                            event->time};
     }
     return FALSE;
   }
@@ -103,7 +107,8 @@ struct WindowCallbacks {
   // opener's scope allows them; everything else is refused.
   static gboolean decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
                                 gpointer data) {
-    if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && type != WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
+    if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION &&
+        type != WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
       return FALSE;
     }
     auto* shell = static_cast<Shell*>(data);
@@ -141,7 +146,7 @@ Shell::Shell(AppContext context, std::unique_ptr<Host> host, std::shared_ptr<Gtk
       dialogs_(std::move(dialogs)),
       options_(options),
       invocation_key_(random_key()) {
-  updater_ = make_updater(context_.updater(), context_.config.version);
+  updater_ = make_updater(host_->app(), context_.updater(), context_.config.version);
   GtkSettings* settings = gtk_settings_get_default();
   gchar* theme_name = nullptr;
   g_object_get(settings, "gtk-application-prefer-dark-theme", &theme_defaults_.prefer_dark, "gtk-theme-name",
@@ -169,9 +174,9 @@ void Shell::setup_web_context() {
   const auto& paths = app().paths();
   const std::string data_dir = (paths.data_dir / "webview").string();
   const std::string cache = (cache_dir(context_.config.identifier) / "webview").string();
-  GRef<WebKitWebsiteDataManager> manager(WEBKIT_WEBSITE_DATA_MANAGER(g_object_new(
-      WEBKIT_TYPE_WEBSITE_DATA_MANAGER, "base-data-directory", data_dir.c_str(), "base-cache-directory", cache.c_str(),
-      nullptr)));
+  GRef<WebKitWebsiteDataManager> manager(
+      WEBKIT_WEBSITE_DATA_MANAGER(g_object_new(WEBKIT_TYPE_WEBSITE_DATA_MANAGER, "base-data-directory",
+                                               data_dir.c_str(), "base-cache-directory", cache.c_str(), nullptr)));
   web_context_.reset(webkit_web_context_new_with_website_data_manager(manager.get()));
   webkit_web_context_register_uri_scheme(web_context_.get(), std::string(app_scheme).c_str(),
                                          WindowCallbacks::scheme_request, this, nullptr);
@@ -252,16 +257,15 @@ void Shell::request_close() {
   ShellHandle app = this->app();
   // Each request starts its own logout; whichever ends first takes the window with it.
   app.spawn_task([](ShellHandle app, Shell* shell) -> Task<void> {
-    auto token = auth::read_auth_token(app);
+    auto token = road::session_token(app);
     auto net = app.managed_state<net::NetState>();
     if (token && net) {
       auto request = net::rest_request(net::Method::Post, net->base_url + "/auth/logout");
-      net::rest_bearer(request, *token);
       // A server that never answers must not keep the window open.
       request.timeout = std::chrono::seconds(3);
-      (void)co_await net::rest_send(*net->client, std::move(request));
+      (void)co_await road::send_as(*net->client, std::move(request), token);
     }
-    (void)auth::clear_auth_data(app);
+    (void)road::clear_session(app);
     run_on_main([shell] { shell->destroy_window(); });
   }(app, this));
 }

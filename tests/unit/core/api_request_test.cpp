@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "auth/session.h"
-#include "net/api_request.h"
+#include "road/api_request.h"
 #include "support/host_fixture.h"
 
 namespace sorvek::testing {
@@ -21,8 +21,8 @@ struct ReplyCase {
   std::string body;
   std::string content_type;
   bool ok;
-  json value;           // when ok
-  std::string error;    // when not
+  json value;         // when ok
+  std::string error;  // when not
 };
 
 TEST_F(ApiRequestTest, RepliesBecomeValuesOrErrorTexts) {
@@ -94,6 +94,8 @@ TEST_F(ApiRequestTest, BodyAndBearerFollowTheSession) {
   // A plain empty token written by an older version still goes out as a bearer.
   auto store = host->app().kv().open("secure.bin");
   (*store)->set("auth_token", "");
+  ASSERT_TRUE((*store)->save().ok());
+  restart_host();
   ASSERT_TRUE(api("GET", "/b").ok());
   // "Bearer " with its blank; the server's header parser trims the trailing blank.
   EXPECT_EQ(server->requests_to("/api/b").back().header("authorization"), "Bearer");

@@ -10,9 +10,12 @@ namespace {
 
 class SessionTest : public HostTest {
  protected:
+  // Writes the store as an earlier run left it; the session reads it at the next start.
   void put_raw_token(const json& value) {
     auto store = host->app().kv().open("secure.bin");
     (*store)->set("auth_token", value);
+    ASSERT_TRUE((*store)->save().ok());
+    restart_host();
   }
   const json kUser = {{"id", "u7"}, {"name", "Siti"}, {"email", "siti@example.com"}, {"role", "bendahara"}};
 };
@@ -58,6 +61,14 @@ TEST_F(SessionTest, ASealedTokenFromAnotherKeyGivesNoToken) {
   EXPECT_EQ(call("get_auth_token").value(), json(nullptr));
 }
 
+TEST_F(SessionTest, TheTokenIsHeldInMemoryOnceRead) {
+  sign_in("tok-mem");
+  std::filesystem::remove(paths.data_dir / "secure.key");
+  EXPECT_EQ(auth::read_auth_token(host->app()), "tok-mem") << "no command reads the files for it";
+  EXPECT_EQ(call("clear_auth_data").value(), json(nullptr));
+  EXPECT_FALSE(auth::read_auth_token(host->app()).has_value());
+}
+
 TEST_F(SessionTest, ClearRemovesOnlyTheSessionKeys) {
   sign_in();
   auto store = host->app().kv().open("secure.bin");
@@ -98,7 +109,8 @@ TEST_F(SessionTest, StatusCheckAgainstTheServer) {
       {"bare", 200, u.dump(), yes, true, u},
       {"extra members kept in store", 200, json{{"data", u_extra}}.dump(), yes, true, u_extra},
       {"null user chosen", 200, json{{"data", {{"user", nullptr}, {"id", "u1"}}}}.dump(), no, true, nullptr},
-      {"numeric id", 200, json{{"data", {{"id", 1}, {"name", "a"}, {"email", "e"}, {"role", "r"}}}}.dump(), no, true, nullptr},
+      {"numeric id", 200, json{{"data", {{"id", 1}, {"name", "a"}, {"email", "e"}, {"role", "r"}}}}.dump(), no, true,
+       nullptr},
       {"not json", 200, "<html>", no, true, nullptr},
       {"empty", 204, "", no, true, nullptr},
       {"forbidden keeps token", 403, "{}", no, true, nullptr},

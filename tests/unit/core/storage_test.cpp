@@ -4,8 +4,8 @@
 #include <thread>
 
 #include "db/schema.h"
-#include "lib/kv_store.h"
-#include "lib/list_shapes.h"
+#include "ground/kv_store.h"
+#include "road/list_shapes.h"
 #include "support/host_fixture.h"
 
 namespace sorvek::testing {
@@ -15,7 +15,9 @@ class StorageTest : public HostTest {};
 
 TEST_F(StorageTest, FirstStartCreatesTheDatabaseWithItsTables) {
   EXPECT_TRUE(std::filesystem::exists(paths.config_dir / "sorvek.db"));
-  auto rows = pool().fetch_all("SELECT name FROM sqlite_master WHERE type='table' AND name NOT LIKE 'sqlite_%' AND name <> '_migrations' ORDER BY name");
+  auto rows = pool().fetch_all(
+      "SELECT name FROM sqlite_master WHERE type='table' AND name NOT LIKE 'sqlite_%' AND name <> '_migrations' ORDER "
+      "BY name");
   ASSERT_TRUE(rows.ok());
   std::vector<std::string> names;
   for (const auto& r : *rows) names.push_back(r.get_text("name").value());
@@ -34,8 +36,10 @@ TEST_F(StorageTest, ASecondStartAppliesNothingAndKeepsRows) {
 }
 
 TEST_F(StorageTest, ReplacedRowsGetAFreshTimestampAndNotNullIsEnforced) {
-  ASSERT_TRUE(pool().execute("INSERT OR REPLACE INTO users (id, name, email, role) VALUES (?1, ?2, ?3, ?4)",
-                             {std::string("u1"), std::string("A"), std::string("a@x"), std::string("r")}).ok());
+  ASSERT_TRUE(pool()
+                  .execute("INSERT OR REPLACE INTO users (id, name, email, role) VALUES (?1, ?2, ?3, ?4)",
+                           {std::string("u1"), std::string("A"), std::string("a@x"), std::string("r")})
+                  .ok());
   auto ts = pool().fetch_scalar("SELECT updated_at FROM users WHERE id = 'u1'").value();
   EXPECT_EQ(std::get<std::string>(ts).size(), 19u);  // "%Y-%m-%d %H:%M:%S"
   EXPECT_FALSE(pool().execute("INSERT INTO agenda (id, title, type, status) VALUES ('a', 't', 'k', 's')").ok());
@@ -107,7 +111,8 @@ TEST_F(StorageTest, ChangesAreSavedAutomaticallySoonAfterTheLastOne) {
   store->set("a", 1);
   store->set("b", 2);
   const auto file = paths.data_dir / "auto.json";
-  for (int i = 0; i < 200 && !std::filesystem::exists(file); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  for (int i = 0; i < 200 && !std::filesystem::exists(file); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
   std::ifstream in(file);
   ASSERT_TRUE(in.good());
   EXPECT_EQ(json::parse(in), json({{"a", 1}, {"b", 2}}));
@@ -131,8 +136,10 @@ TEST(ListShapes, PageMetaReading) {
   const std::vector<MetaCase> cases = {
       {json{{"current_page", 2}, {"last_page", 3}, {"total", 30}, {"per_page", 10}}, true, ""},
       {json::array({1, 1, 0}), true, ""},
-      {json{{"current_page", 1.0}, {"last_page", 1}, {"total", 1}}, false, "invalid type: floating point `1.0`, expected i32"},
-      {json{{"current_page", 1}, {"last_page", 1}, {"total", 3000000000LL}}, false, "invalid value: integer `3000000000`, expected i32"},
+      {json{{"current_page", 1.0}, {"last_page", 1}, {"total", 1}}, false,
+       "invalid type: floating point `1.0`, expected i32"},
+      {json{{"current_page", 1}, {"last_page", 1}, {"total", 3000000000LL}}, false,
+       "invalid value: integer `3000000000`, expected i32"},
       {json{{"current_page", 1}, {"total", 1}}, false, "missing field `last_page`"},
       {json{{"current_page", "1"}, {"last_page", 1}, {"total", 1}}, false, "invalid type: string \"1\", expected i32"},
       {json::array({1, 1}), false, "invalid length 2, expected struct AgendaMeta with 3 elements"},
@@ -148,12 +155,13 @@ TEST(ListShapes, PageMetaReading) {
 
 TEST(ListShapes, ItemsResponsesAndPairs) {
   auto pass = [](const json& v) -> Result<json> { return v; };
-  auto r = read_items_response(json{{"items", json::array({1})}}, "struct InventarisResponse", "struct InventarisMeta", pass);
+  auto r = read_items_response(json{{"items", json::array({1})}}, "struct InventarisResponse", "struct InventarisMeta",
+                               pass);
   EXPECT_EQ(r.error_text(), "missing field `meta`");
   r = read_items_response(json::array({json::array()}), "struct AgendaResponse", "struct AgendaMeta", pass);
   EXPECT_EQ(r.error_text(), "invalid length 1, expected struct AgendaResponse with 2 elements");
-  r = read_items_response(json{{"items", json::array({1, 2})}, {"meta", json::array({1, 2, 3})}}, "struct AgendaResponse",
-                          "struct AgendaMeta", pass);
+  r = read_items_response(json{{"items", json::array({1, 2})}, {"meta", json::array({1, 2, 3})}},
+                          "struct AgendaResponse", "struct AgendaMeta", pass);
   ASSERT_TRUE(r.ok());
   EXPECT_EQ(r->items.size(), 2u);
   EXPECT_EQ(r->meta, (PageMeta{1, 2, 3}));
@@ -164,7 +172,8 @@ TEST(ListShapes, ItemsResponsesAndPairs) {
   EXPECT_FALSE(read_ref_pair(json{{"id", 7}}, "struct UserInfo").ok());
   EXPECT_FALSE(read_ref_pair(json{{"id", "7"}, {"name", nullptr}}, "struct UserInfo").ok());
   EXPECT_FALSE(read_ref_pair(json::array({"1", "2", "3"}), "struct UserInfo").ok());
-  EXPECT_EQ(paged_list(json::array(), cached_meta(0)).dump(), R"({"data":[],"meta":{"current_page":1,"last_page":1,"total":0}})");
+  EXPECT_EQ(paged_list(json::array(), cached_meta(0)).dump(),
+            R"({"data":[],"meta":{"current_page":1,"last_page":1,"total":0}})");
 }
 
 }  // namespace

@@ -34,9 +34,7 @@ class DevServerTest : public ::testing::Test {
     port = server->start("127.0.0.1", 0);
   }
 
-  httplib::Headers auth(const std::string& token) const {
-    return {{"Authorization", "Bearer " + token}};
-  }
+  httplib::Headers auth(const std::string& token) const { return {{"Authorization", "Bearer " + token}}; }
 
   static Reply reply_of(const httplib::Result& r) {
     if (!r) return Reply{-1, nullptr};
@@ -45,8 +43,7 @@ class DevServerTest : public ::testing::Test {
 
   Reply get(const std::string& path, const std::string& token = "") {
     httplib::Client cli("127.0.0.1", port);
-    return reply_of(
-        cli.Get(("/api" + path).c_str(), token.empty() ? httplib::Headers{} : auth(token)));
+    return reply_of(cli.Get(("/api" + path).c_str(), token.empty() ? httplib::Headers{} : auth(token)));
   }
 
   Reply send(const std::string& method, const std::string& path, const std::string& body,
@@ -54,8 +51,7 @@ class DevServerTest : public ::testing::Test {
     httplib::Client cli("127.0.0.1", port);
     auto headers = token.empty() ? httplib::Headers{} : auth(token);
     std::string full = "/api" + path;
-    if (method == "POST")
-      return reply_of(cli.Post(full.c_str(), headers, body, "application/json"));
+    if (method == "POST") return reply_of(cli.Post(full.c_str(), headers, body, "application/json"));
     if (method == "PUT") return reply_of(cli.Put(full.c_str(), headers, body, "application/json"));
     return reply_of(cli.Delete(full.c_str(), headers, body, "application/json"));
   }
@@ -72,8 +68,7 @@ class DevServerTest : public ::testing::Test {
 
   Reply upload(const std::string& path, const std::string& content, const std::string& token) {
     httplib::Client cli("127.0.0.1", port);
-    httplib::MultipartFormDataItems items{
-        {"file", content, "data.csv", "application/octet-stream"}};
+    httplib::MultipartFormDataItems items{{"file", content, "data.csv", "application/octet-stream"}};
     return reply_of(cli.Post(("/api" + path).c_str(), auth(token), items));
   }
 
@@ -95,10 +90,8 @@ TEST_F(DevServerTest, ASignInWithoutALiveSessionGetsATokenThatOpensTheProfile) {
   ASSERT_EQ(r.status, 200);
   EXPECT_NE(r.body["status"], "challenge");
   std::string token = r.body["data"]["token"];
-  EXPECT_EQ(r.body["data"]["user"], (json{{"id", "1"},
-                                          {"name", "Ahmad Fauzi"},
-                                          {"email", "admin@sorvek.test"},
-                                          {"role", "super_admin"}}));
+  EXPECT_EQ(r.body["data"]["user"],
+            (json{{"id", "1"}, {"name", "Ahmad Fauzi"}, {"email", "admin@sorvek.test"}, {"role", "super_admin"}}));
   EXPECT_EQ(get("/profile", token).body["data"]["email"], "admin@sorvek.test");
   EXPECT_EQ(get("/session-heartbeat", token).status, 200);
 
@@ -272,8 +265,7 @@ TEST_F(DevServerTest, PayerListsPageSearchAndSort) {
   EXPECT_EQ(found["items"][0]["name"], "Zulkifli 100%");
   EXPECT_EQ(get("/zakat/muzakki?search=%25%25", token).body["data"]["muzakkis"]["meta"]["total"], 0)
       << "a % in the search is a literal";
-  EXPECT_EQ(
-      get("/zakat/muzakki?search=0812345678", token).body["data"]["muzakkis"]["meta"]["total"], 1);
+  EXPECT_EQ(get("/zakat/muzakki?search=0812345678", token).body["data"]["muzakkis"]["meta"]["total"], 1);
 
   std::string id = created.body["data"]["id"];
   Reply updated = send("PUT", "/zakat/muzakki/" + id, "{\"is_active\":true}", token);
@@ -281,15 +273,13 @@ TEST_F(DevServerTest, PayerListsPageSearchAndSort) {
   EXPECT_EQ(updated.body["data"]["name"], "Zulkifli 100%") << "a partial update keeps the rest";
   EXPECT_EQ(updated.body["data"]["is_active"], true);
   EXPECT_EQ(send("DELETE", "/zakat/muzakki/" + id, "", token).status, 200);
-  EXPECT_EQ(get("/zakat/muzakki?per_page=100", token).body["data"]["muzakkis"]["meta"]["total"],
-            total);
+  EXPECT_EQ(get("/zakat/muzakki?per_page=100", token).body["data"]["muzakkis"]["meta"]["total"], total);
 }
 
 TEST_F(DevServerTest, ReceiptsGetNumbersAmountsAndThePayerChoiceList) {
   std::string token = token_for("bendahara@sorvek.test");
-  Reply payer = send(
-      "POST", "/zakat/muzakki",
-      json{{"name", "Aa Baru"}, {"jenis_kelamin", "P"}, {"phone", "081299990000"}}.dump(), token);
+  Reply payer = send("POST", "/zakat/muzakki",
+                     json{{"name", "Aa Baru"}, {"jenis_kelamin", "P"}, {"phone", "081299990000"}}.dump(), token);
   ASSERT_EQ(payer.status, 201);
   std::string payer_id = payer.body["data"]["id"];
 
@@ -324,8 +314,7 @@ TEST_F(DevServerTest, ReceiptsGetNumbersAmountsAndThePayerChoiceList) {
   EXPECT_EQ(send("DELETE", "/zakat/penerimaan/" + id, "", token).status, 404);
   found = get("/zakat/penerimaan?search=PNR-20240701", token).body["data"]["transactions"];
   EXPECT_EQ(found["meta"]["total"], 1);
-  EXPECT_EQ(record({{"type", "fitrah"}, {"jiwa", 1}, {"nominal_per_jiwa", 45000}})
-                .body["data"]["transaction_no"],
+  EXPECT_EQ(record({{"type", "fitrah"}, {"jiwa", 1}, {"nominal_per_jiwa", 45000}}).body["data"]["transaction_no"],
             "PNR-20240701-0003")
       << "a voided entry keeps its number";
 }
@@ -338,8 +327,7 @@ TEST_F(DevServerTest, DistributionsListTheRecipientChoicesAndTheCalculatorAnswer
   EXPECT_TRUE(recipient.contains("ashnaf"));
   auto items = list["transactions"]["items"];
   ASSERT_EQ(items.size(), 3u);
-  EXPECT_LE(items[0]["effective_date"].get<std::string>(),
-            items[2]["effective_date"].get<std::string>());
+  EXPECT_LE(items[0]["effective_date"].get<std::string>(), items[2]["effective_date"].get<std::string>());
 
   Reply given = send("POST", "/zakat/penyaluran",
                      json{{"mustahiq_profile_id", recipient["id"]},
@@ -353,8 +341,7 @@ TEST_F(DevServerTest, DistributionsListTheRecipientChoicesAndTheCalculatorAnswer
   EXPECT_EQ(given.body["data"]["transaction_no"], "PYL-20240702-0001");
   EXPECT_EQ(given.body["data"]["mustahiq_name"], recipient["name"]);
 
-  Reply maal =
-      send("POST", "/zakat/kalkulator", "{\"type\":\"maal\",\"amount\":\"1000000\"}", token);
+  Reply maal = send("POST", "/zakat/kalkulator", "{\"type\":\"maal\",\"amount\":\"1000000\"}", token);
   ASSERT_EQ(maal.status, 200);
   EXPECT_EQ(maal.body["amount"], 25000.0);
 }
@@ -375,13 +362,11 @@ TEST_F(DevServerTest, ACsvImportAddsEveryRowOrNone) {
   Reply ok = upload("/zakat/muzakki/import", good, token);
   ASSERT_EQ(ok.status, 200) << ok.body;
   EXPECT_EQ(ok.body["data"]["imported"], 2);
-  json first =
-      get("/zakat/muzakki?search=Impor%20Satu", token).body["data"]["muzakkis"]["items"][0];
+  json first = get("/zakat/muzakki?search=Impor%20Satu", token).body["data"]["muzakkis"]["items"][0];
   EXPECT_EQ(first["alamat"], "Jl. Kenari; Blok A");
   EXPECT_EQ(first["phone"], "081211112222");
   EXPECT_EQ(first["jenis_kelamin"], "L");
-  json second =
-      get("/zakat/muzakki?search=Impor%20Dua", token).body["data"]["muzakkis"]["items"][0];
+  json second = get("/zakat/muzakki?search=Impor%20Dua", token).body["data"]["muzakkis"]["items"][0];
   EXPECT_EQ(second["phone"], "081333334444");
   EXPECT_EQ(second["is_active"], false);
 
@@ -413,8 +398,7 @@ TEST_F(DevServerTest, ACsvImportAddsEveryRowOrNone) {
   EXPECT_EQ(no_part.status, 422);
 
   Reply recipients =
-      upload("/zakat/mustahiq/import",
-             "nama,kategori,alamat,keterangan\nImpor Tiga,Ibnu Sabil,Kp. Baru,\n", token);
+      upload("/zakat/mustahiq/import", "nama,kategori,alamat,keterangan\nImpor Tiga,Ibnu Sabil,Kp. Baru,\n", token);
   ASSERT_EQ(recipients.status, 200) << recipients.body;
   json imported = get("/zakat/mustahiq?search=Impor%20Tiga", token).body["data"]["mustahiqs"];
   EXPECT_EQ(imported["items"][0]["ashnaf"], "ibnusabil");

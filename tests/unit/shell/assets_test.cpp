@@ -67,7 +67,7 @@ TEST(EmbeddedFiles, RequestsResolveWithTheirFallbacksAndContentTypes) {
       {"/docs/", "/docs/index.html", "text/html"},
       {"/a%20b.txt", "/a b.txt", "text/html"},
       {"/%61bout.html", "/about.html", "text/html"},
-      {"/broken.js", "/index.html", "text/html"},  // undecodable counts as missing
+      {"/broken.js", "/index.html", "text/html"},   // undecodable counts as missing
       {"/missing.js", "/index.html", "text/html"},  // the index page is never sent as a script
       {"/../index.html", "/index.html", "text/html"},
   };

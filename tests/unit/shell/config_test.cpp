@@ -35,8 +35,8 @@ TEST(AppContext, TheBuiltInConfigurationDescribesTheOneMainWindow) {
   EXPECT_EQ(context.package.version.patch, 1u);
   EXPECT_EQ(context.config.security.csp.size(), 211u);
   EXPECT_EQ(context.config.bundle_icons,
-            (std::vector<std::string>{"icons/32x32.png", "icons/128x128.png", "icons/128x128@2x.png",
-                                      "icons/icon.icns", "icons/icon.ico"}));
+            (std::vector<std::string>{"icons/32x32.png", "icons/128x128.png", "icons/128x128@2x.png", "icons/icon.icns",
+                                      "icons/icon.ico"}));
   EXPECT_EQ(context.updater().endpoints.size(), 1u);
   EXPECT_EQ(context.permissions.allowed.size(), 128u);
   EXPECT_GE(context.assets.size(), 1u);
@@ -51,7 +51,9 @@ TEST(AppContext, TheWindowIconIsTheSixteenPixelImageOfTheIconFile) {
   std::stringstream buffer;
   buffer << in.rdbuf();
   const std::string ico = buffer.str();
-  auto u16 = [&](std::size_t at) { return static_cast<unsigned>(static_cast<unsigned char>(ico[at]) | static_cast<unsigned char>(ico[at + 1]) << 8); };
+  auto u16 = [&](std::size_t at) {
+    return static_cast<unsigned>(static_cast<unsigned char>(ico[at]) | static_cast<unsigned char>(ico[at + 1]) << 8);
+  };
   auto u32 = [&](std::size_t at) { return u16(at) | u16(at + 2) << 16; };
   ASSERT_GE(ico.size(), 6u);
   const unsigned count = u16(4);
@@ -81,7 +83,8 @@ TEST(AppContext, VersionsParseOrFail) {
   EXPECT_EQ(v.patch, 3u);
   EXPECT_EQ(v.pre, "beta.1");
   EXPECT_EQ(v.build, "build5");
-  for (const char* bad : {"1.2", "1.2.x", "01.2.3", "", "1..3"}) EXPECT_THROW(parse_semver(bad), std::runtime_error) << bad;
+  for (const char* bad : {"1.2", "1.2.x", "01.2.3", "", "1..3"})
+    EXPECT_THROW(parse_semver(bad), std::runtime_error) << bad;
 }
 
 TEST(EnvFile, LinesAreReadAsTheUsualDotEnvForm) {
@@ -97,7 +100,7 @@ TEST(EnvFile, LinesAreReadAsTheUsualDotEnvForm) {
       "1BAD=x\n"
       "UNCLOSED=\"oops\n");
   std::vector<std::pair<std::string, std::string>> expected = {
-      {"PLAIN", "value"}, {"EXPORTED", "spaced"}, {"DOUBLE", "a \"quoted\" #text\n"},
+      {"PLAIN", "value"},    {"EXPORTED", "spaced"}, {"DOUBLE", "a \"quoted\" #text\n"},
       {"SINGLE", "raw \\n"}, {"COMMENTED", "value"}, {"EMPTY", ""}};
   EXPECT_EQ(vars, expected);
 }

@@ -23,10 +23,10 @@ std::map<std::string, int> per_service(const CommandPermissions& p) {
 TEST(CommandPermissions, TheBuiltInGrantHoldsTheExpectedCommandsPerService) {
   const CommandPermissions p = built_in_permissions();
   EXPECT_EQ(p.allowed.size(), 128u);
-  std::map<std::string, int> expected = {{"app", 7},   {"dialog", 3}, {"event", 4},     {"fs", 7},    {"image", 5},
-                                         {"menu", 22}, {"opener", 2}, {"path", 8},      {"resources", 1},
-                                         {"sql", 4},   {"store", 14}, {"tray", 11},     {"updater", 4},
-                                         {"webview", 4}, {"window", 32}};
+  std::map<std::string, int> expected = {{"app", 7},       {"dialog", 3},  {"event", 4},  {"fs", 7},
+                                         {"image", 5},     {"menu", 22},   {"opener", 2}, {"path", 8},
+                                         {"resources", 1}, {"sql", 4},     {"store", 14}, {"tray", 11},
+                                         {"updater", 4},   {"webview", 4}, {"window", 32}};
   EXPECT_EQ(per_service(p), expected);
   EXPECT_TRUE(p.denied.empty());
   EXPECT_TRUE(p.command_scopes.empty());
@@ -50,10 +50,18 @@ TEST(CommandPermissions, ScopesComeFromEntriesWithoutCommands) {
   EXPECT_EQ(opener.allow[0], (nlohmann::json{{"url", "mailto:*"}}));
   EXPECT_TRUE(opener.deny.empty());
 
-  struct Case { const char* url; bool allowed; } cases[] = {
-      {"https://sorvek.example/help", true}, {"http://127.0.0.1:8080/", true}, {"mailto:a@b.c", true},
-      {"tel:+62123", true}, {"file:///etc/passwd", false}, {"javascript:alert(1)", false}, {"ftp://x", false},
-      {"HTTPS://x", false}, {"", false}};
+  struct Case {
+    const char* url;
+    bool allowed;
+  } cases[] = {{"https://sorvek.example/help", true},
+               {"http://127.0.0.1:8080/", true},
+               {"mailto:a@b.c", true},
+               {"tel:+62123", true},
+               {"file:///etc/passwd", false},
+               {"javascript:alert(1)", false},
+               {"ftp://x", false},
+               {"HTTPS://x", false},
+               {"", false}};
   for (const auto& c : cases) EXPECT_EQ(url_in_scope(opener, c.url), c.allowed) << c.url;
 }
 
@@ -70,7 +78,8 @@ TEST(CommandPermissions, CallsAreRoutedOrRefusedWithTheExactText) {
       {"plugin:window|set_theme", "main", &local_page, CallRoute::shell, "window", "set_theme"},
       {"plugin:window|minimize", "main", &local_page, CallRoute::shell, "window", "minimize"},
       {"plugin:window|toggle_maximize", "main", &local_page, CallRoute::shell, "window", "toggle_maximize"},
-      {"plugin:window|internal_toggle_maximize", "main", &local_page, CallRoute::shell, "window", "internal_toggle_maximize"},
+      {"plugin:window|internal_toggle_maximize", "main", &local_page, CallRoute::shell, "window",
+       "internal_toggle_maximize"},
       {"plugin:window|start_dragging", "main", &local_page, CallRoute::shell, "window", "start_dragging"},
       {"plugin:window|close", "main", &local_page, CallRoute::shell, "window", "close"},
       {"plugin:updater|check", "main", &local_page, CallRoute::shell, "updater", "check"},
@@ -127,9 +136,15 @@ TEST(CommandPermissions, AnUnknownIdentifierInTheDataIsAnError) {
 }
 
 TEST(GlobMatch, StarsAndQuestionMarks) {
-  struct Case { const char* pattern; const char* text; bool match; } cases[] = {
-      {"main", "main", true}, {"main", "main2", false}, {"ma*", "main", true}, {"*", "", true},
-      {"m?in", "main", true}, {"https://*", "https://a/b/c", true}, {"*.js", "a/b.js", true},
-      {"*.js", "a/b.css", false}, {"a*b*c", "aXbYc", true}, {"a*b*c", "aXbY", false}, {"", "", true}, {"", "x", false}};
+  struct Case {
+    const char* pattern;
+    const char* text;
+    bool match;
+  } cases[] = {{"main", "main", true},   {"main", "main2", false},
+               {"ma*", "main", true},    {"*", "", true},
+               {"m?in", "main", true},   {"https://*", "https://a/b/c", true},
+               {"*.js", "a/b.js", true}, {"*.js", "a/b.css", false},
+               {"a*b*c", "aXbYc", true}, {"a*b*c", "aXbY", false},
+               {"", "", true},           {"", "x", false}};
   for (const auto& c : cases) EXPECT_EQ(glob_match(c.pattern, c.text), c.match) << c.pattern << " ~ " << c.text;
 }

@@ -45,8 +45,10 @@ std::string SigningTools::sign_file(const MinisignKeys& keys, const std::string&
 std::string SigningTools::encode(const std::string& signature_file) { return update::base64_encode(signature_file); }
 
 UpdateServer::UpdateServer(const fs::path& dir) : cert_(dir / "cert.pem"), key_(dir / "key.pem") {
-  run_tool("openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -days 2 -subj /CN=127.0.0.1"
-           " -addext subjectAltName=IP:127.0.0.1 -keyout '" + key_.string() + "' -out '" + cert_.string() + "'");
+  run_tool(
+      "openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -days 2 -subj /CN=127.0.0.1"
+      " -addext subjectAltName=IP:127.0.0.1 -keyout '" +
+      key_.string() + "' -out '" + cert_.string() + "'");
   server_ = std::make_unique<httplib::SSLServer>(cert_.c_str(), key_.c_str());
   if (!server_->is_valid()) {
     ADD_FAILURE() << "the https test server could not load its certificate";

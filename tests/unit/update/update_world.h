@@ -14,7 +14,7 @@
 #include <thread>
 #include <vector>
 
-#include "lib/runtime.h"
+#include "ground/runtime.h"
 #include "support/host_fixture.h"
 #include "update/updater.h"
 

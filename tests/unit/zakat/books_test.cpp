@@ -9,12 +9,14 @@ class ZakatBooks : public ZakatTest {
  protected:
   void SetUp() override {
     ZakatTest::SetUp();
-    exec("INSERT INTO zakat_receipts (id, donatur_name, effective_date, created_at) VALUES "
-         "('c1','Cached','2024-01-01','2024-01-01 08:00:00')");
+    exec(
+        "INSERT INTO zakat_receipts (id, donatur_name, effective_date, created_at) VALUES "
+        "('c1','Cached','2024-01-01','2024-01-01 08:00:00')");
   }
 };
 
-const std::string kItems = R"([{"id":"r1","amount":150000,"donatur_name":"A","extra":{"x":1}},{"id":"r2","amount":null}])";
+const std::string kItems =
+    R"([{"id":"r1","amount":150000,"donatur_name":"A","extra":{"x":1}},{"id":"r2","amount":null}])";
 
 struct BookCase {
   const char* name;
@@ -28,26 +30,53 @@ struct BookCase {
 
 TEST_F(ZakatBooks, ReplyShapeDecidesTheAnswerAndTheBackgroundWrite) {
   const BookCase cases[] = {
-      {"nested with meta and choices", 200,
+      {"nested with meta and choices",
+       200,
        R"({"data":{"transactions":{"items":)" + kItems +
            R"(,"meta":{"current_page":2,"last_page":5,"total":48}},"muzakkis":[{"id":"m1","name":"A"},{"id":"m2"},["m3","C"]]}})",
-       {"r1", "r2"}, {2, 5, 48}, json::parse(R"([{"id":"m1","name":"A"},{"id":"m2","name":""},{"id":"m3","name":"C"}])"),
+       {"r1", "r2"},
+       {2, 5, 48},
+       json::parse(R"([{"id":"m1","name":"A"},{"id":"m2","name":""},{"id":"m3","name":"C"}])"),
        {"c1", "r1", "r2"}},
       {"bare array", 200, kItems, {"r1", "r2"}, {1, 1, 2}, json::array(), {"c1", "r1", "r2"}},
-      {"data is the array", 200, R"({"data":)" + kItems + "}", {"r1", "r2"}, {1, 1, 2}, json::array(),
+      {"data is the array",
+       200,
+       R"({"data":)" + kItems + "}",
+       {"r1", "r2"},
+       {1, 1, 2},
+       json::array(),
        {"c1", "r1", "r2"}},
-      {"meta kinds, an unreadable choice", 200,
+      {"meta kinds, an unreadable choice",
+       200,
        R"({"transactions":{"items":)" + kItems +
            R"(,"meta":{"current_page":-1,"last_page":"3","total":48.0}},"muzakkis":[{"id":"m1"},{"id":2}]})",
-       {"r1", "r2"}, {-1, 1, 2}, json::array(), {"c1", "r1", "r2"}},
-      {"total outside 32 bits", 200,
-       R"({"transactions":{"items":)" + kItems + R"(,"meta":{"total":4294967297}}})", {"r1", "r2"}, {1, 1, 2},
-       json::array(), {"c1", "r1", "r2"}},
-      {"entry without id answered, not cached", 200, R"([{"amount":5},{"id":"r3"}])", {"", "r3"}, {1, 1, 2},
-       json::array(), {"c1", "r3"}},
+       {"r1", "r2"},
+       {-1, 1, 2},
+       json::array(),
+       {"c1", "r1", "r2"}},
+      {"total outside 32 bits",
+       200,
+       R"({"transactions":{"items":)" + kItems + R"(,"meta":{"total":4294967297}}})",
+       {"r1", "r2"},
+       {1, 1, 2},
+       json::array(),
+       {"c1", "r1", "r2"}},
+      {"entry without id answered, not cached",
+       200,
+       R"([{"amount":5},{"id":"r3"}])",
+       {"", "r3"},
+       {1, 1, 2},
+       json::array(),
+       {"c1", "r3"}},
       {"data null", 200, R"({"data":null})", {"c1"}, {1, 1, 1}, json::array(), {"c1"}},
       {"transactions is an array", 200, R"({"transactions":)" + kItems + "}", {"c1"}, {1, 1, 1}, json::array(), {"c1"}},
-      {"items is an object", 200, R"({"transactions":{"items":{"id":"r1"}}})", {"c1"}, {1, 1, 1}, json::array(), {"c1"}},
+      {"items is an object",
+       200,
+       R"({"transactions":{"items":{"id":"r1"}}})",
+       {"c1"},
+       {1, 1, 1},
+       json::array(),
+       {"c1"}},
       {"amount as text", 200, R"([{"id":"r1","amount":"150000"}])", {"c1"}, {1, 1, 1}, json::array(), {"c1"}},
       {"500", 500, kItems, {"c1"}, {1, 1, 1}, json::array(), {"c1"}},
       {"not json", 200, "oops", {"c1"}, {1, 1, 1}, json::array(), {"c1"}},
@@ -81,13 +110,14 @@ TEST_F(ZakatBooks, AnsweredAndCachedEntriesKeepOnlyTheirNineFields) {
 
 TEST_F(ZakatBooks, OfflineReadLeavesOutVoidedEntriesAndSortsAsTheQueryAsks) {
   exec("DELETE FROM zakat_receipts");
-  exec("INSERT INTO zakat_receipts (id, effective_date, status, created_at, amount) VALUES "
-       "('a','2024-01-01','valid','2024-01-01 09:00:00', 10),"
-       "('b','2024-01-01',NULL,'2024-01-01 10:00:00', 20),"
-       "('c','2024-02-01','VOIDED','2024-02-01 09:00:00', 30),"
-       "('v','2024-03-01','voided','2024-03-01 09:00:00', 40),"
-       "('n',NULL,'valid','2024-01-05 09:00:00', NULL),"
-       "('y','2024','valid',2024, 50)");
+  exec(
+      "INSERT INTO zakat_receipts (id, effective_date, status, created_at, amount) VALUES "
+      "('a','2024-01-01','valid','2024-01-01 09:00:00', 10),"
+      "('b','2024-01-01',NULL,'2024-01-01 10:00:00', 20),"
+      "('c','2024-02-01','VOIDED','2024-02-01 09:00:00', 30),"
+      "('v','2024-03-01','voided','2024-03-01 09:00:00', 40),"
+      "('n',NULL,'valid','2024-01-05 09:00:00', NULL),"
+      "('y','2024','valid',2024, 50)");
   server->stop();
   struct OrderCase {
     std::string params;
@@ -95,12 +125,9 @@ TEST_F(ZakatBooks, OfflineReadLeavesOutVoidedEntriesAndSortsAsTheQueryAsks) {
   };
   // Numbers sort before texts in SQLite, so the numeric date 2024 comes before the date texts.
   const OrderCase cases[] = {
-      {"order=asc", {"n", "y", "b", "a", "c"}},
-      {"page=2&order=ascending", {"n", "y", "b", "a", "c"}},
-      {"sort_order=asc", {"n", "y", "b", "a", "c"}},
-      {"order=ASC", {"c", "b", "a", "y", "n"}},
-      {"order=desc", {"c", "b", "a", "y", "n"}},
-      {"", {"c", "b", "a", "y", "n"}},
+      {"order=asc", {"n", "y", "b", "a", "c"}},      {"page=2&order=ascending", {"n", "y", "b", "a", "c"}},
+      {"sort_order=asc", {"n", "y", "b", "a", "c"}}, {"order=ASC", {"c", "b", "a", "y", "n"}},
+      {"order=desc", {"c", "b", "a", "y", "n"}},     {"", {"c", "b", "a", "y", "n"}},
   };
   for (const auto& c : cases) {
     auto r = call("list_zakat_receipts", {{"params", c.params}});

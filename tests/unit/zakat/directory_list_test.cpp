@@ -26,21 +26,44 @@ struct ShapeCase {
 TEST_F(DirectoryList, ReplyShapeDecidesTheAnswerAndTheCache) {
   const std::string two = kTwo;
   const ShapeCase cases[] = {
-      {"nested under data", 200,
-       R"({"data":{"muzakkis":{"items":)" + two + R"(,"meta":{"current_page":2,"last_page":5,"total":42}}}})", true,
-       {"m1", "m2"}, {2, 5, 42}, {"c1", "m1", "m2"}},
-      {"nested without data", 200, R"({"muzakkis":{"items":)" + two + R"(,"meta":{"current_page":2,"last_page":5,"total":42}}})",
-       true, {"m1", "m2"}, {2, 5, 42}, {"c1", "m1", "m2"}},
+      {"nested under data",
+       200,
+       R"({"data":{"muzakkis":{"items":)" + two + R"(,"meta":{"current_page":2,"last_page":5,"total":42}}}})",
+       true,
+       {"m1", "m2"},
+       {2, 5, 42},
+       {"c1", "m1", "m2"}},
+      {"nested without data",
+       200,
+       R"({"muzakkis":{"items":)" + two + R"(,"meta":{"current_page":2,"last_page":5,"total":42}}})",
+       true,
+       {"m1", "m2"},
+       {2, 5, 42},
+       {"c1", "m1", "m2"}},
       {"data is the array", 200, R"({"data":)" + two + "}", true, {"m1", "m2"}, {1, 1, 2}, {"c1", "m1", "m2"}},
       {"bare array", 201, two, true, {"m1", "m2"}, {1, 1, 2}, {"c1", "m1", "m2"}},
-      {"meta kinds", 200,
-       R"({"muzakkis":{"items":)" + two + R"(,"meta":{"current_page":2.0,"last_page":-3}}})", true, {"m1", "m2"},
-       {1, -3, 2}, {"c1", "m1", "m2"}},
-      {"meta text and outside 32 bits", 200,
-       R"({"muzakkis":{"items":)" + two + R"(,"meta":{"current_page":"2","last_page":4294967297,"total":-2147483649}}})",
-       true, {"m1", "m2"}, {1, 1, 2}, {"c1", "m1", "m2"}},
-      {"record without id answered, not cached", 200, R"([{"name":"Tanpa ID"},{"id":"m3","name":"C"}])", true,
-       {"", "m3"}, {1, 1, 2}, {"c1", "m3"}},
+      {"meta kinds",
+       200,
+       R"({"muzakkis":{"items":)" + two + R"(,"meta":{"current_page":2.0,"last_page":-3}}})",
+       true,
+       {"m1", "m2"},
+       {1, -3, 2},
+       {"c1", "m1", "m2"}},
+      {"meta text and outside 32 bits",
+       200,
+       R"({"muzakkis":{"items":)" + two +
+           R"(,"meta":{"current_page":"2","last_page":4294967297,"total":-2147483649}}})",
+       true,
+       {"m1", "m2"},
+       {1, 1, 2},
+       {"c1", "m1", "m2"}},
+      {"record without id answered, not cached",
+       200,
+       R"([{"name":"Tanpa ID"},{"id":"m3","name":"C"}])",
+       true,
+       {"", "m3"},
+       {1, 1, 2},
+       {"c1", "m3"}},
       {"data null", 200, R"({"data":null})", false, {"c1"}, {1, 1, 1}, {"c1"}},
       {"muzakkis is an array", 200, R"({"muzakkis":)" + two + "}", false, {"c1"}, {1, 1, 1}, {"c1"}},
       {"one numeric id", 200, R"([{"id":"m1","name":"A"},{"id":9,"name":"B"}])", false, {"c1"}, {1, 1, 1}, {"c1"}},
@@ -110,8 +133,9 @@ TEST_F(DirectoryList, IsActiveIsCachedAsAnIntegerAndComesBackAsATruthValue) {
 }
 
 TEST_F(DirectoryList, OfflineListSortsByBytesAndReadsOddRowsWithoutFailing) {
-  exec("INSERT INTO muzakki (id, name, jenis_kelamin, jumlah_tanggungan, is_active, created_at) VALUES "
-       "('z','Zainab','P',2,1,'2024'), ('a','ahmad','L',0,1,'2024-01-05 10:00:00'), ('n','Nur','P',1,1,12.5)");
+  exec(
+      "INSERT INTO muzakki (id, name, jenis_kelamin, jumlah_tanggungan, is_active, created_at) VALUES "
+      "('z','Zainab','P',2,1,'2024'), ('a','ahmad','L',0,1,'2024-01-05 10:00:00'), ('n','Nur','P',1,1,12.5)");
   // A row this client never writes: a NULL where text is required.
   exec("INSERT INTO muzakki (id, name, jenis_kelamin, jumlah_tanggungan, is_active) VALUES ('x','Xena',NULL,0,1)");
   server->stop();
@@ -144,11 +168,13 @@ TEST_F(DirectoryList, MustahiqListUsesItsOwnCollectionAndTable) {
   EXPECT_EQ(r->at("data")[0], json::parse(R"({"id":"s1","name":"Siti","ashnaf":"miskin","address":null,
                                               "description":null,"created_at":null})"));
   EXPECT_EQ(r->at("meta"), page_meta_json({1, 2, 7}));
-  EXPECT_EQ(rows("SELECT * FROM mustahiq ORDER BY id"),
-            (std::vector<std::string>{"k1|Kamal|fakir|NULL|NULL|" + rows("SELECT created_at FROM mustahiq WHERE id='k1'")[0],
-                                      "s1|Siti|miskin|NULL|NULL|NULL"}));
+  EXPECT_EQ(
+      rows("SELECT * FROM mustahiq ORDER BY id"),
+      (std::vector<std::string>{"k1|Kamal|fakir|NULL|NULL|" + rows("SELECT created_at FROM mustahiq WHERE id='k1'")[0],
+                                "s1|Siti|miskin|NULL|NULL|NULL"}));
 
-  server->on("GET", "/api/zakat/mustahiq", FakeReply{200, R"({"data":{"mustahiqs":{"items":[{"id":"s2","ashnaf":null}]}}})"});
+  server->on("GET", "/api/zakat/mustahiq",
+             FakeReply{200, R"({"data":{"mustahiqs":{"items":[{"id":"s2","ashnaf":null}]}}})"});
   auto fallback = call("list_mustahiq", {{"params", ""}});
   ASSERT_TRUE(fallback.ok());
   EXPECT_EQ(ids_of(fallback->at("data")), (std::vector<std::string>{"k1", "s1"}));

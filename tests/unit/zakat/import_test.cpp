@@ -27,13 +27,14 @@ TEST_F(ZakatImport, DialogAnswersDecideWhatHappens) {
   write_file("kosong.csv", "");
   const DialogCase cases[] = {
       {"cancelled", [](const auto&) { return std::nullopt; }, false, "Import dibatalkan"},
-      {"missing file", [](const auto& d) { return d / "hilang.xlsx"; }, false, "No such file or directory (os error 2)"},
+      {"missing file", [](const auto& d) { return d / "hilang.xlsx"; }, false,
+       "No such file or directory (os error 2)"},
       {"a folder", [](const auto& d) { return d; }, false, "Is a directory (os error 21)"},
       {"a web URL", [](const auto&) { return std::filesystem::path("https://example.com/a.xlsx"); }, false,
        "Invalid file path"},
       {"a good file", [](const auto& d) { return d / "Data Muzakki.xlsx"; }, true, ""},
-      {"a file URL", [](const auto& d) { return std::filesystem::path("file://" + (d / "Data%20Muzakki.xlsx").string()); },
-       true, ""},
+      {"a file URL",
+       [](const auto& d) { return std::filesystem::path("file://" + (d / "Data%20Muzakki.xlsx").string()); }, true, ""},
       {"an empty csv", [](const auto& d) { return d / "kosong.csv"; }, true, ""},
   };
   server->on("POST", "/api/zakat/muzakki/import", FakeReply{200, R"({"imported":2})"});
@@ -84,8 +85,9 @@ TEST_F(ZakatImport, AServerRefusalNamesTheImport) {
   server->on("POST", "/api/zakat/mustahiq/import",
              FakeReply{422, R"({"message":"File tidak terbaca","errors":{"file":["format"]}})"});
   dialogs->answer(path);
-  EXPECT_EQ(call("import_mustahiq").error_text(),
-            R"(Gagal import mustahiq (422 Unprocessable Entity): {"errors":{"file":["format"]},"message":"File tidak terbaca"})");
+  EXPECT_EQ(
+      call("import_mustahiq").error_text(),
+      R"(Gagal import mustahiq (422 Unprocessable Entity): {"errors":{"file":["format"]},"message":"File tidak terbaca"})");
   server->on("POST", "/api/zakat/muzakki/import", FakeReply{500, "rusak", "text/plain"});
   dialogs->answer(path);
   EXPECT_EQ(call("import_muzakki").error_text(), R"(Gagal import muzakki (500 Internal Server Error): "rusak")");

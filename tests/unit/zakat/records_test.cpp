@@ -2,7 +2,7 @@
 
 #include <functional>
 
-#include "lib/serde.h"
+#include "ground/serde.h"
 #include "zakat/records.h"
 
 namespace sorvek::zakat {
@@ -10,33 +10,16 @@ namespace {
 
 using Reader = std::function<Result<json>(const json&)>;
 
-template <class R, class F>
-Reader reader(F read) {
-  return [read](const json& v) -> Result<json> {
-    auto r = read(v);
-    if (!r) return std::move(r).error();
-    return to_json(*r);
-  };
+Reader reader(const road::RecordTable& table) {
+  return [&table](const json& v) { return table.read(v); };
 }
 
-const Reader kMuzakki = reader<Muzakki>(&read_muzakki);
-const Reader kMustahiq = reader<Mustahiq>(&read_mustahiq);
-const Reader kSimpleMustahiq = reader<SimpleMustahiq>(&read_simple_mustahiq);
-const Reader kSimpleMuzakki = [](const json& v) -> Result<json> {
-  auto r = read_simple_muzakki(v);
-  if (!r) return std::move(r).error();
-  return ref_pair_json(*r);
-};
-const Reader kReceipt = [](const json& v) -> Result<json> {
-  auto r = read_entry(Book::Receipts, v);
-  if (!r) return std::move(r).error();
-  return to_json(Book::Receipts, *r);
-};
-const Reader kDistribution = [](const json& v) -> Result<json> {
-  auto r = read_entry(Book::Distributions, v);
-  if (!r) return std::move(r).error();
-  return to_json(Book::Distributions, *r);
-};
+const Reader kMuzakki = reader(muzakki_record());
+const Reader kMustahiq = reader(mustahiq_record());
+const Reader kSimpleMustahiq = reader(simple_mustahiq_record());
+const Reader kSimpleMuzakki = reader(simple_muzakki_record());
+const Reader kReceipt = reader(entry_record(Book::Receipts));
+const Reader kDistribution = reader(entry_record(Book::Distributions));
 
 struct KindCase {
   const char* name;
@@ -64,7 +47,8 @@ TEST(ZakatRecords, ValueKindsAreAcceptedOrRefusedByTheirField) {
       {"phone number", &kMuzakki, R"({"phone":812})", false, "expected a string"},
       {"unknown and other-case keys skipped", &kMuzakki, R"({"email":"x","Name":"A"})", true, R"({"name":""})"},
       {"array of two", &kMuzakki, R"(["m1","Ahmad"])", true, R"({"id":"m1","name":"Ahmad","rt":null})"},
-      {"array of eleven", &kMuzakki, R"(["a","b","L",1,null,null,null,null,1,null,"x"])", false, "fewer elements in array"},
+      {"array of eleven", &kMuzakki, R"(["a","b","L",1,null,null,null,null,1,null,"x"])", false,
+       "fewer elements in array"},
       {"array with text tanggungan", &kMuzakki, R"(["a","b","L","3"])", false, "i32"},
       {"number for a record", &kMuzakki, "7", false, "struct Muzakki"},
       {"null for a record", &kMustahiq, "null", false, "struct Mustahiq"},
@@ -107,33 +91,33 @@ TEST(ZakatRecords, ValueKindsAreAcceptedOrRefusedByTheirField) {
 }
 
 TEST(ZakatRecords, WrittenRecordsCarryEveryFieldAndNoOther) {
-  auto m = read_muzakki(json::parse(R"({"email":"x"})"));
+  auto m = muzakki_record().read(json::parse(R"({"email":"x"})"));
   ASSERT_TRUE(m.ok());
-  auto written = to_json(*m);
+  const json& written = *m;
   EXPECT_EQ(written.size(), 10u);
   EXPECT_FALSE(written.contains("email"));
   EXPECT_TRUE(written.at("is_active").is_null());
 
-  auto receipt = read_entry(Book::Receipts, json::parse(R"({"id":"r","amount":0})"));
+  auto receipt = entry_record(Book::Receipts).read(json::parse(R"({"id":"r","amount":0})"));
   ASSERT_TRUE(receipt.ok());
-  auto text = to_json(Book::Receipts, *receipt).dump();
+  auto text = receipt->dump();
   EXPECT_NE(text.find(R"("amount":0.0)"), std::string::npos) << text;
-  EXPECT_EQ(to_json(Book::Receipts, *receipt).size(), 9u);
+  EXPECT_EQ(receipt->size(), 9u);
 }
 
 TEST(ZakatRecords, OneFailingElementFailsTheWholeList) {
-  auto list = serde::read_sequence<Muzakki>(json::parse(R"([{"id":"a"},{"id":2},{"id":"c"}])"), &read_muzakki);
+  auto list = muzakki_record().read_list(json::parse(R"([{"id":"a"},{"id":2},{"id":"c"}])"));
   ASSERT_FALSE(list.ok());
   EXPECT_NE(list.error_text().find("expected a string"), std::string::npos);
-  auto not_a_list = serde::read_sequence<Muzakki>(json::parse(R"({"id":"a"})"), &read_muzakki);
+  auto not_a_list = muzakki_record().read_list(json::parse(R"({"id":"a"})"));
   ASSERT_FALSE(not_a_list.ok());
   EXPECT_NE(not_a_list.error_text().find("a sequence"), std::string::npos);
 }
 
 TEST(ZakatRecords, IsActiveColumnFollowsTheBindingRule) {
   const std::pair<const char*, std::int64_t> cases[] = {
-      {"true", 1}, {"false", 0}, {"1", 1},     {"0", 0},     {"5", 5},     {"-1", -1},
-      {"null", 1}, {"\"0\"", 1}, {"1.0", 1},   {"0.0", 1},   {"[]", 1},    {"18446744073709551615", 1},
+      {"true", 1}, {"false", 0}, {"1", 1},   {"0", 0},   {"5", 5},  {"-1", -1},
+      {"null", 1}, {"\"0\"", 1}, {"1.0", 1}, {"0.0", 1}, {"[]", 1}, {"18446744073709551615", 1},
   };
   for (const auto& [input, column] : cases) {
     EXPECT_EQ(is_active_column(json::parse(input)), column) << input;

@@ -9,7 +9,7 @@
 
 #include "db/cache.h"
 #include "db/sql.h"
-#include "lib/list_shapes.h"
+#include "road/list_shapes.h"
 #include "support/host_fixture.h"
 
 namespace sorvek::testing {
@@ -26,10 +26,14 @@ class ZakatTest : public HostTest {
       std::string line;
       for (const auto& v : row.values()) {
         if (!line.empty()) line += "|";
-        if (std::holds_alternative<db::Null>(v)) line += "NULL";
-        else if (auto* i = std::get_if<std::int64_t>(&v)) line += std::to_string(*i);
-        else if (auto* d = std::get_if<double>(&v)) line += std::to_string(*d);
-        else line += std::get<std::string>(v);
+        if (std::holds_alternative<db::Null>(v))
+          line += "NULL";
+        else if (auto* i = std::get_if<std::int64_t>(&v))
+          line += std::to_string(*i);
+        else if (auto* d = std::get_if<double>(&v))
+          line += std::to_string(*d);
+        else
+          line += std::get<std::string>(v);
       }
       out.push_back(line);
     }

@@ -1,0 +1,30 @@
+// Local files as commands meet them: the OS error text, whole-file reads and atomic writes, and the
+// path a file dialog's answer names (a path, or a "file://" URL, read back into a path).
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "ground/result.h"
+
+namespace sorvek::files {
+
+// "{strerror} (os error N)", e.g. "No such file or directory (os error 2)".
+std::string os_error_text(int code);
+CommandError os_error(int code);
+
+// The whole file, or the OS error text.
+Result<std::string> read_whole_file(const std::filesystem::path& path);
+
+// Writes the bytes to a temporary file beside `path`, then renames it over `path`, so the file is
+// either the old one or the whole new one. Fails with the OS error text.
+Result<void> write_file_atomic(const std::filesystem::path& path, std::string_view bytes);
+
+// A dialog's choice as a local path: a path as it is, a file URL ("file:///…", "file://localhost/…",
+// percent-decoded, query and fragment dropped) by its path. Any other URL, a file URL naming another
+// host, or an empty text names no local file.
+std::optional<std::filesystem::path> local_path_of(const std::filesystem::path& chosen);
+
+}  // namespace sorvek::files

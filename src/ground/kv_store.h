@@ -1,0 +1,64 @@
+// The key-value store service: one JSON file per store name in the data folder, loaded on first
+// open and shared by every later opener. Every change is also saved automatically 100 ms after the
+// last one. Saves are atomic (temporary file in the same folder, then rename).
+#pragma once
+
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+
+#include "ground/result.h"
+#include "ground/runtime.h"
+
+namespace sorvek {
+
+using json = nlohmann::json;
+
+class KvStore : public std::enable_shared_from_this<KvStore> {
+ public:
+  KvStore(std::filesystem::path file, std::shared_ptr<Runtime> runtime);
+
+  std::optional<json> get(const std::string& key) const;
+  void set(const std::string& key, json value);
+  void remove(const std::string& key);  // a missing key is no error
+  Result<void> save();
+
+  const std::filesystem::path& file() const { return file_; }
+
+ private:
+  void load();
+  void schedule_save();
+
+  std::filesystem::path file_;
+  std::shared_ptr<Runtime> runtime_;
+  mutable std::mutex mutex_;
+  std::mutex save_mutex_;
+  json entries_ = json::object();
+  std::uint64_t generation_ = 0;
+
+  friend class KvStoreService;
+};
+
+class KvStoreService {
+ public:
+  KvStoreService(std::filesystem::path data_dir, std::shared_ptr<Runtime> runtime);
+
+  // The one open store of that name (opened and loaded on first use).
+  Result<std::shared_ptr<KvStore>> open(const std::string& name);
+
+  // Saves every open store now, without waiting for the delayed saves (before the process is
+  // replaced). Failures are dropped: there is nobody left to tell.
+  void save_all();
+
+ private:
+  std::filesystem::path data_dir_;
+  std::shared_ptr<Runtime> runtime_;
+  std::mutex mutex_;
+  std::map<std::string, std::shared_ptr<KvStore>> stores_;
+};
+
+}  // namespace sorvek

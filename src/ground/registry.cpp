@@ -1,0 +1,81 @@
+#include "ground/registry.h"
+
+#include <exception>
+
+namespace sorvek {
+
+void CommandRegistry::add(std::string name, TaskCommand command) {
+  entries_[std::move(name)] = Entry{std::move(command), nullptr};
+}
+
+void CommandRegistry::add_inline(std::string name, InlineCommand command) {
+  entries_[std::move(name)] = Entry{nullptr, std::move(command)};
+}
+
+bool CommandRegistry::contains(const std::string& name) const { return entries_.count(name) > 0; }
+
+std::vector<std::string> CommandRegistry::names() const {
+  std::vector<std::string> out;
+  for (const auto& [name, _] : entries_) out.push_back(name);
+  return out;
+}
+
+namespace {
+Task<void> run_task(CommandRegistry::TaskCommand command, ShellHandle app, json args,
+                    CommandRegistry::Respond respond) {
+  std::optional<Result<json>> result;
+  try {
+    result.emplace(co_await command(app, std::move(args)));
+  } catch (const std::exception& e) {
+    result.emplace(error(e.what()));
+  } catch (...) {
+    result.emplace(error("command failed"));
+  }
+  respond(std::move(*result));
+}
+}  // namespace
+
+bool CommandRegistry::handle(const ShellHandle& app, const std::string& name, json args, Respond respond) const {
+  auto it = entries_.find(name);
+  if (it == entries_.end()) return false;
+  if (!args.is_object()) args = json::object();
+  if (it->second.inline_command) {
+    Result<json> result = error("command failed");
+    try {
+      result = it->second.inline_command(args);
+    } catch (const std::exception& e) {
+      result = error(e.what());
+    }
+    respond(std::move(result));
+    return true;
+  }
+  app.spawn_task(run_task(it->second.task, app, std::move(args), std::move(respond)));
+  return true;
+}
+
+Result<const json*> Args::lookup(const std::string& key) const {
+  if (object_.is_object()) {
+    auto it = object_.find(key);
+    if (it != object_.end()) return &*it;
+  }
+  return wrap(key, "command " + command_ + " missing required key " + key);
+}
+
+CommandError Args::wrap(const std::string& key, const std::string& message) const {
+  return error("invalid args `" + key + "` for command `" + command_ + "`: " + message);
+}
+
+Result<std::string> Args::text(const std::string& key) const {
+  auto v = lookup(key);
+  if (!v) return std::move(v).error();
+  if (!v.value()->is_string()) return wrap(key, serde::invalid_type(*v.value(), "a string").text);
+  return v.value()->get<std::string>();
+}
+
+Result<json> Args::any(const std::string& key) const {
+  auto v = lookup(key);
+  if (!v) return std::move(v).error();
+  return *v.value();
+}
+
+}  // namespace sorvek

@@ -1,0 +1,73 @@
+// Errors are values: every command answers a JSON value or a CommandError text, and the helpers
+// below carry either one through the host without exceptions.
+#pragma once
+
+#include <string>
+#include <utility>
+#include <variant>
+
+namespace sorvek {
+
+struct CommandError {
+  std::string text;
+};
+
+inline CommandError error(std::string text) { return CommandError{std::move(text)}; }
+
+template <class T>
+class [[nodiscard]] Result {
+ public:
+  Result(T value) : v_(std::in_place_index<0>, std::move(value)) {}         // NOLINT(implicit)
+  Result(CommandError err) : v_(std::in_place_index<1>, std::move(err)) {}  // NOLINT(implicit)
+
+  bool ok() const { return v_.index() == 0; }
+  explicit operator bool() const { return ok(); }
+
+  T& value() & { return std::get<0>(v_); }
+  const T& value() const& { return std::get<0>(v_); }
+  T&& value() && { return std::get<0>(std::move(v_)); }
+  T& operator*() & { return value(); }
+  const T& operator*() const& { return value(); }
+  T* operator->() { return &value(); }
+  const T* operator->() const { return &value(); }
+
+  const CommandError& error() const& { return std::get<1>(v_); }
+  CommandError&& error() && { return std::get<1>(std::move(v_)); }
+  const std::string& error_text() const { return std::get<1>(v_).text; }
+
+ private:
+  std::variant<T, CommandError> v_;
+};
+
+struct Unit {};
+
+template <>
+class [[nodiscard]] Result<void> {
+ public:
+  Result() = default;
+  Result(CommandError err) : err_(std::move(err)), failed_(true) {}  // NOLINT(implicit)
+  bool ok() const { return !failed_; }
+  explicit operator bool() const { return ok(); }
+  const CommandError& error() const& { return err_; }
+  const std::string& error_text() const { return err_.text; }
+
+ private:
+  CommandError err_;
+  bool failed_ = false;
+};
+
+}  // namespace sorvek
+
+// Early return of a failed Result inside a coroutine / a plain function. `var` names the variable
+// the value is bound to, so it cannot be parenthesised.
+// NOLINTBEGIN(bugprone-macro-parentheses)
+#define SORVEK_CO_TRY(var, expr)                                  \
+  auto var##_result_ = (expr);                                    \
+  if (!var##_result_) co_return std::move(var##_result_).error(); \
+  auto var = std::move(var##_result_).value()
+
+#define SORVEK_TRY(var, expr)                                  \
+  auto var##_result_ = (expr);                                 \
+  if (!var##_result_) return std::move(var##_result_).error(); \
+  auto var = std::move(var##_result_).value()
+// NOLINTEND(bugprone-macro-parentheses)

@@ -1,0 +1,86 @@
+#include "road/api_request.h"
+
+#include "ground/serde.h"
+#include "net/net_state.h"
+#include "road/feature_road.h"
+#include "road/session.h"
+
+namespace sorvek::road {
+
+using namespace net;
+
+Result<ApiRequest> read_api_request(const json& value) {
+  ApiRequest r;
+  auto read = serde::read_record(value, "struct ApiRequest",
+                                 {{"method", serde::text_into(r.method)},
+                                  {"path", serde::text_into(r.path)},
+                                  {"body",
+                                   [&r](const json& v) -> Result<void> {
+                                     if (!v.is_null()) r.body = v;
+                                     return {};
+                                   },
+                                   false}});
+  if (!read) return read.error();
+  return r;
+}
+
+std::string upper_method(const std::string& method) {
+  std::string out;
+  out.reserve(method.size());
+  for (std::size_t i = 0; i < method.size(); ++i) {
+    unsigned char c = static_cast<unsigned char>(method[i]);
+    if (c >= 'a' && c <= 'z') {
+      out += static_cast<char>(c - 'a' + 'A');
+    } else if (method.compare(i, 2, "\xC5\xBF") == 0) {  // long s
+      out += 'S';
+      ++i;
+    } else if (method.compare(i, 3, "\xEF\xAC\x85") == 0 || method.compare(i, 3, "\xEF\xAC\x86") == 0) {
+      out += "ST";  // the st ligatures
+      i += 2;
+    } else {
+      out += static_cast<char>(c);
+    }
+  }
+  return out;
+}
+
+namespace {
+std::optional<Method> method_of(const std::string& upper) {
+  if (upper == "GET") return Method::Get;
+  if (upper == "POST") return Method::Post;
+  if (upper == "PUT") return Method::Put;
+  if (upper == "DELETE") return Method::Delete;
+  return std::nullopt;
+}
+}  // namespace
+
+Task<Result<json>> api_request(ShellHandle app, ApiRequest request) {
+  auto method = method_of(upper_method(request.method));
+  if (!method) co_return error("Invalid HTTP method");
+  auto net = app.managed_state<NetState>();
+  if (!net) co_return error("network state is not available");
+
+  auto req = rest_request(*method, net->base_url + request.path);
+  if (request.body) rest_json_body(req, *request.body);
+
+  auto reply = co_await send(app, *net, std::move(req));
+  if (!reply) co_return std::move(reply).error();
+  if (reply->status == 401) {
+    (void)clear_session(app);
+    co_return error("Unauthorized");
+  }
+  std::string text = rest_read_text(*reply);
+  json value = parse_json(text).value_or(json(text));
+  if (rest_success(reply->status)) co_return value;
+  co_return error("API Error (" + status_display(reply->status) + "): " + to_json_text(value));
+}
+
+void register_commands(CommandRegistry& registry) {
+  registry.add("api_request", [](ShellHandle app, json args) -> Task<Result<json>> {
+    Args a("api_request", args);
+    SORVEK_CO_TRY(request, a.record<ApiRequest>("request", &read_api_request));
+    co_return co_await api_request(app, std::move(request));
+  });
+}
+
+}  // namespace sorvek::road

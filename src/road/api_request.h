@@ -1,0 +1,27 @@
+// The generic pass-through: the front end names a method, a path and a body, and the host sends it
+// to the REST server with the session token. A 401 signs the session out ("Unauthorized").
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "ground/registry.h"
+
+namespace sorvek::road {
+
+struct ApiRequest {
+  std::string method;
+  std::string path;
+  std::optional<json> body;  // absent or null: no body
+};
+
+Result<ApiRequest> read_api_request(const json& value);
+
+// Full upper-casing as far as it can ever produce one of the four method names.
+std::string upper_method(const std::string& method);
+
+Task<Result<json>> api_request(ShellHandle app, ApiRequest request);
+
+void register_commands(CommandRegistry& registry);
+
+}  // namespace sorvek::road

@@ -1,0 +1,66 @@
+#include "road/session.h"
+
+#include "ground/kv_store.h"
+
+namespace sorvek::road {
+
+std::optional<std::string> SessionState::token(const ShellHandle& app) {
+  std::lock_guard lock(mutex_);
+  if (!loaded_) {
+    token_ = stored_token(app);
+    loaded_ = true;
+  }
+  return token_;
+}
+
+void SessionState::set(std::optional<std::string> token) {
+  std::lock_guard lock(mutex_);
+  token_ = std::move(token);
+  loaded_ = true;
+}
+
+std::optional<std::string> stored_token(const ShellHandle& app) {
+  auto store = app.kv().open(kSessionStore);
+  if (!store) return std::nullopt;
+  auto stored = (*store)->get("auth_token");
+  if (!stored) return std::nullopt;
+  return unseal_token(app.paths(), *stored);
+}
+
+std::optional<std::string> session_token(const ShellHandle& app) {
+  auto state = app.managed_state<SessionState>();
+  if (!state) return stored_token(app);
+  return state->token(app);
+}
+
+namespace {
+void remember(const ShellHandle& app, std::optional<std::string> token) {
+  if (auto state = app.managed_state<SessionState>()) state->set(std::move(token));
+}
+}  // namespace
+
+Result<void> store_session(const ShellHandle& app, const std::string& token, const json& user) {
+  SORVEK_TRY(store, app.kv().open(kSessionStore));
+  // The token is never kept in the clear: when it cannot be sealed, nothing is stored.
+  SORVEK_TRY(sealed, seal_token(app.paths(), token));
+  remember(app, token);
+  store->set("auth_token", std::move(sealed));
+  store->set("user", user);
+  return store->save();
+}
+
+Result<void> store_session_user(const ShellHandle& app, const json& user) {
+  SORVEK_TRY(store, app.kv().open(kSessionStore));
+  store->set("user", user);
+  return store->save();
+}
+
+Result<void> clear_session(const ShellHandle& app) {
+  remember(app, std::nullopt);
+  SORVEK_TRY(store, app.kv().open(kSessionStore));
+  store->remove("auth_token");
+  store->remove("user");
+  return store->save();
+}
+
+}  // namespace sorvek::road

@@ -1,0 +1,55 @@
+// The signed-in session: the token and the user in the key-value file "secure.bin". The token is
+// kept sealed with a per-user key that lives outside that file ("secure.key" beside it), so a copied
+// "secure.bin" gives nobody the session. It never appears in a log line, an error text or an event.
+//
+// While the process runs, the token is held in memory (`SessionState`, managed on the app): it is
+// read from the sealed file once, at the first use, and every change goes to memory and file
+// together, so no command reads a file for it.
+#pragma once
+
+#include <mutex>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+
+#include "ground/app.h"
+#include "ground/result.h"
+
+namespace sorvek::road {
+
+using json = nlohmann::json;
+
+inline constexpr const char* kSessionStore = "secure.bin";
+
+class SessionState {
+ public:
+  // The token; loaded from the sealed store on the first call.
+  std::optional<std::string> token(const ShellHandle& app);
+  void set(std::optional<std::string> token);
+
+ private:
+  std::mutex mutex_;
+  bool loaded_ = false;
+  std::optional<std::string> token_;
+};
+
+// The session token, when a user is signed in.
+std::optional<std::string> session_token(const ShellHandle& app);
+// Signs in: the token (sealed) and the user value. When the token cannot be sealed nothing is
+// stored; a failed save is reported, but the session holds the token at once.
+Result<void> store_session(const ShellHandle& app, const std::string& token, const json& user);
+// Replaces the stored user value (e.g. after a profile change); the token stays.
+Result<void> store_session_user(const ShellHandle& app, const json& user);
+// Signs out: removes the token and the user (other keys of the store stay).
+Result<void> clear_session(const ShellHandle& app);
+
+// The token as the sealed store holds it, read from the store (the session state's loader).
+std::optional<std::string> stored_token(const ShellHandle& app);
+
+// The sealed form of a token, and back. `unseal` gives nothing for a value that is not a sealed
+// token of this user (another key, damaged data, any other JSON); a plain text (written before
+// tokens were sealed) is taken as it is.
+Result<json> seal_token(const AppPaths& paths, const std::string& token);
+std::optional<std::string> unseal_token(const AppPaths& paths, const json& stored);
+
+}  // namespace sorvek::road

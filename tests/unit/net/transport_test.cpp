@@ -1,0 +1,114 @@
+// The client's transport error texts: the phrase for the kind of failure and the URL as written,
+// against a loopback socket that answers with raw bytes (a redirect loop, a body cut short).
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <future>
+#include <thread>
+
+#include "net/rest.h"
+#include "support/host_fixture.h"
+
+namespace sorvek::testing {
+namespace {
+
+// Accepts connections on a free loopback port and answers each with the same bytes, then closes.
+class RawServer {
+ public:
+  explicit RawServer(std::string reply) : reply_(std::move(reply)) {
+    fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+    ::listen(fd_, 16);
+    socklen_t len = sizeof addr;
+    ::getsockname(fd_, reinterpret_cast<sockaddr*>(&addr), &len);
+    port_ = ntohs(addr.sin_port);
+    thread_ = std::thread([this] { serve(); });
+  }
+  ~RawServer() {
+    stop_ = true;
+    ::shutdown(fd_, SHUT_RDWR);
+    ::close(fd_);
+    thread_.join();
+  }
+  std::string url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(port_) + path; }
+
+ private:
+  void serve() {
+    while (!stop_) {
+      int c = ::accept(fd_, nullptr, nullptr);
+      if (c < 0) return;
+      std::string head;
+      char buf[1024];
+      while (head.find("\r\n\r\n") == std::string::npos) {
+        ssize_t n = ::read(c, buf, sizeof buf);
+        if (n <= 0) break;
+        head.append(buf, static_cast<std::size_t>(n));
+      }
+      (void)::write(c, reply_.data(), reply_.size());
+      ::close(c);
+    }
+  }
+
+  std::string reply_;
+  int fd_ = -1;
+  int port_ = 0;
+  std::atomic<bool> stop_{false};
+  std::thread thread_;
+};
+
+class TransportTest : public HostTest {
+ protected:
+  Result<net::RestResponse> get(const std::string& url) {
+    std::promise<Result<net::RestResponse>> done;
+    auto client = std::make_shared<net::RestClient>();
+    host->app().spawn_task([](std::shared_ptr<net::RestClient> client, std::string url,
+                              std::promise<Result<net::RestResponse>>& done) -> Task<void> {
+      done.set_value(co_await client->send(net::rest_request(net::Method::Get, std::move(url))));
+    }(client, url, done));
+    return done.get_future().get();
+  }
+};
+
+TEST_F(TransportTest, FailuresArePhrasedByKindWithTheUrlAsWritten) {
+  RawServer redirect_loop("HTTP/1.1 302 Found\r\nLocation: /loop\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+  RawServer cut_short("HTTP/1.1 200 OK\r\nContent-Length: 100\r\nConnection: close\r\n\r\nabc");
+  RawServer bad_encoding(
+      "HTTP/1.1 200 OK\r\nContent-Encoding: gzip\r\nContent-Length: 5\r\nConnection: close\r\n\r\nhello");
+  const std::string refused = server->url();
+  server->stop();
+
+  struct Case {
+    std::string url;
+    std::string text;
+  };
+  const std::vector<Case> cases = {
+      {refused + "/api/x", "error sending request for url (" + refused + "/api/x)"},
+      {"http://127.0.0.1:1", "error sending request for url (http://127.0.0.1:1/)"},
+      {"not a url", "builder error"},
+      {redirect_loop.url("/loop"), "error following redirect for url (" + redirect_loop.url("/loop") + ")"},
+      {cut_short.url("/a"), "request or response body error for url (" + cut_short.url("/a") + ")"},
+      {bad_encoding.url("/z"), "error decoding response body for url (" + bad_encoding.url("/z") + ")"},
+  };
+  for (const auto& c : cases) {
+    auto r = get(c.url);
+    ASSERT_FALSE(r.ok()) << c.url;
+    EXPECT_EQ(r.error_text(), c.text) << c.url;
+  }
+}
+
+TEST_F(TransportTest, ACommandAnswersTheClientsTextAlone) {
+  const std::string base = server->base_url();
+  server->stop();
+  auto r = call("delete_muzakki", {{"id", "m1"}});
+  EXPECT_EQ(r.error_text(), "error sending request for url (" + base + "/zakat/muzakki/m1)");
+}
+
+}  // namespace
+}  // namespace sorvek::testing

@@ -143,6 +143,7 @@ Store::Store(const StoreOptions& options) : db_(open_database(options)) {
       db_.exec("PRAGMA user_version = 1");
     });
   }
+  create_indexes(db_);
 }
 
 std::string random_hex(std::size_t bytes) {
@@ -265,6 +266,21 @@ void create_schema(Db& db) {
       status TEXT NOT NULL DEFAULT 'valid',
       created_at TEXT NOT NULL
     );
+  )sql");
+}
+
+// The lists' sort orders and the lookups by owner. Created on every start, so that a data file
+// written before an index was added gains it too.
+void create_indexes(Db& db) {
+  db.exec(R"sql(
+    CREATE INDEX IF NOT EXISTS sessions_by_user ON sessions (user_id);
+    CREATE INDEX IF NOT EXISTS challenges_by_user ON challenges (user_id);
+    CREATE INDEX IF NOT EXISTS muzakki_by_name ON muzakki (name COLLATE NOCASE, created_at);
+    CREATE INDEX IF NOT EXISTS muzakki_by_time ON muzakki (created_at);
+    CREATE INDEX IF NOT EXISTS mustahiq_by_name ON mustahiq (name COLLATE NOCASE, created_at);
+    CREATE INDEX IF NOT EXISTS mustahiq_by_time ON mustahiq (created_at);
+    CREATE INDEX IF NOT EXISTS zakat_receipts_by_date ON zakat_receipts (effective_date, created_at);
+    CREATE INDEX IF NOT EXISTS zakat_distributions_by_date ON zakat_distributions (effective_date, created_at);
   )sql");
 }
 

@@ -133,6 +133,7 @@ std::string format_date(std::int64_t unix_seconds);       // "YYYY-MM-DD", UTC
 std::string next_transaction_no(Db& db, std::string_view table, std::string_view prefix, std::string_view date);
 
 void create_schema(Db& db);
+void create_indexes(Db& db);
 void seed_demo_data(Db& db, std::int64_t now, bool fast_hash);
 
 }  // namespace sorvek::devserver

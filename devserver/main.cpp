@@ -14,12 +14,16 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: sorvek-devserver [--host HOST] [--port PORT] [--data FILE] [--fresh]\n"
+    "                        [--admin-key KEY] [--fast-hash]\n"
     "\n"
     "  --host HOST   loopback address to listen on (default 127.0.0.1)\n"
     "  --port PORT   port to listen on, 0 for any free one (default 18080)\n"
     "  --data FILE   SQLite file holding the state (default\n"
     "                $XDG_DATA_HOME/sorvek-devserver/devserver.db)\n"
     "  --fresh       drop the stored state and seed the demo data again\n"
+    "  --admin-key KEY\n"
+    "                the key that authorises adding staff accounts (default\n"
+    "                $SORVEK_DEVSERVER_ADMIN_KEY, else the demo key kunci-admin-demo)\n"
     "  --fast-hash   cheapest password hashing (tests only)\n";
 
 std::string default_data_path() {
@@ -42,6 +46,15 @@ bool parse_port(const char* text, int& port) {
   return true;
 }
 
+// The stand-in's demo key, listed in README.md beside the demo accounts. It belongs to this
+// server only: the desktop program holds no key, its user types it.
+constexpr const char* kDemoAdminKey = "kunci-admin-demo";
+
+std::string default_admin_key() {
+  const char* set = std::getenv("SORVEK_DEVSERVER_ADMIN_KEY");
+  return set && *set ? set : kDemoAdminKey;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -49,6 +62,7 @@ int main(int argc, char** argv) {
   int port = 18080;
   sorvek::devserver::DevServerOptions options;
   options.data_path = default_data_path();
+  options.admin_key = default_admin_key();
 
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];
@@ -65,6 +79,12 @@ int main(int argc, char** argv) {
       }
     } else if (arg == "--data" && has_value) {
       options.data_path = argv[++i];
+    } else if (arg == "--admin-key" && has_value) {
+      options.admin_key = argv[++i];
+      if (options.admin_key.empty()) {
+        std::fprintf(stderr, "sorvek-devserver: the admin key must not be empty\n");
+        return 2;
+      }
     } else if (arg == "--fresh") {
       options.fresh = true;
     } else if (arg == "--fast-hash") {

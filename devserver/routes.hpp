@@ -21,6 +21,7 @@ struct Context {
   std::int64_t session_idle_seconds;
   bool fast_hash;
   std::string dummy_password_hash;  // verified against for unknown e-mails, to cost the same
+  std::string admin_key;            // authorises adding staff; empty refuses every attempt
 };
 
 struct StaffUser {
@@ -40,6 +41,8 @@ void require_role(const Session& session, std::initializer_list<std::string_view
 
 void register_auth_routes(httplib::Server& server, Context& ctx);
 void register_zakat_routes(httplib::Server& server, Context& ctx);
+void register_staff_routes(httplib::Server& server, Context& ctx);
+void register_dashboard_routes(httplib::Server& server, Context& ctx);
 
 // How long a sign-in may wait for approval on the signed-in device.
 constexpr std::int64_t kChallengeSeconds = 45;

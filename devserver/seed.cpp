@@ -1,9 +1,12 @@
-// Demo data of a fresh stand-in database: the four staff accounts and a small, plausible zakat
-// book. Everything is derived from fixed lists so two fresh seeds look alike (only ids differ).
+// Demo data of a fresh stand-in database: the four staff accounts, a small, plausible zakat
+// book and half a year of the cash book. Everything is derived from fixed lists so two fresh seeds
+// look alike (only ids differ).
 #include <array>
 #include <cstdio>
 #include <vector>
 
+#include "kas.hpp"
+#include "records.hpp"
 #include "store.hpp"
 
 namespace sorvek::devserver {
@@ -168,6 +171,9 @@ void seed_demo_data(Db& db, std::int64_t now, bool fast_hash) {
         .run();
     distribution.reset();
   }
+
+  seed_kas_entries(db, now);
+  seed_records(db, now);
 }
 
 }  // namespace sorvek::devserver

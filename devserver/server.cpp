@@ -4,6 +4,9 @@
 #include <cstdio>
 #include <stdexcept>
 
+#include "kas.hpp"
+#include "records.hpp"
+
 namespace sorvek::devserver {
 
 namespace {
@@ -45,8 +48,9 @@ DevServer::DevServer(DevServerOptions options) : options_(std::move(options)) {
   if (!options_.clock) options_.clock = system_now;
   store_ =
       std::make_unique<Store>(StoreOptions{options_.data_path, options_.fresh, options_.fast_hash, options_.clock()});
-  context_ = std::make_unique<Context>(Context{*store_, options_.clock, options_.session_idle_seconds,
-                                               options_.fast_hash, hash_password(random_hex(16), options_.fast_hash)});
+  context_ =
+      std::make_unique<Context>(Context{*store_, options_.clock, options_.session_idle_seconds, options_.fast_hash,
+                                        hash_password(random_hex(16), options_.fast_hash), options_.admin_key});
 
   // Uploads are spreadsheets of a mosque's members: a few MiB at most.
   server_.set_payload_max_length(std::size_t{16} * 1024 * 1024);
@@ -56,6 +60,11 @@ DevServer::DevServer(DevServerOptions options) : options_(std::move(options)) {
   server_.set_post_routing_handler(encode_reply);
   register_auth_routes(server_, *context_);
   register_zakat_routes(server_, *context_);
+  register_staff_routes(server_, *context_);
+  register_dashboard_routes(server_, *context_);
+  register_kas_routes(server_, *context_);
+  register_inventaris_routes(server_, *context_);
+  register_agenda_routes(server_, *context_);
 
   // Every error the library answers by itself (unknown path, wrong method, too large, bad
   // request line) still gets the JSON error body the client reads.

@@ -18,6 +18,7 @@ struct DevServerOptions {
   bool fresh = false;
   bool fast_hash = false;                   // cheapest password hashing; tests only
   std::int64_t session_idle_seconds = 600;  // a session unused this long has ended
+  std::string admin_key;                    // the key that authorises adding staff accounts
   Clock clock;                              // unix seconds; the system clock when empty
   std::function<void()> on_stopped;         // called on the serving thread when it ends
 };

@@ -7,6 +7,9 @@
 #include <filesystem>
 #include <stdexcept>
 
+#include "kas.hpp"
+#include "records.hpp"
+
 namespace sorvek::devserver {
 
 namespace {
@@ -143,6 +146,8 @@ Store::Store(const StoreOptions& options) : db_(open_database(options)) {
       db_.exec("PRAGMA user_version = 1");
     });
   }
+  // A data file seeded before the cash book existed gets its (empty) table.
+  create_kas_schema(db_);
   create_indexes(db_);
 }
 
@@ -267,6 +272,8 @@ void create_schema(Db& db) {
       created_at TEXT NOT NULL
     );
   )sql");
+  create_kas_schema(db);
+  create_records_schema(db);
 }
 
 // The lists' sort orders and the lookups by owner. Created on every start, so that a data file

@@ -1,8 +1,11 @@
 // Every module registers its own commands here; a name not registered is simply unknown.
+#include "agenda/agenda.h"
 #include "auth/session.h"
 #include "events/events.h"
 #include "ground/registry.h"
+#include "inventaris/inventaris.h"
 #include "road/api_request.h"
+#include "users/users.h"
 #include "zakat/zakat.h"
 
 namespace sorvek {
@@ -13,6 +16,9 @@ CommandRegistry build_command_registry() {
   auth::register_commands(registry);
   events::register_commands(registry);
   zakat::register_commands(registry);
+  inventaris::register_commands(registry);
+  agenda::register_commands(registry);
+  users::register_commands(registry);
   return registry;
 }
 

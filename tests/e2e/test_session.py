@@ -1,4 +1,6 @@
 """A session's life in the real window: kept across a start, ended by the server, the network state."""
+import os
+
 from harness import EMAIL_FIELD, OFFLINE_BANNER, PULSE_WAIT, StandInTestCase
 
 
@@ -15,6 +17,10 @@ class StoredSessionTest(StandInTestCase):
 
     def test_a_stored_session_is_restored_at_the_next_start(self):
         home, token = self.signed_in_then_killed()
+        if os.environ.get("SORVEK_TEST_KEYRING"):  # a keyring answers: the key lives there, not in a file
+            files = [name for _, _, names in os.walk(home) for name in names]
+            self.assertNotIn("secure.key", files)
+            self.assertIn("secure.bin", files)
         program = self.start_program(home)
         program.wait_path("/dashboard")
         # The address changes before the router's transition has rendered the framed page.

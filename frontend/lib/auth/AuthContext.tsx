@@ -10,6 +10,8 @@ export interface AuthContextValue {
   loading: boolean;
   login: (token: string, user: User) => Promise<void>;
   logout: () => Promise<void>;
+  /** Shows a changed signed-in user (the own profile) whose session the host has already stored. */
+  showUser: (user: User) => void;
 }
 
 const AuthContext = createContext<AuthContextValue | null>(null);
@@ -24,6 +26,10 @@ export function AuthProvider({ children }: { children: ReactNode }) {
     await invokeCommand("set_auth_data", { token: nextToken, user: nextUser });
     setToken(nextToken);
     setUser(nextUser);
+  }, []);
+
+  const showUser = useCallback((nextUser: User) => {
+    setUser((current) => (current ? nextUser : current));
   }, []);
 
   const logout = useCallback(async () => {
@@ -81,7 +87,7 @@ export function AuthProvider({ children }: { children: ReactNode }) {
     };
   }, []);
 
-  const value = useMemo(() => ({ user, token, loading, login, logout }), [user, token, loading, login, logout]);
+  const value = useMemo(() => ({ user, token, loading, login, logout, showUser }), [user, token, loading, login, logout, showUser]);
   return <AuthContext.Provider value={value}>{children}</AuthContext.Provider>;
 }
 

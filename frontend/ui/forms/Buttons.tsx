@@ -70,3 +70,10 @@ export function FormActions({
     </div>
   );
 }
+
+/** The red counterpart of PrimaryButton; it sets no type either, so it can submit a form. */
+export function DangerButton({ className, ...rest }: ButtonProps) {
+  return (
+    <button {...rest} className={clsx(base, "bg-red-600 text-white hover:bg-red-700 focus:ring-2 focus:ring-red-500/40", className)} />
+  );
+}

@@ -4,6 +4,7 @@
 
 #include "auth/session.h"
 #include "support/host_fixture.h"
+#include "support/keyring.h"
 
 namespace sorvek::testing {
 namespace {
@@ -55,7 +56,8 @@ TEST_F(SessionTest, TheTokenRuleForStoredValues) {
 TEST_F(SessionTest, ASealedTokenFromAnotherKeyGivesNoToken) {
   sign_in("mine");
   auto sealed = read_secure_bin()["auth_token"];
-  std::filesystem::remove(paths.data_dir / "secure.key");
+  std::filesystem::remove(paths.data_dir / "secure.key");  // wherever the key was kept
+  forget_keyring_key(paths);
   put_raw_token(sealed);
   EXPECT_FALSE(auth::read_auth_token(host->app()).has_value());
   EXPECT_EQ(call("get_auth_token").value(), json(nullptr));

@@ -1,0 +1,88 @@
+// The dashboard's bar chart of income against expense. It is its own module, loaded the first time
+// a treasury dashboard shows it, so the chart library stays out of the main bundle.
+import { Activity } from "lucide-react";
+import { Bar, BarChart, CartesianGrid, ResponsiveContainer, Tooltip, XAxis, YAxis, type TooltipContentProps } from "recharts";
+import type { NameType, ValueType } from "recharts/types/component/DefaultTooltipContent";
+import { Card, formatRupiah } from "../../../ui";
+import type { ChartRow } from "./model";
+
+const compact = new Intl.NumberFormat("id-ID", { notation: "compact", maximumFractionDigits: 1 });
+
+function ChartTooltip({ active, payload, label }: Partial<TooltipContentProps<ValueType, NameType>>) {
+  if (!active || !payload?.length) return null;
+  // Each line takes its value from the bar of that name; a missing one shows as "Rp 0".
+  const value = (key: string) => {
+    const v = payload.find((p) => p.dataKey === key)?.value;
+    return typeof v === "number" || typeof v === "string" ? v : undefined;
+  };
+  return (
+    <div className="rounded-2xl border border-slate-100 bg-white p-3 shadow-xl dark:border-slate-800 dark:bg-slate-900">
+      <p className="mb-2 text-xs font-extrabold uppercase text-slate-500">{String(label ?? "")}</p>
+      <p className="flex items-center gap-2 text-xs font-bold text-emerald-600">
+        <span className="h-2 w-2 rounded-full bg-emerald-500" />
+        Pemasukan: {formatRupiah(value("pemasukan"))}
+      </p>
+      <p className="mt-1 flex items-center gap-2 text-xs font-bold text-slate-600 dark:text-slate-300">
+        <span className="h-2 w-2 rounded-full bg-red-500" />
+        Pengeluaran: {formatRupiah(value("pengeluaran"))}
+      </p>
+    </div>
+  );
+}
+
+export default function FinancialChart({ data }: { data: ChartRow[] }) {
+  return (
+    <Card className="p-5">
+      <div className="mb-4 flex items-start justify-between gap-4">
+        <div>
+          <h3 className="flex items-center gap-2 text-base font-bold text-slate-900 dark:text-slate-100">
+            <Activity className="h-5 w-5 text-emerald-500" />
+            Arus Kas Terkini
+          </h3>
+          <p className="text-sm text-slate-500">Perbandingan performa keuangan 6 bulan terakhir</p>
+        </div>
+        <div className="hidden items-center gap-4 text-xs font-bold text-slate-500 sm:flex">
+          <span className="flex items-center gap-1.5">
+            <span className="h-2.5 w-2.5 rounded-full bg-emerald-500" />
+            Masuk
+          </span>
+          <span className="flex items-center gap-1.5">
+            <span className="h-2.5 w-2.5 rounded-full bg-slate-300 dark:bg-slate-600" />
+            Keluar
+          </span>
+        </div>
+      </div>
+      <div className="h-[320px] w-full md:h-[360px]">
+        <ResponsiveContainer width="100%" height="100%">
+          <BarChart data={data} margin={{ top: 0, right: 0, left: -25, bottom: 0 }} barGap={8}>
+            <CartesianGrid strokeDasharray="4 4" vertical={false} stroke="#e2e8f0" strokeOpacity={0.6} />
+            <XAxis
+              dataKey="name"
+              axisLine={false}
+              tickLine={false}
+              tick={{ fontSize: 10, fontWeight: 800 }}
+              tickFormatter={(v: unknown) => String(v ?? "").toUpperCase()}
+              dy={15}
+            />
+            <YAxis
+              axisLine={false}
+              tickLine={false}
+              tick={{ fontSize: 10, fontWeight: 700 }}
+              tickFormatter={(v: number) => compact.format(v)}
+            />
+            <Tooltip cursor={{ fill: "rgba(148, 163, 184, 0.08)" }} content={(props) => <ChartTooltip {...props} />} />
+            <Bar dataKey="pemasukan" fill="#10b981" barSize={12} radius={[6, 6, 6, 6]} animationDuration={1500} />
+            <Bar
+              dataKey="pengeluaran"
+              className="fill-slate-200 dark:fill-slate-700"
+              fill="#e2e8f0"
+              barSize={12}
+              radius={[6, 6, 6, 6]}
+              animationDuration={1500}
+            />
+          </BarChart>
+        </ResponsiveContainer>
+      </div>
+    </Card>
+  );
+}

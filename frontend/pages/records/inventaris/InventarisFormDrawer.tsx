@@ -1,0 +1,123 @@
+import { Drawer, Field, Select, TextArea, TextInput, failureText, inputClassName, useDrawerForm } from "../../../ui";
+import { useInventarisMutations } from "./hooks";
+import {
+  CATEGORY_OPTIONS,
+  CONDITION_OPTIONS,
+  EMPTY_FORM,
+  SOURCE_OPTIONS,
+  formFromItem,
+  inventarisPayload,
+  nextQuantity,
+  stripMarkup,
+  type InventarisForm,
+} from "./rules";
+import type { InventoryItem } from "./types";
+
+export interface InventarisFormDrawerProps {
+  isOpen: boolean;
+  onClose: () => void;
+  editingItem: InventoryItem | null;
+}
+
+export function InventarisFormDrawer({ isOpen, onClose, editingItem }: InventarisFormDrawerProps) {
+  const { store, update } = useInventarisMutations();
+  const { form, set, errors, saving, submit } = useDrawerForm<InventarisForm>({
+    isOpen,
+    initial: () => ({ ...EMPTY_FORM }),
+    fill: () => formFromItem(editingItem),
+    source: editingItem,
+    save: (f) => {
+      const data = inventarisPayload(f);
+      return editingItem ? update.mutateAsync({ id: editingItem.id, data }) : store.mutateAsync(data);
+    },
+    onSaved: onClose,
+    failure: (reason) => {
+      console.error("Gagal menyimpan data:", reason);
+      return { form: failureText(reason, "Gagal menyimpan data inventaris.") };
+    },
+  });
+  const text = (key: "item_name" | "source_details" | "location" | "notes") => (value: string) => set(key, stripMarkup(value));
+
+  return (
+    <Drawer
+      isOpen={isOpen}
+      onClose={onClose}
+      title={editingItem ? "Edit Data Barang" : "Catat Inventaris"}
+      formId="inventaris-form"
+      saveText="Simpan Data"
+      savingText="Memproses..."
+      saving={saving}
+      browserChecks
+      onSubmit={(e) => void submit(e)}
+    >
+      {errors.form ? (
+        <div
+          role="alert"
+          className="rounded-2xl border border-red-200 bg-red-50 px-4 py-3 text-sm font-medium text-red-700 dark:border-red-500/30 dark:bg-red-500/10 dark:text-red-300"
+        >
+          {errors.form}
+        </div>
+      ) : null}
+      <Field label="Nama Barang *" htmlFor="inventaris-name">
+        <TextInput
+          id="inventaris-name"
+          required
+          isFocused={isOpen}
+          placeholder="Misal: Kipas Angin Dinding"
+          value={form.item_name}
+          onChange={(e) => text("item_name")(e.target.value)}
+        />
+      </Field>
+      <div className="grid grid-cols-1 gap-4 md:grid-cols-3">
+        <Field label="Kategori *">
+          <Select options={CATEGORY_OPTIONS} value={form.category} onChange={(v) => set("category", String(v))} />
+        </Field>
+        <Field label="Kondisi *">
+          <Select options={CONDITION_OPTIONS} value={form.condition} onChange={(v) => set("condition", String(v))} />
+        </Field>
+        <Field label="Jumlah *" htmlFor="inventaris-quantity">
+          <input
+            id="inventaris-quantity"
+            type="number"
+            min="1"
+            required
+            className={inputClassName}
+            value={form.quantity}
+            onChange={(e) => set("quantity", nextQuantity(e.target.value, form.quantity))}
+          />
+        </Field>
+      </div>
+      <div className="grid grid-cols-1 gap-4 md:grid-cols-2">
+        <Field label="Sumber *">
+          <Select options={SOURCE_OPTIONS} value={form.source} onChange={(v) => set("source", String(v))} />
+        </Field>
+        <Field label="Keterangan Sumber" htmlFor="inventaris-source-details">
+          <TextInput
+            id="inventaris-source-details"
+            placeholder="Misal: Bpk. H. Abdullah"
+            value={form.source_details}
+            onChange={(e) => text("source_details")(e.target.value)}
+          />
+        </Field>
+      </div>
+      <Field label="Lokasi Penyimpanan" htmlFor="inventaris-location">
+        <TextInput
+          id="inventaris-location"
+          placeholder="Misal: Gudang Belakang"
+          value={form.location}
+          onChange={(e) => text("location")(e.target.value)}
+        />
+      </Field>
+      <Field label="Keterangan / Catatan" htmlFor="inventaris-notes">
+        <TextArea
+          id="inventaris-notes"
+          rows={3}
+          className="resize-none"
+          placeholder="Tambahkan informasi detail jika perlu..."
+          value={form.notes}
+          onChange={(e) => text("notes")(e.target.value)}
+        />
+      </Field>
+    </Drawer>
+  );
+}

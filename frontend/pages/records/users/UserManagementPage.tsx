@@ -1,0 +1,170 @@
+import { useCallback, useRef, useState } from "react";
+import { Plus, ShieldAlert, Trash2 } from "lucide-react";
+import clsx from "clsx";
+import { useAuth } from "../../../lib/auth/AuthContext";
+import type { User } from "../../../lib/auth/types";
+import {
+  ConfirmModal,
+  DataTable,
+  EmptyState,
+  FilterBar,
+  PageHeader,
+  PrimaryButton,
+  toast,
+  useDates,
+  useDebouncedSearch,
+  useUrlFilters,
+  type DataTableColumn,
+} from "../../../ui";
+import { serverRefusal } from "../serverErrors";
+import { AddStaffDrawer } from "./AddStaffDrawer";
+import { useUserMutations, useUsers } from "./hooks";
+import { EMPTY_STAFF_FORM, canRemove, filterStaff, roleBadgeClass, roleBadgeText, staffRows, type StaffForm } from "./rules";
+
+export function UserManagementPage() {
+  const { user } = useAuth();
+  const { masehiDateStr, hijriDate } = useDates();
+  const { search, applyFilters } = useUrlFilters();
+  const { localSearch, handleSearchChange } = useDebouncedSearch(search, (text) => applyFilters({ search: text }));
+  const users = useUsers();
+  const { create, remove } = useUserMutations();
+
+  const [drawerOpen, setDrawerOpen] = useState(false);
+  const [form, setForm] = useState<StaffForm>(EMPTY_STAFF_FORM);
+  const [fieldErrors, setFieldErrors] = useState<Record<string, string>>({});
+  const [sending, setSending] = useState(false);
+  const [toRemove, setToRemove] = useState<User | null>(null);
+  const removing = useRef(false);
+
+  const closeDrawer = useCallback(() => {
+    setDrawerOpen(false);
+    setForm(EMPTY_STAFF_FORM);
+    setFieldErrors({});
+  }, []);
+
+  const send = async () => {
+    if (sending) return;
+    setSending(true);
+    setFieldErrors({});
+    try {
+      await create.mutateAsync(form);
+      closeDrawer();
+    } catch (reason) {
+      const refusal = serverRefusal(reason);
+      if (Object.keys(refusal.errors).length > 0) {
+        setFieldErrors(refusal.errors);
+      } else {
+        toast.error("Gagal Simpan", refusal.message ?? "Gagal menambahkan pengguna");
+      }
+    } finally {
+      setSending(false);
+    }
+  };
+
+  // One confirmation sends one removal: a second press while it runs is ignored.
+  const confirmRemove = async () => {
+    if (!toRemove || removing.current) return;
+    removing.current = true;
+    try {
+      await remove.mutateAsync(toRemove.id);
+      setToRemove(null);
+    } catch (reason) {
+      toast.error("Gagal Hapus", serverRefusal(reason).message ?? "Gagal mencabut akses");
+    } finally {
+      removing.current = false;
+    }
+  };
+
+  const rows = filterStaff(staffRows(users.data), search);
+
+  const columns: DataTableColumn<User>[] = [
+    {
+      key: "name",
+      header: "Nama Staf",
+      render: (row) => (
+        <div className="flex items-center gap-3">
+          <span className="flex h-9 w-9 shrink-0 items-center justify-center rounded-full bg-emerald-50 text-sm font-bold text-emerald-700 dark:bg-emerald-500/10">
+            {row.name.charAt(0).toUpperCase()}
+          </span>
+          <span className="font-bold text-slate-800 dark:text-slate-100">{row.name}</span>
+        </div>
+      ),
+    },
+    { key: "email", header: "Alamat Email", render: (row) => row.email },
+    {
+      key: "role",
+      header: "Peran (Role)",
+      render: (row) => (
+        <span className={clsx("rounded-full px-3 py-1 text-xs font-bold ring-1", roleBadgeClass(row.role))}>{roleBadgeText(row.role)}</span>
+      ),
+    },
+    {
+      key: "aksi",
+      header: "Aksi",
+      headerClassName: "text-right",
+      cellClassName: "text-right",
+      render: (row) =>
+        canRemove(row, user?.id) ? (
+          <button
+            type="button"
+            onClick={() => setToRemove(row)}
+            className="inline-flex items-center gap-1.5 rounded-xl px-3 py-1.5 text-xs font-bold text-red-600 opacity-0 transition hover:bg-red-50 group-hover:opacity-100 focus:opacity-100 dark:hover:bg-red-500/10"
+          >
+            <Trash2 className="h-3.5 w-3.5" />
+            Cabut Akses
+          </button>
+        ) : (
+          <span className="text-xs font-bold text-slate-400">Terproteksi</span>
+        ),
+    },
+  ];
+
+  return (
+    <>
+      <div className="flex min-h-0 flex-1 flex-col gap-4">
+        <PageHeader title="Staf & Akses" description="Atur hak akses staf dan admin secara terpusat.">
+          <div className="text-right">
+            <p className="text-sm font-bold text-slate-700 dark:text-slate-200">{masehiDateStr}</p>
+            <p className="text-xs text-slate-500 dark:text-slate-400">{hijriDate}</p>
+          </div>
+        </PageHeader>
+        <FilterBar searchPlaceholder="Cari nama atau email..." searchValue={localSearch} onSearchChange={handleSearchChange}>
+          <PrimaryButton type="button" onClick={() => setDrawerOpen(true)}>
+            <Plus className="h-4 w-4" />
+            Tambah Staf
+          </PrimaryButton>
+        </FilterBar>
+        <DataTable
+          columns={columns}
+          data={rows}
+          keyExtractor={(row) => row.id}
+          loading={users.isLoading}
+          isFetching={users.isFetching}
+          emptyState={<EmptyState icon={ShieldAlert} message={search ? "Staf tidak ditemukan." : "Belum ada data staf terdaftar."} />}
+        />
+      </div>
+      <AddStaffDrawer
+        isOpen={drawerOpen}
+        form={form}
+        errors={fieldErrors}
+        sending={sending}
+        onChange={(changes) => setForm((f) => ({ ...f, ...changes }))}
+        onClose={closeDrawer}
+        onSend={() => void send()}
+      />
+      <ConfirmModal
+        isOpen={toRemove !== null}
+        onClose={() => {
+          if (!removing.current) setToRemove(null);
+        }}
+        onConfirm={() => void confirmRemove()}
+        title="Cabut Akses Pengguna?"
+        confirmLabel="Ya, Cabut Akses"
+        variant="danger"
+        isLoading={remove.isPending}
+      >
+        Peringatan: Tarik akses dan blokir permanen akun <b>{toRemove?.name}</b>? Orang tersebut akan otomatis dikeluarkan dari aplikasi.
+      </ConfirmModal>
+    </>
+  );
+}

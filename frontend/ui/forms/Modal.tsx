@@ -1,0 +1,61 @@
+import type { ReactNode } from "react";
+import { Dialog, DialogBackdrop, DialogPanel } from "@headlessui/react";
+import clsx from "clsx";
+
+export type ModalWidth = "sm" | "md" | "lg" | "xl" | "2xl";
+
+export interface ModalProps {
+  children?: ReactNode;
+  show?: boolean;
+  maxWidth?: ModalWidth;
+  /** When false, Escape and a click outside the panel do nothing. */
+  closeable?: boolean;
+  /** "bottom" is a sheet at the bottom of narrow windows, centred on wide ones. */
+  position?: "center" | "bottom";
+  onClose?: () => void;
+}
+
+const WIDTHS: Record<ModalWidth, string> = {
+  sm: "sm:max-w-sm",
+  md: "sm:max-w-md",
+  lg: "sm:max-w-lg",
+  xl: "sm:max-w-xl",
+  "2xl": "sm:max-w-2xl",
+};
+
+/** An animated dialog; nothing is rendered while it is hidden, and it leaves animated. */
+export function Modal({ children, show = false, maxWidth = "2xl", closeable = true, position = "center", onClose = () => {} }: ModalProps) {
+  const bottom = position === "bottom";
+  return (
+    <Dialog
+      id="modal"
+      open={show}
+      onClose={() => {
+        if (closeable) onClose();
+      }}
+      className="relative z-[100]"
+    >
+      <DialogBackdrop
+        transition
+        className="fixed inset-0 bg-slate-900/50 backdrop-blur-sm transition-opacity duration-200 data-[closed]:opacity-0"
+      />
+      <div
+        className={clsx(
+          "fixed inset-0 flex",
+          bottom ? "items-end sm:items-center sm:justify-center sm:p-4" : "items-center justify-center overflow-y-auto p-4",
+        )}
+      >
+        <DialogPanel
+          transition
+          className={clsx(
+            "flex w-full flex-col overflow-hidden bg-white shadow-xl transition duration-[400ms] ease-out data-[closed]:translate-y-4 data-[closed]:scale-95 data-[closed]:opacity-0 dark:bg-slate-900",
+            WIDTHS[maxWidth],
+            bottom ? "max-h-[95vh] rounded-t-3xl sm:max-h-[80vh] sm:rounded-3xl" : "max-h-[95vh] rounded-3xl sm:max-h-[90vh]",
+          )}
+        >
+          {children}
+        </DialogPanel>
+      </div>
+    </Dialog>
+  );
+}

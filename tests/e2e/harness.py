@@ -335,7 +335,7 @@ class Program:
         try:
             with open(f"/proc/{self.pid}/stat") as f:
                 return f.read().split(") ")[1].split()[0] != "Z"
-        except FileNotFoundError:  # reaped between the two looks
+        except (FileNotFoundError, ProcessLookupError):  # reaped between the two looks
             return False
 
     def stop(self):

@@ -24,7 +24,7 @@ json ref_json(const Stmt& q, int id_col, int name_col) {
   return json{{"id", q.opt_text(id_col).value_or("")}, {"name", q.text(name_col)}};
 }
 
-constexpr std::int64_t kDay = 24 * 60 * 60;
+constexpr std::int64_t kDay = std::int64_t{24} * 60 * 60;
 
 struct KasSeed {
   int days_ago;
@@ -203,7 +203,8 @@ void seed_kas_entries(Db& db, std::int64_t now) {
   for (const auto& s : kKasSeed) {
     std::int64_t when = now - s.days_ago * kDay;
     // Whole hours of that day, so the list shows plausible office times.
-    when = when - when % kDay + s.hour * 3600 + (s.days_ago * 7 % 60) * 60;
+    const std::int64_t minute = s.days_ago * 7 % 60;
+    when = when - when % kDay + std::int64_t{s.hour} * 3600 + minute * 60;
     KasEntryInput in{s.type, s.category, s.amount, s.payment_method, s.notes, {}, {}, {}, {}};
     if (s.with_donor && !donors.empty()) {
       const auto& [id, name] = donors[donor++ % donors.size()];

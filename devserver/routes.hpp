@@ -43,6 +43,7 @@ void register_auth_routes(httplib::Server& server, Context& ctx);
 void register_zakat_routes(httplib::Server& server, Context& ctx);
 void register_staff_routes(httplib::Server& server, Context& ctx);
 void register_dashboard_routes(httplib::Server& server, Context& ctx);
+void register_finance_routes(httplib::Server& server, Context& ctx);
 
 // How long a sign-in may wait for approval on the signed-in device.
 constexpr std::int64_t kChallengeSeconds = 45;

@@ -63,6 +63,7 @@ DevServer::DevServer(DevServerOptions options) : options_(std::move(options)) {
   register_staff_routes(server_, *context_);
   register_dashboard_routes(server_, *context_);
   register_kas_routes(server_, *context_);
+  register_finance_routes(server_, *context_);
   register_inventaris_routes(server_, *context_);
   register_agenda_routes(server_, *context_);
 

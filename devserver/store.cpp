@@ -148,6 +148,7 @@ Store::Store(const StoreOptions& options) : db_(open_database(options)) {
   }
   // A data file seeded before the cash book existed gets its (empty) table.
   create_kas_schema(db_);
+  db_.transaction([&] { ensure_finance_data(db_, options.now); });
   create_indexes(db_);
 }
 

@@ -1,11 +1,14 @@
 #include "ground/files.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cctype>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
 
 #include "ground/text.h"
 
@@ -46,29 +49,87 @@ Result<std::string> read_whole_file(const std::filesystem::path& path) {
   return bytes;
 }
 
-Result<void> write_file_atomic(const std::filesystem::path& path, std::string_view bytes) {
-  auto tmp = path;
-  tmp += ".tmp";
-  int err = 0;
-  {
-    Fd f{::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644)};
-    if (f.fd < 0) return os_error(errno);
-    std::size_t done = 0;
-    while (done < bytes.size() && err == 0) {
-      const ssize_t n = ::write(f.fd, bytes.data() + done, bytes.size() - done);
-      if (n < 0) {
-        if (errno != EINTR) err = errno;
-        continue;
-      }
-      done += static_cast<std::size_t>(n);
+namespace {
+
+// The process's file-creation mask, read without changing it (umask() would, for every thread).
+mode_t current_umask() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind("Umask:", 0) != 0) continue;
+    const auto digits = line.find_first_of("01234567", 6);
+    if (digits == std::string::npos) break;
+    return static_cast<mode_t>(std::strtoul(line.c_str() + digits, nullptr, 8));
+  }
+  return 022;
+}
+
+// A uniquely named file beside the target; removed again unless it was renamed into place.
+class TempFile {
+ public:
+  explicit TempFile(std::string pattern) : path_(std::move(pattern)) { fd_ = ::mkostemp(path_.data(), O_CLOEXEC); }
+  ~TempFile() {
+    if (fd_ >= 0) ::close(fd_);
+    if (!placed_) ::unlink(path_.c_str());
+  }
+  TempFile(const TempFile&) = delete;
+  TempFile& operator=(const TempFile&) = delete;
+
+  int fd() const { return fd_; }
+  // A failed close is a failed write: some file systems report write errors only here.
+  int close() {
+    const int rc = ::close(fd_);
+    fd_ = -1;
+    return rc;
+  }
+  int place_at(const std::filesystem::path& target) {
+    const int rc = ::rename(path_.c_str(), target.c_str());
+    placed_ = rc == 0;
+    return rc;
+  }
+
+ private:
+  std::string path_;
+  int fd_ = -1;
+  bool placed_ = false;
+};
+
+}  // namespace
+
+Result<void> write_file_atomic(const std::filesystem::path& chosen, std::string_view bytes) {
+  std::error_code ec;
+  std::filesystem::path path = chosen;
+  // A link is kept, and the file it points to is replaced.
+  if (std::filesystem::is_symlink(chosen, ec)) {
+    path = std::filesystem::weakly_canonical(chosen, ec);
+    if (ec) return os_error(ec.value());
+  }
+  if (std::filesystem::is_directory(path, ec)) return os_error(EISDIR);
+
+  // In the same folder, so that the rename never crosses a file system.
+  const std::filesystem::path folder = path.has_parent_path() ? path.parent_path() : ".";
+  TempFile temp((folder / ("." + path.filename().string() + ".XXXXXX")).string());
+  if (temp.fd() < 0) return os_error(errno);
+
+  struct stat existing {};
+  const mode_t mode = ::stat(path.c_str(), &existing) == 0 ? (existing.st_mode & 07777) : (0666 & ~current_umask());
+  if (::fchmod(temp.fd(), mode) != 0) return os_error(errno);
+
+  const char* data = bytes.data();
+  std::size_t left = bytes.size();
+  while (left > 0) {
+    const ssize_t n = ::write(temp.fd(), data, left);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return os_error(errno);
     }
-    if (err == 0 && ::fsync(f.fd) != 0) err = errno;
+    if (n == 0) return os_error(EIO);  // no progress: never spin
+    data += n;
+    left -= static_cast<std::size_t>(n);
   }
-  if (err == 0 && ::rename(tmp.c_str(), path.c_str()) != 0) err = errno;
-  if (err != 0) {
-    ::unlink(tmp.c_str());
-    return os_error(err);
-  }
+  if (::fsync(temp.fd()) != 0) return os_error(errno);
+  if (temp.close() != 0) return os_error(errno);
+  if (temp.place_at(path) != 0) return os_error(errno);
   return {};
 }
 

@@ -18,8 +18,11 @@ CommandError os_error(int code);
 // The whole file, or the OS error text.
 Result<std::string> read_whole_file(const std::filesystem::path& path);
 
-// Writes the bytes to a temporary file beside `path`, then renames it over `path`, so the file is
-// either the old one or the whole new one. Fails with the OS error text.
+// Writes the bytes to a new, uniquely named file beside `path`, syncs it, then renames it over
+// `path`, so the file is either the old one or the whole new one, and a failure leaves no
+// temporary file behind. A `path` that is a symbolic link keeps the link and replaces the file it
+// points to. The new file takes the mode of the file it replaces, else the process's default for
+// a new file. Fails with the OS error text.
 Result<void> write_file_atomic(const std::filesystem::path& path, std::string_view bytes);
 
 // A dialog's choice as a local path: a path as it is, a file URL ("file:///…", "file://localhost/…",

@@ -2,9 +2,12 @@
 #include "agenda/agenda.h"
 #include "auth/session.h"
 #include "events/events.h"
+#include "export/export.h"
 #include "ground/registry.h"
 #include "inventaris/inventaris.h"
+#include "kas/kas.h"
 #include "road/api_request.h"
+#include "settings/settings.h"
 #include "users/users.h"
 #include "zakat/zakat.h"
 
@@ -16,6 +19,9 @@ CommandRegistry build_command_registry() {
   auth::register_commands(registry);
   events::register_commands(registry);
   zakat::register_commands(registry);
+  kas::register_commands(registry);
+  laporan::register_commands(registry);
+  settings::register_commands(registry);
   inventaris::register_commands(registry);
   agenda::register_commands(registry);
   users::register_commands(registry);

@@ -113,9 +113,9 @@ TEST_F(KasRoutesTest, TheSeedFillsSeveralPagesOfEveryCategoryWithFullEntries) {
 
 TEST_F(KasRoutesTest, TheListFiltersByKindCategoryAndNoteAndSortsBothWays) {
   for (const char* type : {"in", "out"}) {
-    for (const auto& e : page(std::string("per_page=100&type=") + type, admin)["items"]) {
-      EXPECT_EQ(e["type"], type);
-    }
+    json items = page(std::string("per_page=100&type=") + type, admin)["items"];
+    ASSERT_FALSE(items.empty()) << type;
+    for (const auto& e : items) EXPECT_EQ(e["type"], type);
   }
   json gaji = page("per_page=100&category=gaji", admin)["items"];
   ASSERT_FALSE(gaji.empty());

@@ -1,0 +1,106 @@
+// The cash book: the month's figures, the entries with their filters, a new entry, verification
+// and deletion.
+import { useState } from "react";
+import { useAuth } from "../../../lib/auth/AuthContext";
+import { DeleteConfirm, KasStatCards, ListPageFrame, Pagination, useDebouncedSearch, useDeleteConfirm, useUrlFilters } from "../../../ui";
+import { useKasMutations, useKasSummary, useKasTransactions } from "./hooks";
+import { KasFilterBar } from "./KasFilterBar";
+import { KasFormDrawer } from "./KasFormDrawer";
+import { KasTable } from "./KasTable";
+import { figure, metaOf, monthLabel, rowsOf, shownSort, summaryOf, toggledSort } from "./rules";
+
+export interface KasPageProps {
+  /** 1 to 12; this month by default. */
+  month?: number;
+  year?: number;
+}
+
+export function KasPage({ month, year }: KasPageProps) {
+  const [today] = useState(() => new Date());
+  const shownMonth = month ?? today.getMonth() + 1;
+  const shownYear = year ?? today.getFullYear();
+
+  const { user } = useAuth();
+  const isSuperAdmin = user?.role === "super_admin";
+  const isBendaharaOrAdmin = isSuperAdmin || user?.role === "bendahara";
+
+  const { searchParams, getParam, applyFilters, search, sort } = useUrlFilters();
+  const typeFilter = getParam("type");
+  const categoryFilter = getParam("category");
+  const { localSearch, handleSearchChange } = useDebouncedSearch(search, (text) => applyFilters({ search: text }));
+
+  const summaryQuery = useKasSummary(shownMonth, shownYear);
+  const list = useKasTransactions(searchParams.toString());
+  const rows = rowsOf(list.data);
+  const meta = metaOf(list.data);
+  const summary = summaryOf(summaryQuery.data);
+
+  const [drawerOpen, setDrawerOpen] = useState(false);
+  const { verify, remove } = useKasMutations();
+  const verification = useDeleteConfirm((id) => verify.mutateAsync(id));
+  const deletion = useDeleteConfirm((id) => remove.mutateAsync(id));
+
+  return (
+    <ListPageFrame
+      title="Kas Masjid"
+      description="Kelola dan pantau seluruh transaksi pemasukan dan pengeluaran keuangan masjid."
+      summary={
+        <KasStatCards
+          totalSaldo={figure(summary.saldo_total_kas)}
+          pemasukanBulanIni={figure(summary.pemasukan_bulan_ini)}
+          pengeluaranBulanIni={figure(summary.pengeluaran_bulan_ini)}
+          surplusDefisit={figure(summary.saldo_akhir_bulan)}
+          monthLabel={monthLabel(shownMonth, shownYear)}
+          loading={summaryQuery.isLoading}
+          isFetching={summaryQuery.isFetching}
+        />
+      }
+      filterBar={
+        <KasFilterBar
+          localSearch={localSearch}
+          onSearchChange={handleSearchChange}
+          typeFilter={typeFilter}
+          onTypeChange={(type) => applyFilters({ type, category: null })}
+          categoryFilter={categoryFilter}
+          onCategoryChange={(category) => applyFilters({ category })}
+          sortOrder={shownSort(sort)}
+          onSortChange={() => applyFilters({ sort: toggledSort(sort) })}
+          isBendaharaOrAdmin={isBendaharaOrAdmin}
+          onAddClick={() => setDrawerOpen(true)}
+        />
+      }
+      overlays={
+        <>
+          <KasFormDrawer isOpen={drawerOpen} onClose={() => setDrawerOpen(false)} />
+          <DeleteConfirm
+            state={verification}
+            variant="primary"
+            title="Verifikasi Transaksi?"
+            body="Apakah Anda sudah memastikan data transaksi ini valid?"
+          />
+          <DeleteConfirm
+            state={deletion}
+            title="Hapus Transaksi Kas?"
+            body="Apakah Anda yakin ingin menghapus transaksi ini? Saldo kas akan otomatis disesuaikan."
+          />
+        </>
+      }
+    >
+      <KasTable
+        transactions={rows}
+        loading={list.isLoading}
+        isFetching={list.isFetching}
+        onVerify={verification.ask}
+        onDelete={deletion.ask}
+        isBendaharaOrAdmin={isBendaharaOrAdmin}
+        isSuperAdmin={isSuperAdmin}
+      />
+      <Pagination
+        currentPage={meta.current_page}
+        lastPage={meta.last_page}
+        total={meta.total}
+        onPageChange={(page) => applyFilters({ page })}
+      />
+    </ListPageFrame>
+  );
+}

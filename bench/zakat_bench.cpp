@@ -1,6 +1,8 @@
-// list_muzakki answering a page of 1,000 payers from a local fake server, its cache write alone,
-// and raw SQLite inserting the same rows (one transaction, one prepared statement), in one run.
-// Prints the ratio cache write / raw insert at the end (goal: within 2x).
+// list_muzakki answering a page of 10 and of 1,000 payers from a local fake server, beside a bare
+// kept-alive fetch of the same reply (the server's and the loopback's share), the cache write of
+// 1,000 payers alone and raw SQLite inserting the same rows (one transaction, one prepared
+// statement). Each runs in 9 repetitions, interleaved at random; the summary at the end gives the
+// medians: the host's share of a list (the list less the bare fetch) and cache write / raw insert.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
@@ -26,9 +28,9 @@ namespace db = sorvek::db;
 
 constexpr int kPayers = 1000;
 
-std::string page_body() {
+std::string page_body(int payers) {
   json items = json::array();
-  for (int i = 0; i < kPayers; ++i) {
+  for (int i = 0; i < payers; ++i) {
     items.push_back({{"id", "mzk-" + std::to_string(100000 + i)},
                      {"name", "Muzakki Nomor " + std::to_string(i)},
                      {"jenis_kelamin", i % 2 ? "L" : "P"},
@@ -58,7 +60,11 @@ struct World {
     std::filesystem::create_directories(dir);
     // A content type the fake server does not compress: brotli on 250 kB would be most of the time
     // measured, and a real server's compression is not the host's work.
-    server.on("GET", "/api/zakat/muzakki", sorvek::testing::FakeReply{200, page_body(), "application/octet-stream"});
+    server.on("GET", "/api/zakat/muzakki", [](const sorvek::testing::RecordedRequest& req) {
+      static const std::string small = page_body(10), large = page_body(kPayers);
+      bool ten = req.target.find("per_page=10&") != std::string::npos || req.target.ends_with("per_page=10");
+      return sorvek::testing::FakeReply{200, ten ? small : large, "application/octet-stream"};
+    });
     sorvek::HostOptions options;
     options.base_url = server.base_url();
     options.paths = sorvek::AppPaths{dir / "config", dir / "data"};
@@ -69,7 +75,7 @@ struct World {
     }
     host = std::move(started).value();
     pool = host->app().managed_state<db::DatabaseRegistry>()->find(db::kDatabaseUrl);
-    auto page = json::parse(page_body());
+    auto page = json::parse(page_body(kPayers));
     auto list = zakat::muzakki_record().read_list(page["data"]["muzakkis"]["items"]);
     records = std::move(list).value();
   }
@@ -100,10 +106,28 @@ sorvek::Result<json> call(const std::string& name, json args) {
   return std::move(*out);
 }
 
+std::string list_params(int payers) { return "page=1&per_page=" + std::to_string(payers); }
+
 void BM_ListMuzakki(benchmark::State& state) {
+  const int payers = static_cast<int>(state.range(0));
   for (auto _ : state) {
-    auto r = call("list_muzakki", {{"params", "page=1"}});
-    if (!r || r->at("data").size() != kPayers) state.SkipWithError("list_muzakki did not answer the page");
+    auto r = call("list_muzakki", {{"params", list_params(payers)}});
+    if (!r || r->at("data").size() != static_cast<std::size_t>(payers)) {
+      state.SkipWithError("list_muzakki did not answer the page");
+    }
+    benchmark::DoNotOptimize(r);
+  }
+}
+
+// The same request without the host: what the fake server and loopback take on their own.
+void BM_BareFetch(benchmark::State& state) {
+  httplib::Client client(world().server.url());
+  client.set_keep_alive(true);
+  client.set_tcp_nodelay(true);
+  const std::string path = "/api/zakat/muzakki?" + list_params(static_cast<int>(state.range(0)));
+  for (auto _ : state) {
+    auto r = client.Get(path.c_str());
+    if (!r || r->status != 200) state.SkipWithError("the fake server did not answer");
     benchmark::DoNotOptimize(r);
   }
 }
@@ -157,36 +181,58 @@ void BM_RawInsert(benchmark::State& state) {
   sqlite3_close_v2(raw);
 }
 
-BENCHMARK(BM_ListMuzakki)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ListMuzakki)->Arg(10)->Arg(kPayers)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BareFetch)->Arg(10)->Arg(kPayers)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CacheWrite)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RawInsert)->Unit(benchmark::kMillisecond);
 
-// Keeps each benchmark's time per iteration for the ratio line.
-class RatioReporter : public benchmark::ConsoleReporter {
+// Keeps each benchmark's median time per iteration for the summary.
+class MedianReporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
     ConsoleReporter::ReportRuns(runs);
     for (const auto& run : runs) {
-      if (run.run_type == Run::RT_Iteration && run.iterations > 0) {
-        times[run.benchmark_name()] = run.GetAdjustedRealTime();
+      if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median") {
+        medians[run.run_name.str()] = run.GetAdjustedRealTime();
       }
     }
   }
-  std::map<std::string, double> times;
+  double median(const std::string& name) const {
+    auto it = medians.find(name);
+    return it == medians.end() ? -1 : it->second;
+  }
+  std::map<std::string, double> medians;  // milliseconds
 };
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
+  // Medians of interleaved repetitions unless the command line asks otherwise.
+  std::vector<char*> args(argv, argv + argc);
+  std::string repetitions = "--benchmark_repetitions=9", interleaved = "--benchmark_enable_random_interleaving=true",
+              aggregates = "--benchmark_report_aggregates_only=true";
+  args.insert(args.begin() + 1, {repetitions.data(), interleaved.data(), aggregates.data()});
+  int count = static_cast<int>(args.size());
+  benchmark::Initialize(&count, args.data());
   world();
-  RatioReporter reporter;
+  MedianReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  auto write = reporter.times.find("BM_CacheWrite");
-  auto raw = reporter.times.find("BM_RawInsert");
-  if (write != reporter.times.end() && raw != reporter.times.end() && raw->second > 0) {
-    const double ratio = write->second / raw->second;
-    std::printf("cache write / raw insert: %.2fx (goal: within 2x) %s\n", ratio, ratio <= 2.0 ? "OK" : "OVER");
+
+  std::printf("\nmedians (a loaded machine makes them noisy):\n");
+  for (int payers : {10, kPayers}) {
+    const std::string n = "/" + std::to_string(payers);
+    const double list = reporter.median("BM_ListMuzakki" + n), fetch = reporter.median("BM_BareFetch" + n);
+    if (list < 0 || fetch < 0) continue;
+    std::printf("list of %d payers through the app: %.2f ms = host %.2f ms + fake server and loopback %.2f ms", payers,
+                list, list - fetch, fetch);
+    if (payers == 10) std::printf(" (goal: at most 5 ms above the host)");
+    std::printf("\n");
+  }
+  const double write = reporter.median("BM_CacheWrite"), raw = reporter.median("BM_RawInsert");
+  if (write > 0 && raw > 0) {
+    const double ratio = write / raw;
+    std::printf("cache write of %d payers %.2f ms / raw SQLite %.2f ms: %.2fx (goal: within 2x) %s\n", kPayers, write,
+                raw, ratio, ratio <= 2.0 ? "OK" : "OVER");
   }
   benchmark::Shutdown();
   return 0;

@@ -1,5 +1,7 @@
 #include "http.hpp"
 
+#include <brotli/encode.h>
+
 #include <charconv>
 #include <chrono>
 #include <cmath>
@@ -23,11 +25,58 @@ void FieldErrors::raise_if_any() const {
 
 void send_json(httplib::Response& res, int status, const json& body) {
   res.status = status;
-  res.set_content(body.dump(-1, ' ', false, json::error_handler_t::replace), "application/json");
+  // With its charset named the type is not one the HTTP library compresses by itself (at brotli's
+  // slowest quality, at any size): encode_reply decides.
+  res.set_content(body.dump(-1, ' ', false, json::error_handler_t::replace), "application/json; charset=utf-8");
 }
 
 void send_error(httplib::Response& res, int status, const std::string& message, const json& errors) {
   send_json(res, status, json{{"message", message}, {"errors", errors}});
+}
+
+namespace {
+
+// True when "br" is among the accepted encodings with a weight above zero.
+bool accepts_brotli(const httplib::Request& req) {
+  const std::string header = req.get_header_value("Accept-Encoding");
+  std::string_view accepted = header;
+  while (!accepted.empty()) {
+    std::size_t comma = accepted.find(',');
+    std::string_view entry = accepted.substr(0, comma);
+    accepted = comma == std::string_view::npos ? std::string_view{} : accepted.substr(comma + 1);
+    std::size_t semicolon = entry.find(';');
+    std::string_view name = entry.substr(0, semicolon);
+    while (!name.empty() && name.front() == ' ') name.remove_prefix(1);
+    while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
+    if (name != "br") continue;
+    if (semicolon == std::string_view::npos) return true;
+    std::string_view weight = entry.substr(semicolon + 1);
+    while (!weight.empty() && weight.front() == ' ') weight.remove_prefix(1);
+    if (weight.rfind("q=", 0) != 0) return true;
+    std::optional<double> q = parse_number(weight.substr(2));
+    return !q || *q > 0;
+  }
+  return false;
+}
+
+}  // namespace
+
+void encode_reply(const httplib::Request& req, httplib::Response& res) {
+  if (res.body.size() < kCompressFrom || res.has_header("Content-Encoding") || !accepts_brotli(req)) return;
+  std::string packed(BrotliEncoderMaxCompressedSize(res.body.size()), '\0');
+  std::size_t size = packed.size();
+  if (!BrotliEncoderCompress(5, BROTLI_DEFAULT_WINDOW, BROTLI_MODE_TEXT, res.body.size(),
+                             reinterpret_cast<const std::uint8_t*>(res.body.data()), &size,
+                             reinterpret_cast<std::uint8_t*>(packed.data())) ||
+      size >= res.body.size()) {
+    return;
+  }
+  packed.resize(size);
+  res.body = std::move(packed);
+  res.headers.erase("Content-Length");
+  res.set_header("Content-Length", std::to_string(res.body.size()));
+  res.set_header("Content-Encoding", "br");
+  res.set_header("Vary", "Accept-Encoding");
 }
 
 Handler guarded(Handler handler) {

@@ -40,6 +40,14 @@ class FieldErrors {
 void send_json(httplib::Response& res, int status, const json& body);
 void send_error(httplib::Response& res, int status, const std::string& message, const json& errors = json::object());
 
+// Replies at least this long are brotli-compressed for a client that accepts it. A shorter one
+// goes out in a single segment either way, and compressing it costs more than it saves.
+constexpr std::size_t kCompressFrom = 1400;
+
+// Run after routing: compresses the reply's body (brotli at a moderate quality) when it is long
+// enough and the request accepts "br".
+void encode_reply(const httplib::Request& req, httplib::Response& res);
+
 using Handler = std::function<void(const httplib::Request&, httplib::Response&)>;
 
 // Wraps a handler so that no input can escape as a crash or an HTML page: ApiError becomes its

@@ -54,6 +54,10 @@ DevServer::DevServer(DevServerOptions options) : options_(std::move(options)) {
 
   // Uploads are spreadsheets of a mosque's members: a few MiB at most.
   server_.set_payload_max_length(std::size_t{16} * 1024 * 1024);
+  // Without it a reply written in two pieces on a kept-alive connection waits for the client's
+  // delayed acknowledgement (~40 ms).
+  server_.set_tcp_nodelay(true);
+  server_.set_post_routing_handler(encode_reply);
   register_auth_routes(server_, *context_);
   register_zakat_routes(server_, *context_);
   register_staff_routes(server_, *context_);

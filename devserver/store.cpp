@@ -149,6 +149,7 @@ Store::Store(const StoreOptions& options) : db_(open_database(options)) {
   // A data file seeded before the cash book existed gets its (empty) table.
   create_kas_schema(db_);
   db_.transaction([&] { ensure_finance_data(db_, options.now); });
+  create_indexes(db_);
 }
 
 std::string random_hex(std::size_t bytes) {
@@ -274,6 +275,21 @@ void create_schema(Db& db) {
   )sql");
   create_kas_schema(db);
   create_records_schema(db);
+}
+
+// The lists' sort orders and the lookups by owner. Created on every start, so that a data file
+// written before an index was added gains it too.
+void create_indexes(Db& db) {
+  db.exec(R"sql(
+    CREATE INDEX IF NOT EXISTS sessions_by_user ON sessions (user_id);
+    CREATE INDEX IF NOT EXISTS challenges_by_user ON challenges (user_id);
+    CREATE INDEX IF NOT EXISTS muzakki_by_name ON muzakki (name COLLATE NOCASE, created_at);
+    CREATE INDEX IF NOT EXISTS muzakki_by_time ON muzakki (created_at);
+    CREATE INDEX IF NOT EXISTS mustahiq_by_name ON mustahiq (name COLLATE NOCASE, created_at);
+    CREATE INDEX IF NOT EXISTS mustahiq_by_time ON mustahiq (created_at);
+    CREATE INDEX IF NOT EXISTS zakat_receipts_by_date ON zakat_receipts (effective_date, created_at);
+    CREATE INDEX IF NOT EXISTS zakat_distributions_by_date ON zakat_distributions (effective_date, created_at);
+  )sql");
 }
 
 }  // namespace sorvek::devserver

@@ -133,6 +133,7 @@ std::string format_date(std::int64_t unix_seconds);       // "YYYY-MM-DD", UTC
 std::string next_transaction_no(Db& db, std::string_view table, std::string_view prefix, std::string_view date);
 
 void create_schema(Db& db);
+void create_indexes(Db& db);
 void seed_demo_data(Db& db, std::int64_t now, bool fast_hash);
 // The mosque settings and the charity boxes (finance_data.cpp): created and seeded when the
 // database does not hold them yet, so that a data file from an earlier version gains them.

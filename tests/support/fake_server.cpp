@@ -7,6 +7,8 @@ namespace sorvek::testing {
 
 FakeServer::FakeServer() {
   server_.set_keep_alive_max_count(1000);
+  // Else every reply on a kept-alive connection waits ~40 ms for the client's delayed acknowledgement.
+  server_.set_tcp_nodelay(true);
   auto route = [this](const httplib::Request& req, httplib::Response& res) { handle(req, res); };
   server_.Get(".*", route);
   server_.Post(".*", route);

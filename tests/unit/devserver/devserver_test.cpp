@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 #include <regex>
 #include <string>
+#include <vector>
 
 #include "server.hpp"
 #include "xlsx_files.h"
@@ -229,6 +230,31 @@ TEST_F(DevServerTest, TheSecretaryHasNoZakatAccess) {
   Reply r = get("/zakat/muzakki", token_for("sekretaris@sorvek.test"));
   EXPECT_EQ(r.status, 403);
   expect_error_body(r);
+}
+
+TEST_F(DevServerTest, OnlyLongRepliesAreCompressedAndOnlyForAClientThatTakesBrotli) {
+  std::string token = token_for("zakat@sorvek.test");
+  struct Case {
+    std::string path;
+    std::string accept;
+    bool compressed;
+  };
+  const std::vector<Case> cases = {
+      {"/zakat/muzakki?per_page=100", "gzip, deflate, br", true}, {"/zakat/muzakki?per_page=100", "br;q=0.5", true},
+      {"/zakat/muzakki?per_page=100", "gzip, br;q=0", false},     {"/zakat/muzakki?per_page=100", "identity", false},
+      {"/zakat/muzakki?per_page=1", "gzip, deflate, br", false},  {"/zakat/nothing-here", "br", false},
+  };
+  for (const auto& c : cases) {
+    httplib::Client cli("127.0.0.1", port);
+    auto r = cli.Get(("/api" + c.path).c_str(), {{"Authorization", "Bearer " + token}, {"Accept-Encoding", c.accept}});
+    ASSERT_TRUE(r) << c.path;
+    EXPECT_EQ(r->get_header_value("Content-Encoding"), c.compressed ? "br" : "") << c.path << " " << c.accept;
+    EXPECT_EQ(r->get_header_value("Content-Type"), "application/json; charset=utf-8") << c.path;
+    EXPECT_TRUE(json::accept(r->body)) << c.path << " " << c.accept;
+    if (!c.compressed) {
+      EXPECT_EQ(r->get_header_value("Content-Length"), std::to_string(r->body.size()));
+    }
+  }
 }
 
 TEST_F(DevServerTest, PayerListsPageSearchAndSort) {

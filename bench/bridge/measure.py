@@ -1,0 +1,66 @@
+"""Bridge round trip: `get_auth_status` (signed out, so answered from memory by a task on the
+worker threads) called 1,000 times in sequence from the page, beside the same loop over
+"plugin:app|version" (answered at once on the main thread: the floor). Medians of interleaved
+rounds, in one running program under Xvfb; WebDriver only starts the loops and reads the clock."""
+import argparse
+import os
+import shutil
+import statistics
+import sys
+import tempfile
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tests", "e2e"))
+import harness  # noqa: E402
+
+LOOP = """
+const [command, count] = arguments;
+(async () => {
+  const ipc = window.__SORVEK_IPC__;
+  const start = performance.now();
+  for (let i = 0; i < count; i++) await ipc.invoke(command, {});
+  done((performance.now() - start) * 1000 / count);
+})().catch((e) => done(-1));
+"""
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--build", required=True)
+    parser.add_argument("--rounds", type=int, default=9)
+    parser.add_argument("--calls", type=int, default=1000)
+    args = parser.parse_args()
+    harness.BUILD_DIR = args.build
+    home = tempfile.mkdtemp(prefix="sorvek-bench-bridge-")
+    xvfb = harness.Xvfb()
+    program = None
+    try:
+        program = harness.Program(xvfb.display, home)
+        program.wait_for("//input[@placeholder='Alamat Email']", timeout=60)
+        commands = {"get_auth_status": "get_auth_status", "floor": "plugin:app|version"}
+        for command in commands.values():  # warm-up, not counted
+            program.run_async(LOOP, command, 100)
+        times = {name: [] for name in commands}
+        for i in range(args.rounds):
+            for name, command in commands.items():  # interleaved, so drift hits both alike
+                t = program.run_async(LOOP, command, args.calls)
+                if t < 0:
+                    raise RuntimeError(f"{command} failed in the page")
+                times[name].append(t)
+            print(f"round {i + 1}/{args.rounds}: " + ", ".join(f"{n} {v[-1]:.0f} µs" for n, v in times.items()),
+                  file=sys.stderr)
+    finally:
+        if program:
+            program.stop()
+        xvfb.stop()
+        shutil.rmtree(home, ignore_errors=True)
+    task = statistics.median(times["get_auth_status"])
+    floor = statistics.median(times["floor"])
+    print(f"bridge round trip, {args.calls} calls in sequence, median of {args.rounds} interleaved rounds "
+          f"(a loaded machine makes them noisy)")
+    print(f"floor, plugin:app|version answered at once: {floor:.0f} µs a call")
+    print(f"get_auth_status through the worker threads: {task:.0f} µs a call, ratio {task / floor:.2f} "
+          f"(goal <= 1.2)")
+
+
+if __name__ == "__main__":
+    main()

@@ -220,7 +220,9 @@ int main(int argc, char** argv) {
 
   std::printf("\nmedians (a loaded machine makes them noisy):\n");
   for (int payers : {10, kPayers}) {
-    const std::string n = "/" + std::to_string(payers);
+    // Appended in two steps: at -O3 GCC 12 reports a false -Wrestrict for "literal" + temporary.
+    std::string n = "/";
+    n += std::to_string(payers);
     const double list = reporter.median("BM_ListMuzakki" + n), fetch = reporter.median("BM_BareFetch" + n);
     if (list < 0 || fetch < 0) continue;
     std::printf("list of %d payers through the app: %.2f ms = host %.2f ms + fake server and loopback %.2f ms", payers,

@@ -14,11 +14,19 @@
 namespace sorvek::testing {
 namespace {
 
+// "m" followed by the number, appended in two steps: at -O3 GCC 12 reports a false -Wrestrict for
+// "literal" + temporary.
+std::string payer_id(int i) {
+  std::string id = "m";
+  id += std::to_string(i);
+  return id;
+}
+
 using namespace std::chrono_literals;
 
 std::string payers(int from, int to) {
   json items = json::array();
-  for (int i = from; i < to; ++i) items.push_back({{"id", "m" + std::to_string(i)}, {"name", std::string(300, 'n')}});
+  for (int i = from; i < to; ++i) items.push_back({{"id", payer_id(i)}, {"name", std::string(300, 'n')}});
   return items.dump();
 }
 
@@ -30,7 +38,7 @@ std::vector<std::string> answered_ids(const json& reply) {
 
 std::vector<std::string> ids_from(int from, int to) {
   std::vector<std::string> out;
-  for (int i = from; i < to; ++i) out.push_back("m" + std::to_string(i));
+  for (int i = from; i < to; ++i) out.push_back(payer_id(i));
   std::sort(out.begin(), out.end());
   return out;
 }

@@ -18,6 +18,14 @@ extern char** environ;
 namespace sorvek::testing {
 namespace {
 
+// "m" followed by the number, appended in two steps: at -O3 GCC 12 reports a false -Wrestrict for
+// "literal" + temporary.
+std::string payer_id(int i) {
+  std::string id = "m";
+  id += std::to_string(i);
+  return id;
+}
+
 using namespace std::chrono_literals;
 
 constexpr int kPageSize = 120;
@@ -58,7 +66,7 @@ TEST_F(KillTest, TenKillsMidBurstLoseNothing) {
     // Every page carries its generation in each row, so a half-written page would show two.
     json items = json::array();
     const std::string name = "gen-" + std::to_string(++generation);
-    for (int i = 0; i < kPageSize; ++i) items.push_back({{"id", "m" + std::to_string(i)}, {"name", name}});
+    for (int i = 0; i < kPageSize; ++i) items.push_back({{"id", payer_id(i)}, {"name", name}});
     return FakeReply{200, items.dump()};
   });
   server->otherwise(FakeReply{201, "{}"});  // every replayed write is accepted
@@ -97,7 +105,7 @@ TEST_F(KillTest, TenKillsMidBurstLoseNothing) {
     server->on("GET", "/api/zakat/muzakki", [&](const RecordedRequest&) {
       json items = json::array();
       const std::string name = "gen-" + std::to_string(++generation);
-      for (int i = 0; i < kPageSize; ++i) items.push_back({{"id", "m" + std::to_string(i)}, {"name", name}});
+      for (int i = 0; i < kPageSize; ++i) items.push_back({{"id", payer_id(i)}, {"name", name}});
       return FakeReply{200, items.dump()};
     });
     enqueue(queued, 4);

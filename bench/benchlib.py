@@ -168,12 +168,15 @@ def verdict(ok):
     return "OK" if ok else "OVER"
 
 
-def figure(label, value, unit, floor=None, goal=None, ok=None, width=44):
-    """One line: the figure, its floor and its goal, and whether it meets the goal."""
+def figure(label, value, unit, floor=None, goal=None, ok=None, width=44, note=None):
+    """One line: the figure, its floor (and `note`, say a ratio) and its goal, and whether it meets
+    the goal."""
     shown = f"{value:8.1f}" if value == value else "     n/a"
     parts = [f"{label + ':':<{width}} {shown} {unit}"]
     if floor is not None and floor == floor:  # NaN: the floor has no such figure
         parts.append(f"floor {floor:.1f} {unit}")
+    if note:
+        parts.append(note)
     if goal is not None:
         parts.append(f"goal {goal}")
     line = parts[0] + ("  (" + "; ".join(parts[1:]) + ")" if len(parts) > 1 else "")

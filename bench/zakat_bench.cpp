@@ -325,9 +325,9 @@ int main(int argc, char** argv) {
   if (stand_list >= 0 && stand_fetch >= 0 && host_share >= 0) {
     const double above = stand_list - host_share;
     std::printf(
-        "list of 10 payers through the app, stand-in: %.2f ms = host's own share %.2f ms + %.2f ms "
-        "(the stand-in's bare reply %.2f ms; goal: at most 5 ms above the host's own share) %s\n",
-        stand_list, host_share, above, stand_fetch, above <= 5.0 ? "OK" : "OVER");
+        "list of 10 payers through the app, stand-in: %.2f ms (floor: host's own share %.2f ms; %.2f ms "
+        "above it, the stand-in's bare reply %.2f ms; goal <= host's share + 5 ms = %.2f ms) %s\n",
+        stand_list, host_share, above, stand_fetch, host_share + 5, above <= 5.0 ? "OK" : "OVER");
   } else {
     std::printf(
         "list of 10 payers through the app, stand-in: not measured (SORVEK_BENCH_STAND_IN unset; bench/run "

@@ -4,6 +4,7 @@ export * from "./list";
 export * from "./cards";
 export { Drawer, type DrawerProps } from "./drawer/Drawer";
 export { useDrawerForm, type DrawerFormOptions, type FieldErrors } from "./drawer/useDrawerForm";
+export { useEditDrawer, type EditDrawer } from "./drawer/useEditDrawer";
 export {
   commandList,
   defineWrites,

@@ -16,7 +16,7 @@ function formOf(m: Mustahiq | null | undefined): MustahiqForm {
 
 export function MustahiqFormDrawer({ isOpen, onClose, mustahiq }: MustahiqFormDrawerProps) {
   const { store, update } = useMustahiqMutations(mustahiq?.id);
-  const { form, set, errors, saving, submit } = useDrawerForm<MustahiqForm>({
+  const { form, set, errors, drawer } = useDrawerForm<MustahiqForm>({
     isOpen,
     initial: () => ({ ...NEW_MUSTAHIQ }),
     fill: () => formOf(mustahiq),
@@ -28,13 +28,11 @@ export function MustahiqFormDrawer({ isOpen, onClose, mustahiq }: MustahiqFormDr
 
   return (
     <Drawer
-      isOpen={isOpen}
+      {...drawer}
       onClose={onClose}
       title={mustahiq ? "Edit Mustahiq" : "Daftarkan Mustahiq"}
       formId="mustahiq-form"
       saveText="Simpan Data"
-      saving={saving}
-      onSubmit={(e) => void submit(e)}
     >
       <Field label="Nama Lengkap *" htmlFor="mustahiq-name">
         <TextInput

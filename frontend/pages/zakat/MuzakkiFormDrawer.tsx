@@ -47,7 +47,7 @@ export function MuzakkiFormDrawer({ isOpen, onClose, muzakki }: MuzakkiFormDrawe
   const { store, update } = useMuzakkiMutations(muzakki?.id);
   // Whether the phone field still shows only its prefill, which what is typed then replaces.
   const phonePrefilled = useRef(false);
-  const { form, set, errors, saving, submit } = useDrawerForm<MuzakkiForm>({
+  const { form, set, errors, drawer } = useDrawerForm<MuzakkiForm>({
     isOpen,
     initial: () => ({ ...NEW_MUZAKKI }),
     fill: () => {
@@ -63,13 +63,11 @@ export function MuzakkiFormDrawer({ isOpen, onClose, muzakki }: MuzakkiFormDrawe
 
   return (
     <Drawer
-      isOpen={isOpen}
+      {...drawer}
       onClose={onClose}
       title={muzakki ? "Edit Muzakki" : "Daftarkan Muzakki"}
       formId="muzakki-form"
       saveText="Simpan Data"
-      saving={saving}
-      onSubmit={(e) => void submit(e)}
     >
       <Field label="Nama Lengkap *" htmlFor="muzakki-name">
         <TextInput

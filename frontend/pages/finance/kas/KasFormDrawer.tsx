@@ -30,7 +30,7 @@ const KINDS: { value: Exclude<KasType, "">; label: string; chosen: string }[] = 
 
 export function KasFormDrawer({ isOpen, onClose }: KasFormDrawerProps) {
   const { store } = useKasMutations();
-  const { form, set, setForm, errors, setErrors, saving, submit } = useDrawerForm<KasForm>({
+  const { form, set, setForm, errors, setErrors, drawer } = useDrawerForm<KasForm>({
     isOpen,
     initial: () => ({ ...NEW_KAS_ENTRY }),
     fill: () => ({ ...NEW_KAS_ENTRY }),
@@ -54,16 +54,7 @@ export function KasFormDrawer({ isOpen, onClose }: KasFormDrawerProps) {
   };
 
   return (
-    <Drawer
-      isOpen={isOpen}
-      onClose={onClose}
-      title="Catat Transaksi"
-      formId="kas-form"
-      saveText="Simpan Transaksi"
-      saving={saving}
-      browserChecks
-      onSubmit={(e) => void submit(e)}
-    >
+    <Drawer {...drawer} onClose={onClose} title="Catat Transaksi" formId="kas-form" saveText="Simpan Transaksi" browserChecks>
       <Field label="Jenis Transaksi *">
         <div className="grid grid-cols-2 gap-3">
           {KINDS.map((k) => (

@@ -1,8 +1,8 @@
 // The cash book as the page reaches it: the month's figures, the entry list and the three writes,
 // declared once, and the hooks made from them.
 import { invokeCommand } from "../../../lib/host";
-import { defineWrites, useResourceQuery, useWrites, type QueryDecl } from "../../../ui";
-import { summaryArgs, type KasSummary, type KasTransaction, type PageMeta } from "./rules";
+import { defineWrites, useResourceQuery, useWrites, type PageMeta, type QueryDecl } from "../../../ui";
+import { summaryArgs, type KasSummary, type KasTransaction } from "./rules";
 
 export const KAS_KEY = "kas";
 const FIVE_MINUTES = 5 * 60 * 1000;

@@ -1,4 +1,4 @@
-import { Drawer, Field, Select, TextArea, TextInput, failureText, inputClassName, useDrawerForm } from "../../../ui";
+import { Drawer, Field, FormAlert, Select, TextArea, TextInput, failureText, inputClassName, useDrawerForm } from "../../../ui";
 import { useInventarisMutations } from "./hooks";
 import {
   CATEGORY_OPTIONS,
@@ -20,16 +20,13 @@ export interface InventarisFormDrawerProps {
 }
 
 export function InventarisFormDrawer({ isOpen, onClose, editingItem }: InventarisFormDrawerProps) {
-  const { store, update } = useInventarisMutations();
-  const { form, set, errors, saving, submit } = useDrawerForm<InventarisForm>({
+  const { store, update } = useInventarisMutations(editingItem?.id);
+  const { form, set, errors, drawer } = useDrawerForm<InventarisForm>({
     isOpen,
     initial: () => ({ ...EMPTY_FORM }),
     fill: () => formFromItem(editingItem),
     source: editingItem,
-    save: (f) => {
-      const data = inventarisPayload(f);
-      return editingItem ? update.mutateAsync({ id: editingItem.id, data }) : store.mutateAsync(data);
-    },
+    save: (f) => (editingItem ? update : store).mutateAsync(inventarisPayload(f)),
     onSaved: onClose,
     failure: (reason) => {
       console.error("Gagal menyimpan data:", reason);
@@ -40,24 +37,15 @@ export function InventarisFormDrawer({ isOpen, onClose, editingItem }: Inventari
 
   return (
     <Drawer
-      isOpen={isOpen}
+      {...drawer}
       onClose={onClose}
       title={editingItem ? "Edit Data Barang" : "Catat Inventaris"}
       formId="inventaris-form"
       saveText="Simpan Data"
       savingText="Memproses..."
-      saving={saving}
       browserChecks
-      onSubmit={(e) => void submit(e)}
     >
-      {errors.form ? (
-        <div
-          role="alert"
-          className="rounded-2xl border border-red-200 bg-red-50 px-4 py-3 text-sm font-medium text-red-700 dark:border-red-500/30 dark:bg-red-500/10 dark:text-red-300"
-        >
-          {errors.form}
-        </div>
-      ) : null}
+      <FormAlert message={errors.form} />
       <Field label="Nama Barang *" htmlFor="inventaris-name">
         <TextInput
           id="inventaris-name"

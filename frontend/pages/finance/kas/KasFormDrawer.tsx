@@ -1,6 +1,6 @@
 // A new cash-book entry: its kind first, then category, amount, method and note.
 import clsx from "clsx";
-import { Drawer, Field, InputError, RupiahInput, Select, TextArea, useDrawerForm } from "../../../ui";
+import { Drawer, Field, InputError, RupiahInput, Select, TextArea, stripBrackets, useDrawerForm } from "../../../ui";
 import { useKasMutations } from "./hooks";
 import {
   NEW_KAS_ENTRY,
@@ -9,7 +9,6 @@ import {
   formCategories,
   kasPayload,
   kasPaymentMethods,
-  stripNote,
   type KasForm,
   type KasType,
 } from "./rules";
@@ -110,7 +109,7 @@ export function KasFormDrawer({ isOpen, onClose }: KasFormDrawerProps) {
           disabled={noType}
           placeholder="Contoh: Infaq Hamba Allah, Bayar Listrik Bulan Juni"
           value={form.notes}
-          onChange={(e) => set("notes", stripNote(e.target.value))}
+          onChange={(e) => set("notes", stripBrackets(e.target.value))}
         />
         <InputError message={errors.notes} />
       </Field>

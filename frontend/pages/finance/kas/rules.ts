@@ -100,11 +100,6 @@ export const NEW_KAS_ENTRY: KasForm = {
 /** Field errors keyed by the form field ("amount", "type", "category"). */
 export type KasFormErrors = Record<string, string>;
 
-/** The note as typed, without the characters the cash book does not keep. */
-export function stripNote(text: string): string {
-  return text.replace(/[<>()[\]{}]/g, "");
-}
-
 /** The amount's own error as it changes: only an amount above the limit has one. */
 export function amountError(amount: number): string | undefined {
   return amount > MAX_AMOUNT ? "Nominal maks Rp. 999.999.999" : undefined;

@@ -1,6 +1,6 @@
-import { Drawer, Field, FormAlert, Select, TextArea, TextInput, inputClassName, useDrawerForm } from "../../../ui";
+import { Drawer, Field, FormAlert, Select, TextArea, TextInput, inputClassName, useRecordForm } from "../../../ui";
 import { useAgendaMutations } from "./hooks";
-import { EMPTY_AGENDA_FORM, STATUS_OPTIONS, TYPE_OPTIONS, agendaPayload, formFromAgenda, type AgendaForm } from "./rules";
+import { STATUS_OPTIONS, TYPE_OPTIONS, agendaPayload, formFromAgenda } from "./rules";
 import type { Agenda } from "./types";
 
 export interface AgendaFormDrawerProps {
@@ -10,14 +10,13 @@ export interface AgendaFormDrawerProps {
 }
 
 export function AgendaFormDrawer({ isOpen, onClose, editingAgenda }: AgendaFormDrawerProps) {
-  const { store, update } = useAgendaMutations(editingAgenda?.id);
-  const { form, set, errors, drawer } = useDrawerForm<AgendaForm>({
+  const { form, set, errors, drawer } = useRecordForm({
     isOpen,
-    initial: () => ({ ...EMPTY_AGENDA_FORM }),
-    fill: () => formFromAgenda(editingAgenda),
-    source: editingAgenda,
-    save: (f) => (editingAgenda ? update : store).mutateAsync(agendaPayload(f)),
-    onSaved: onClose,
+    onClose,
+    record: editingAgenda,
+    formOf: formFromAgenda,
+    payload: agendaPayload,
+    writes: useAgendaMutations(editingAgenda?.id),
     // The commands fail with a plain text, which carries no field errors: the form says it failed.
     failure: () => ({ form: "Gagal menyimpan agenda." }),
   });
@@ -25,7 +24,6 @@ export function AgendaFormDrawer({ isOpen, onClose, editingAgenda }: AgendaFormD
   return (
     <Drawer
       {...drawer}
-      onClose={onClose}
       title={editingAgenda ? "Edit Agenda Kegiatan" : "Tambah Agenda Baru"}
       formId="agenda-form"
       saveText="Simpan Agenda"

@@ -1,16 +1,17 @@
-import { Drawer, Field, FormAlert, Select, TextArea, TextInput, failureText, inputClassName, useDrawerForm } from "../../../ui";
-import { useInventarisMutations } from "./hooks";
 import {
-  CATEGORY_OPTIONS,
-  CONDITION_OPTIONS,
-  EMPTY_FORM,
-  SOURCE_OPTIONS,
-  formFromItem,
-  inventarisPayload,
-  nextQuantity,
-  stripMarkup,
-  type InventarisForm,
-} from "./rules";
+  Drawer,
+  Field,
+  FormAlert,
+  Select,
+  TextArea,
+  TextInput,
+  failureText,
+  inputClassName,
+  stripBrackets,
+  useRecordForm,
+} from "../../../ui";
+import { useInventarisMutations } from "./hooks";
+import { CATEGORY_OPTIONS, CONDITION_OPTIONS, SOURCE_OPTIONS, formFromItem, inventarisPayload, nextQuantity } from "./rules";
 import type { InventoryItem } from "./types";
 
 export interface InventarisFormDrawerProps {
@@ -20,25 +21,23 @@ export interface InventarisFormDrawerProps {
 }
 
 export function InventarisFormDrawer({ isOpen, onClose, editingItem }: InventarisFormDrawerProps) {
-  const { store, update } = useInventarisMutations(editingItem?.id);
-  const { form, set, errors, drawer } = useDrawerForm<InventarisForm>({
+  const { form, set, errors, drawer } = useRecordForm({
     isOpen,
-    initial: () => ({ ...EMPTY_FORM }),
-    fill: () => formFromItem(editingItem),
-    source: editingItem,
-    save: (f) => (editingItem ? update : store).mutateAsync(inventarisPayload(f)),
-    onSaved: onClose,
+    onClose,
+    record: editingItem,
+    formOf: formFromItem,
+    payload: inventarisPayload,
+    writes: useInventarisMutations(editingItem?.id),
     failure: (reason) => {
       console.error("Gagal menyimpan data:", reason);
       return { form: failureText(reason, "Gagal menyimpan data inventaris.") };
     },
   });
-  const text = (key: "item_name" | "source_details" | "location" | "notes") => (value: string) => set(key, stripMarkup(value));
+  const text = (key: "item_name" | "source_details" | "location" | "notes") => (value: string) => set(key, stripBrackets(value));
 
   return (
     <Drawer
       {...drawer}
-      onClose={onClose}
       title={editingItem ? "Edit Data Barang" : "Catat Inventaris"}
       formId="inventaris-form"
       saveText="Simpan Data"

@@ -1,11 +1,10 @@
-import { HandHeart, Pen, Trash2 } from "lucide-react";
+import { HandHeart } from "lucide-react";
 import {
   DeleteConfirm,
   EmptyRow,
   ListPageFrame,
   PagedTable,
-  RowAction,
-  actionsColumn,
+  editDeleteColumn,
   useDeleteConfirm,
   useEditDrawer,
   type DataTableColumn,
@@ -53,12 +52,7 @@ export function MustahiqPage() {
         </p>
       ),
     },
-    actionsColumn((m) => (
-      <>
-        <RowAction icon={Pen} label="Edit Data" onClick={() => drawer.openEdit(m)} />
-        <RowAction icon={Trash2} label="Hapus Data" danger onClick={() => deletion.ask(m.id)} />
-      </>
-    )),
+    editDeleteColumn(["Edit Data", "Hapus Data"], drawer.openEdit, deletion.ask),
   ];
 
   return (

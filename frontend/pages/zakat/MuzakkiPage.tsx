@@ -1,12 +1,11 @@
-import { Pen, Trash2, User } from "lucide-react";
+import { User } from "lucide-react";
 import clsx from "clsx";
 import {
   DeleteConfirm,
   EmptyState,
   ListPageFrame,
   PagedTable,
-  RowAction,
-  actionsColumn,
+  editDeleteColumn,
   useDeleteConfirm,
   useEditDrawer,
   useListFilters,
@@ -70,12 +69,7 @@ export function MuzakkiPage() {
         );
       },
     },
-    actionsColumn((m) => (
-      <>
-        <RowAction icon={Pen} label="Edit Data" onClick={() => drawer.openEdit(m)} />
-        <RowAction icon={Trash2} label="Hapus Data" danger onClick={() => deletion.ask(m.id)} />
-      </>
-    )),
+    editDeleteColumn(["Edit Data", "Hapus Data"], drawer.openEdit, deletion.ask),
   ];
 
   return (

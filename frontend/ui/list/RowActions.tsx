@@ -1,5 +1,5 @@
 import type { ReactNode } from "react";
-import type { LucideIcon } from "lucide-react";
+import { Pen, Trash2, type LucideIcon } from "lucide-react";
 import clsx from "clsx";
 import type { DataTableColumn } from "./DataTable";
 
@@ -44,4 +44,21 @@ export function actionsColumn<T>(actions: (row: T) => ReactNode): DataTableColum
     headerClassName: "text-right",
     render: (row) => <RowActions>{actions(row)}</RowActions>,
   };
+}
+
+/**
+ * The "Aksi" column of a list whose rows are edited and deleted: a pen and a bin named by `labels`;
+ * without `onDelete` no bin is shown.
+ */
+export function editDeleteColumn<T extends { id: string }>(
+  labels: readonly [edit: string, remove: string],
+  onEdit: (row: T) => void,
+  onDelete?: (id: string) => void,
+): DataTableColumn<T> {
+  return actionsColumn((row) => (
+    <>
+      <RowAction icon={Pen} label={labels[0]} onClick={() => onEdit(row)} />
+      {onDelete ? <RowAction icon={Trash2} label={labels[1]} danger onClick={() => onDelete(row.id)} /> : null}
+    </>
+  ));
 }

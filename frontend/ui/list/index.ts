@@ -5,7 +5,7 @@ export { ListPageFrame, HeaderDates, type ListPageFrameProps } from "./ListPageF
 export { FilterBar, type FilterBarProps } from "./FilterBar";
 export { BarButton, BarDivider, type BarButtonProps } from "./BarButton";
 export { DataTable, type DataTableColumn, type DataTableProps } from "./DataTable";
-export { RowAction, RowActions, actionsColumn, type RowActionProps } from "./RowActions";
+export { RowAction, RowActions, actionsColumn, editDeleteColumn, type RowActionProps } from "./RowActions";
 export { Pagination, pageWindow, type PaginationProps } from "./Pagination";
 export { PagedTable, type PagedTableProps } from "./PagedTable";
 export { EMPTY_META, type PageMeta } from "./pageMeta";

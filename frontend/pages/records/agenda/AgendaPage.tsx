@@ -1,4 +1,4 @@
-import { ArrowUpDown, Calendar, MapPin, Pen, Plus, SlidersHorizontal, Trash2 } from "lucide-react";
+import { ArrowUpDown, Calendar, MapPin, Plus, SlidersHorizontal } from "lucide-react";
 import clsx from "clsx";
 import { useAuth } from "../../../lib/auth/AuthContext";
 import {
@@ -9,8 +9,7 @@ import {
   FilterBar,
   ListPageFrame,
   PagedTable,
-  RowAction,
-  actionsColumn,
+  editDeleteColumn,
   useDeleteConfirm,
   useEditDrawer,
   useListFilters,
@@ -120,14 +119,7 @@ export function AgendaPage() {
     { key: "status", header: "Status", render: (a) => <Badge tone={statusTone(a.status)}>{statusText(a.status)}</Badge> },
   ];
   if (rights.write) {
-    columns.push(
-      actionsColumn((a) => (
-        <>
-          <RowAction icon={Pen} label="Edit Agenda" onClick={() => drawer.openEdit(a)} />
-          {rights.remove ? <RowAction icon={Trash2} label="Hapus Agenda" danger onClick={() => deletion.ask(a.id)} /> : null}
-        </>
-      )),
-    );
+    columns.push(editDeleteColumn(["Edit Agenda", "Hapus Agenda"], drawer.openEdit, rights.remove ? deletion.ask : undefined));
   }
 
   return (

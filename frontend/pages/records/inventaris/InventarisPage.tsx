@@ -1,5 +1,5 @@
 import { Menu, MenuButton, MenuItem, MenuItems } from "@headlessui/react";
-import { ChevronDown, Filter, Info, Pen, Plus, Trash2 } from "lucide-react";
+import { ChevronDown, Filter, Info, Plus } from "lucide-react";
 import clsx from "clsx";
 import {
   BarButton,
@@ -8,8 +8,7 @@ import {
   FilterBar,
   ListPageFrame,
   PagedTable,
-  RowAction,
-  actionsColumn,
+  editDeleteColumn,
   useDeleteConfirm,
   useEditDrawer,
   useListFilters,
@@ -118,12 +117,7 @@ export function InventarisPage() {
       header: "Lokasi",
       render: (i) => <span className="text-xs font-bold text-slate-600 uppercase dark:text-slate-300">{i.location || "-"}</span>,
     },
-    actionsColumn((i) => (
-      <>
-        <RowAction icon={Pen} label="Edit" onClick={() => drawer.openEdit(i)} />
-        <RowAction icon={Trash2} label="Hapus" danger onClick={() => deletion.ask(i.id)} />
-      </>
-    )),
+    editDeleteColumn(["Edit", "Hapus"], drawer.openEdit, deletion.ask),
   ];
 
   return (

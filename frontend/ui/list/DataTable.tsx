@@ -19,7 +19,7 @@ const stickyHead = "sticky right-0 z-[1] bg-slate-50 shadow-[-8px_0_8px_-8px_rgb
 export interface DataTableProps<T> {
   columns: DataTableColumn<T>[];
   data?: T[];
-  /** The row's React key; a row without one (an empty text) is keyed by its place in the list. */
+  /** The row's React key; a row without one (an empty text, or none) is keyed by its place in the list. */
   keyExtractor: (row: T) => string | number;
   emptyState?: ReactNode;
   tableFixed?: boolean;

@@ -118,11 +118,23 @@ TEST(RegistryInline, InlineCommandsAnswerBeforeHandleReturns) {
   EXPECT_EQ(answer->value(), json(42));
 }
 
+// A handle on a runtime of its own, stopped on the test's thread: were the last handle let go by a
+// finished task, the worker would have to join itself.
+struct BareApp {
+  explicit BareApp(unsigned threads)
+      : runtime(std::make_shared<Runtime>(threads)),
+        app(ShellHandle::Parts{runtime, nullptr, nullptr, nullptr, AppPaths{}}) {}
+  ~BareApp() { runtime->stop(); }
+  std::shared_ptr<Runtime> runtime;
+  ShellHandle app;
+};
+
 TEST(RegistryInline, AnInlineCommandThatThrowsStillAnswers) {
   CommandRegistry registry;
   registry.add_inline("std", [](const json&) -> Result<json> { throw std::runtime_error("bad input"); });
   registry.add_inline("other", [](const json&) -> Result<json> { throw 7; });
-  ShellHandle app(ShellHandle::Parts{std::make_shared<Runtime>(1), nullptr, nullptr, nullptr, AppPaths{}});
+  BareApp bare(1);
+  const ShellHandle& app = bare.app;
   for (auto [name, text] : {std::pair{"std", "bad input"}, std::pair{"other", "command failed"}}) {
     std::optional<Result<json>> answer;
     registry.handle(app, name, json::object(), [&](Result<json> r) { answer.emplace(std::move(r)); });
@@ -149,7 +161,8 @@ TEST(RegistryMemory, TheAnswerComesFromMemoryOrElseFromTheTask) {
       {"nothing", Memory::nothing, false, true, json("from the task"), ""},
       {"throws", Memory::throws, false, true, json("from the task"), ""},
   };
-  ShellHandle app(ShellHandle::Parts{std::make_shared<Runtime>(2), nullptr, nullptr, nullptr, AppPaths{}});
+  BareApp bare(2);
+  const ShellHandle& app = bare.app;
   for (const auto& c : cases) {
     CommandRegistry registry;
     auto task_runs = std::make_shared<std::atomic<int>>(0);
@@ -197,7 +210,8 @@ TEST(RegistryTask, ATaskThatThrowsStillAnswersWithItsText) {
     throw std::runtime_error("disk on fire");
     co_return json(nullptr);
   });
-  ShellHandle app(ShellHandle::Parts{std::make_shared<Runtime>(1), nullptr, nullptr, nullptr, AppPaths{}});
+  BareApp bare(1);
+  const ShellHandle& app = bare.app;
   auto answered = std::make_shared<std::promise<Result<json>>>();
   auto future = answered->get_future();
   registry.handle(app, "boom", json::object(), [answered](Result<json> r) { answered->set_value(std::move(r)); });

@@ -10,10 +10,23 @@ import { TextInput } from "../../ui/forms/TextInput";
 import { loadAnimationFeatures } from "../../ui/motion/features";
 import { apiClient, isApiFailure } from "../../lib/apiClient";
 import { useAuth } from "../../lib/auth/AuthContext";
+import { preloadSignedIn } from "../routes/signedIn";
 import { GuestLayout } from "./GuestLayout";
 import type { User } from "../../lib/auth/types";
 
 type Field = "email" | "password";
+
+/** When the panel's entry has settled, the signed-in frame is fetched in the page's next idle time. */
+export const PRELOAD_AFTER_MS = 1200;
+
+function whenIdle(run: () => void): () => void {
+  if (typeof window.requestIdleCallback === "function") {
+    const id = window.requestIdleCallback(run, { timeout: 1000 });
+    return () => window.cancelIdleCallback(id);
+  }
+  const id = setTimeout(run, 0);
+  return () => clearTimeout(id);
+}
 type FieldErrors = Partial<Record<Field, string>>;
 
 interface LoginReply {
@@ -53,6 +66,19 @@ export function LoginPage() {
     if (!loading && user) navigate("/dashboard", { replace: true });
   }, [loading, user, navigate]);
 
+  // Signing in then finds the frame's and the dashboard's code in place instead of loading and
+  // running it in the first second after the press.
+  useEffect(() => {
+    let cancelIdle = () => {};
+    const timer = setTimeout(() => {
+      cancelIdle = whenIdle(() => void preloadSignedIn());
+    }, PRELOAD_AFTER_MS);
+    return () => {
+      clearTimeout(timer);
+      cancelIdle();
+    };
+  }, []);
+
   function change(field: Field, raw: string) {
     const value = field === "email" ? raw.toLowerCase().replace(/\s/g, "") : raw;
     if (field === "email") setEmail(value);
@@ -70,6 +96,7 @@ export function LoginPage() {
     if (found.email || found.password) return;
 
     setProcessing(true);
+    void preloadSignedIn();
     try {
       const { data: reply } = await apiClient.post<LoginReply>("/auth/login", { email, password });
       if (reply.status === "challenge") {

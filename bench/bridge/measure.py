@@ -9,8 +9,9 @@ import statistics
 import sys
 import tempfile
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tests", "e2e"))
-import harness  # noqa: E402
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+import benchlib  # noqa: E402
+from benchlib import harness  # noqa: E402
 
 LOOP = """
 const [command, count] = arguments;
@@ -57,9 +58,10 @@ def main():
     floor = statistics.median(times["floor"])
     print(f"bridge round trip, {args.calls} calls in sequence, median of {args.rounds} interleaved rounds "
           f"(a loaded machine makes them noisy)")
-    print(f"floor, plugin:app|version answered at once: {floor:.0f} µs a call")
-    print(f"get_auth_status through the worker threads: {task:.0f} µs a call, ratio {task / floor:.2f} "
-          f"(goal <= 1.2)")
+    print(benchlib.figure("floor: plugin:app|version answered at once", floor, "µs a call"))
+    print(benchlib.figure("get_auth_status through the worker threads", task, "µs a call", floor,
+                          f"<= 1.2 x floor = {1.2 * floor:.0f} µs", task <= 1.2 * floor,
+                          note=f"ratio {task / floor:.2f}"))
 
 
 if __name__ == "__main__":

@@ -17,11 +17,15 @@ a requestAnimationFrame callback running and records:
   machine gives an idle page.
 - the address: the first frame whose location is the dashboard's (the sign-in's reply is in and
   the router has moved), which splits the wait for the reply from the drawing.
-The stand-in's own share of the sign-in is its login reply to a bare request, timed alongside."""
+The stand-in's own share of the sign-in is its login reply to a bare request, timed alongside.
+With --check-screen one more run of the program also watches the X screen (bench/startup's watch)
+and prints, beside the probe's figures, every change of the screen after the press that changed at
+least 5 % of its pixels: a check that the probe's frames are the screen's."""
 import argparse
 import json
 import os
 import shutil
+import subprocess
 import sys
 import tempfile
 import time
@@ -93,7 +97,7 @@ function finish() {
   let gap = 0;
   for (let i = 1; i < after.length; i++) gap = Math.max(gap, after[i] - after[i - 1]);
   const since = (t) => (t === null ? null : t - p.press);
-  done({ moved_ms: since(p.moved), painted_ms: since(p.painted), complete_ms: since(p.complete),
+  done({ press_at: p.press, moved_ms: since(p.moved), painted_ms: since(p.painted), complete_ms: since(p.complete),
          fps: drawn.size * 1000 / windowMs, callbacks_a_second: after.length * 1000 / windowMs,
          longest_frame_ms: gap, path: location.pathname });
 }
@@ -101,10 +105,11 @@ finish();
 """
 
 
-def one_run(binary, args, email, server):
+def one_run(binary, args, email, server, watch=None):
     home = tempfile.mkdtemp(prefix="sorvek-bench-")
     screen = benchlib.Screen()
     program = None
+    watching = None
     try:
         program = benchlib.Driven(screen.display, home, binary, args)
         program.wait_for(harness.EMAIL_FIELD, timeout=60)
@@ -112,8 +117,20 @@ def one_run(binary, args, email, server):
         program.type(harness.EMAIL_FIELD, email)
         program.type(harness.PASSWORD_FIELD, harness.DEMO_PASSWORD)
         program.run(PROBE, GREETING)
+        if watch:
+            env = dict(os.environ, DISPLAY=screen.display)
+            watching = subprocess.Popen([watch, "2500", "15000", "--timeline", "--", "sleep", "30"], env=env,
+                                        stdout=subprocess.PIPE, text=True)
+            before = time.monotonic()
+            page_now = program.run("return performance.now()")
+            offset = (before + time.monotonic()) / 2 * 1000 - page_now  # page clock -> monotonic ms
         program.click(harness.SIGN_IN_BUTTON)
         result = program.run_async(COLLECT, WINDOW_MS, 30000)
+        if watching:
+            seen = json.loads(watching.communicate(timeout=30)[0])
+            press = result["press_at"] + offset - seen["start_monotonic_ms"]
+            after = [(t - press, share) for t, share in seen["timeline"] if t >= press]
+            result["screen_changes"] = [(t, share) for t, share in after if share >= 0.05]
         if "error" in result:
             raise RuntimeError(f"{os.path.basename(binary)}: {result['error']} (now on {program.path()})")
         if server is not None:  # the next run signs in afresh, not into a live session
@@ -122,6 +139,9 @@ def one_run(binary, args, email, server):
                 server.request("POST", "/auth/logout", token)
         return result
     finally:
+        if watching and watching.poll() is None:
+            watching.kill()
+            watching.wait()
         if program:
             program.stop()
         screen.stop()
@@ -151,6 +171,8 @@ def main():
     parser.add_argument("--build", required=True)
     parser.add_argument("--runs", type=int, default=9)
     parser.add_argument("--email", default="admin@sorvek.test", help="demo account (admin: the fullest dashboard)")
+    parser.add_argument("--check-screen", metavar="WATCH", help="bench/startup's watch program: one more run "
+                        "watches the screen too")
     args = parser.parse_args()
     if args.runs < 9:
         parser.error("--runs must be at least 9")
@@ -170,6 +192,7 @@ def main():
             print(f"run {i + 1}/{args.runs}: " + ", ".join(
                 f"{name} {r[-1]['painted_ms']:.0f} ms, {r[-1]['fps']:.0f} fps" for name, r in runs.items())
                 + f", stand-in login {stand_in[-1]:.0f} ms", file=sys.stderr)
+        checked = one_run(args.program, [], args.email, server, args.check_screen) if args.check_screen else None
     finally:
         server.stop()
         shutil.rmtree(folder, ignore_errors=True)
@@ -192,6 +215,13 @@ def main():
                           med("floor", "longest_frame_ms")))
     print(benchlib.figure("  animation callbacks a second", med("program", "callbacks_a_second"), "/s",
                           med("floor", "callbacks_a_second")))
+    if checked:
+        def ms(v):
+            return "n/a" if v is None else f"{v:.0f} ms"
+        changes = ", ".join(f"{t:.0f} ms ({share:.0%})" for t, share in checked["screen_changes"])
+        print(f"screen check, one more run: probe address {ms(checked['moved_ms'])}, painted "
+              f"{ms(checked['painted_ms'])}, complete {ms(checked['complete_ms'])}; the screen changed by 5 % "
+              f"or more at {changes or 'no time'} after the press")
 
 
 if __name__ == "__main__":

@@ -2,27 +2,26 @@ import { lazy, Suspense, type ComponentType, type LazyExoticComponent, type Reac
 import { Navigate, Route, Routes } from "react-router";
 import { routeRoles, type Roles } from "../../lib/access";
 import type { UserRole } from "../../lib/auth/types";
-import type { PageRoute } from "../../lib/pageRoute";
 import { LoginPage } from "../auth/LoginPage";
 import { FullScreenLoader, ProtectedRoute, RequireRole } from "./guards";
-import { loadAppLayout, pageRoutes } from "./signedIn";
+import { lazyKept, loadAppLayout, pageRoutes, type SignedInRoute } from "./signedIn";
 
 export { ZAKAT_ROLES, FINANCE_ROLES, INVENTORY_ROLES, ADMIN_ROLES } from "../../lib/access";
 
 // The signed-in frame is loaded only once someone is signed in: the sign-in screens do not need it.
-const AppLayout = lazy(() => loadAppLayout().then((m) => ({ default: m.AppLayout })));
+const AppLayout = lazyKept(loadAppLayout);
 // The first chunk holds the sign-in form alone; the challenge wait and the error page follow it.
 const LoginWaiting = lazy(() => import("../auth/LoginWaiting").then((m) => ({ default: m.LoginWaiting })));
 const ErrorPage = lazy(() => import("../ErrorPage").then((m) => ({ default: m.ErrorPage })));
 
-interface LoadedRoute extends PageRoute {
+interface LoadedRoute extends SignedInRoute {
   Page: LazyExoticComponent<ComponentType>;
 }
 
-// Each page is its own chunk, fetched the first time its route is shown.
+// Each page is its own chunk, fetched the first time its route is shown (or ahead, for the first page).
 const loadedRoutes: readonly LoadedRoute[] = pageRoutes.map((route) => ({
   ...route,
-  Page: lazy(() => route.load().then((page) => ({ default: page }))),
+  Page: lazyKept(route.load),
 }));
 
 function Guard({ roles, children }: { roles: Roles; children: ReactNode }) {

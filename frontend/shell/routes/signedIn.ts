@@ -1,19 +1,60 @@
 // What the window shows once somebody is signed in: every family's pages and the frame around
 // them, each its own chunk. The sign-in screen fetches the frame and the first page ahead, while
 // the user is still typing, so that signing in does not wait for their code.
+import { lazy, type ComponentType, type LazyExoticComponent } from "react";
 import type { PageRoute } from "../../lib/pageRoute";
 import { kasRoutes } from "../../pages/finance/kas/routes";
 import { financeRoutes } from "../../pages/finance/routes";
 import { recordsRoutes } from "../../pages/records/routes";
 import { zakatRoutes } from "../../pages/zakat/routes";
 
+/** A loader that keeps what it loaded, so that later callers can take it without waiting. */
+export interface KeptLoader<T> {
+  (): Promise<T>;
+  /** What the first successful load gave; undefined until then. */
+  readonly value: T | undefined;
+}
+
+export function keepLoaded<T>(load: () => Promise<T>): KeptLoader<T> {
+  let value: T | undefined;
+  const kept = () =>
+    load().then((loaded) => {
+      value = loaded;
+      return loaded;
+    });
+  return Object.defineProperty(kept, "value", { get: () => value }) as KeptLoader<T>;
+}
+
+/**
+ * A lazy component over a kept loader. Once the module is in (say, preloaded while the user typed),
+ * it renders in the same pass: React's lazy takes a thenable that answers at once as loaded, so
+ * nothing suspends, no fallback is drawn, and React does not hold the revealed page back (it waits
+ * up to 300 ms after a fallback before showing what replaces it).
+ */
+export function lazyKept<P extends object>(load: KeptLoader<ComponentType<P>>): LazyExoticComponent<ComponentType<P>> {
+  return lazy(() => {
+    const loaded = load.value;
+    if (loaded === undefined) return load().then((component) => ({ default: component }));
+    const ready = { default: loaded };
+    return { then: (resolve: (module: typeof ready) => void) => resolve(ready) } as Promise<typeof ready>;
+  });
+}
+
+/** A family's route whose page, once loaded, is kept for the route table to draw at once. */
+export interface SignedInRoute extends PageRoute {
+  load: KeptLoader<ComponentType>;
+}
+
 /** Every page family's routes. A family adds its list here; its roles live in lib/access.ts. */
-export const pageRoutes: readonly PageRoute[] = [...recordsRoutes, ...zakatRoutes, ...kasRoutes, ...financeRoutes];
+export const pageRoutes: readonly SignedInRoute[] = [...recordsRoutes, ...zakatRoutes, ...kasRoutes, ...financeRoutes].map((route) => ({
+  ...route,
+  load: keepLoaded(route.load),
+}));
 
 /** The page a sign-in leads to. */
 export const FIRST_PAGE = "/dashboard";
 
-export const loadAppLayout = () => import("../layout/AppLayout");
+export const loadAppLayout = keepLoaded(() => import("../layout/AppLayout").then((m) => m.AppLayout));
 
 // Fetched once; later calls find the modules in the page's module map.
 let preloading: Promise<unknown> | null = null;

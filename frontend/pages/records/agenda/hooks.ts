@@ -1,7 +1,7 @@
 // The agenda as the pages reach it: the list (also read by the dashboard's coming-events panel,
 // which shares the entry of the empty query) and the writes with their notices.
 import { invokeCommand } from "../../../lib/host";
-import { commandList, defineWrites, useResourceQuery, useWrites } from "../../../ui";
+import { commandList, defineWrites, useResourceQuery, useWrites } from "../../../ui/resource";
 import type { AgendaPayload } from "./rules";
 import type { AgendaResponse } from "./types";
 

@@ -1,16 +1,47 @@
-import { lazy, Suspense, useState } from "react";
+import { lazy, Suspense, useEffect, useState } from "react";
 import { Link } from "react-router";
 import { motion } from "motion/react";
 import { FileText } from "lucide-react";
 import clsx from "clsx";
 import { useAuth } from "../../../lib/auth/AuthContext";
-import { KasStatCards, Skeleton, formatRupiah, useDates } from "../../../ui";
+import { KasStatCards } from "../../../ui/cards/KasStatCards";
+import { useDates } from "../../../ui/dates/useDates";
+import { formatRupiah } from "../../../ui/format";
+import { Skeleton } from "../../../ui/list/States";
 import { useDashboard } from "./hooks";
 import { DASHBOARD_RANGES, DEFAULT_DASHBOARD, DEFAULT_RANGE, bannerPeriod, rangeLabel, roleLabel, type DashboardRange } from "./model";
 import { RecentTransactionsWidget, UpcomingAgendaWidget } from "./widgets";
 
 // Its own chunk with the chart library: loaded the first time a treasury dashboard draws it.
 const FinancialChart = lazy(() => import("./FinancialChart"));
+
+/**
+ * False until the page has been drawn once. The chart's code (the chart library) is fetched and run
+ * only then, so the greeting, the cards and the lists are on screen without waiting for it.
+ */
+function useDrawnOnce(): boolean {
+  const [drawn, setDrawn] = useState(false);
+  useEffect(() => {
+    let timer: ReturnType<typeof setTimeout> | undefined;
+    // The frame callback runs just before the first drawing; the timer fires once it is done.
+    const frame = requestAnimationFrame(() => {
+      timer = setTimeout(() => setDrawn(true));
+    });
+    return () => {
+      cancelAnimationFrame(frame);
+      clearTimeout(timer);
+    };
+  }, []);
+  return drawn;
+}
+
+function ChartPlaceholder() {
+  return (
+    <div className="flex h-[350px] items-center justify-center rounded-2xl border border-slate-200 bg-white dark:border-slate-800 dark:bg-slate-900">
+      <p className="animate-pulse text-sm font-bold text-slate-400">Memuat Rekapitulasi Grafik...</p>
+    </div>
+  );
+}
 
 const TREASURY = ["super_admin", "bendahara"];
 
@@ -87,6 +118,7 @@ export function DashboardPage() {
   const treasury = TREASURY.includes(role);
   const label = rangeLabel(range);
   const count = (n: number, unit: string) => `${n} ${unit}`;
+  const drawn = useDrawnOnce();
 
   return (
     <div className="flex flex-col gap-6 pt-6">
@@ -134,15 +166,7 @@ export function DashboardPage() {
                 loading={loading}
                 className="shrink-0"
               />
-              <Suspense
-                fallback={
-                  <div className="flex h-[350px] items-center justify-center rounded-2xl border border-slate-200 bg-white dark:border-slate-800 dark:bg-slate-900">
-                    <p className="animate-pulse text-sm font-bold text-slate-400">Memuat Rekapitulasi Grafik...</p>
-                  </div>
-                }
-              >
-                <FinancialChart data={data.chartData} />
-              </Suspense>
+              <Suspense fallback={<ChartPlaceholder />}>{drawn ? <FinancialChart data={data.chartData} /> : <ChartPlaceholder />}</Suspense>
             </>
           ) : null}
         </div>

@@ -3,8 +3,10 @@
 import { Activity } from "lucide-react";
 import { Bar, BarChart, CartesianGrid, ResponsiveContainer, Tooltip, XAxis, YAxis, type TooltipContentProps } from "recharts";
 import type { NameType, ValueType } from "recharts/types/component/DefaultTooltipContent";
-import { Card, formatRupiah } from "../../../ui";
+import { formatRupiah } from "../../../ui/format";
+import { Card } from "../../../ui/list/States";
 import type { ChartRow } from "./model";
+import "./FinancialChart.css";
 
 const compact = new Intl.NumberFormat("id-ID", { notation: "compact", maximumFractionDigits: 1 });
 
@@ -52,7 +54,7 @@ export default function FinancialChart({ data }: { data: ChartRow[] }) {
           </span>
         </div>
       </div>
-      <div className="h-[320px] w-full md:h-[360px]">
+      <div className="chart-bars-grow h-[320px] w-full md:h-[360px]">
         <ResponsiveContainer width="100%" height="100%">
           <BarChart data={data} margin={{ top: 0, right: 0, left: -25, bottom: 0 }} barGap={8}>
             <CartesianGrid strokeDasharray="4 4" vertical={false} stroke="#e2e8f0" strokeOpacity={0.6} />
@@ -71,14 +73,14 @@ export default function FinancialChart({ data }: { data: ChartRow[] }) {
               tickFormatter={(v: number) => compact.format(v)}
             />
             <Tooltip cursor={{ fill: "rgba(148, 163, 184, 0.08)" }} content={(props) => <ChartTooltip {...props} />} />
-            <Bar dataKey="pemasukan" fill="#10b981" barSize={12} radius={[6, 6, 6, 6]} animationDuration={1500} />
+            <Bar dataKey="pemasukan" fill="#10b981" barSize={12} radius={[6, 6, 6, 6]} isAnimationActive={false} />
             <Bar
               dataKey="pengeluaran"
               className="fill-slate-200 dark:fill-slate-700"
               fill="#e2e8f0"
               barSize={12}
               radius={[6, 6, 6, 6]}
-              animationDuration={1500}
+              isAnimationActive={false}
             />
           </BarChart>
         </ResponsiveContainer>

@@ -1,6 +1,6 @@
 // The dashboard's figures per period. The coming-events panel reads the agenda page's own list.
 import { apiClient } from "../../../lib/apiClient";
-import { useResourceQuery, type QueryDecl } from "../../../ui";
+import { useResourceQuery, type QueryDecl } from "../../../ui/resource";
 import { readDashboard, type DashboardData, type DashboardRange } from "./model";
 
 export const DASHBOARD_KEY = "dashboard";

@@ -1,7 +1,7 @@
 // What the dashboard decides without React: the period tabs, how the server's reply becomes the
 // page's figures, which cash entries count as income, and which agenda entry is next.
 import dayjs, { type Dayjs } from "dayjs";
-import { parseServerTime } from "../../../ui";
+import { parseServerTime } from "../../../ui/dates/serverTime";
 
 export type DashboardRange = "this_week" | "this_month" | "this_year";
 

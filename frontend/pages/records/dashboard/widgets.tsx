@@ -1,6 +1,7 @@
 import { ArrowDown, ArrowUp, CalendarDays, Clock, MapPin, TextAlignStart, Wallet } from "lucide-react";
 import clsx from "clsx";
-import { Card, CardHeader, Skeleton, WidgetEmptyState, formatRupiah } from "../../../ui";
+import { formatRupiah } from "../../../ui/format";
+import { Card, CardHeader, Skeleton, WidgetEmptyState } from "../../../ui/list/States";
 import { useAgendaList } from "../agenda/hooks";
 import { agendaEntries, categoryLabel, isIncome, nextAgenda, transactionDate, type RecentTransaction } from "./model";
 

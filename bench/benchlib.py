@@ -1,6 +1,9 @@
 """What the window benchmarks share: an X server of their own, the environment both the program
 and the floor run in, either of them driven through WebKitWebDriver, the stand-in server started
 as `scripts/run` starts it, and the lines that print a figure beside its floor and its goal."""
+import ctypes
+import ctypes.util
+import html.parser
 import os
 import select
 import statistics
@@ -181,3 +184,51 @@ def figure(label, value, unit, floor=None, goal=None, ok=None, width=44, note=No
         parts.append(f"goal {goal}")
     line = parts[0] + ("  (" + "; ".join(parts[1:]) + ")" if len(parts) > 1 else "")
     return line + (f"  {verdict(ok)}" if ok is not None else "")
+
+
+def brotli_size(data, quality=11):
+    """The size of `data` compressed by the system's brotli encoder (libbrotlienc, which the
+    stand-in's replies use too) at `quality`, the default window."""
+    name = ctypes.util.find_library("brotlienc")
+    if not name:
+        raise RuntimeError("libbrotlienc is missing (scripts/setup installs libbrotli-dev)")
+    encoder = ctypes.CDLL(name)
+    encoder.BrotliEncoderMaxCompressedSize.restype = ctypes.c_size_t
+    encoder.BrotliEncoderMaxCompressedSize.argtypes = [ctypes.c_size_t]
+    encoder.BrotliEncoderCompress.restype = ctypes.c_int
+    encoder.BrotliEncoderCompress.argtypes = [ctypes.c_int, ctypes.c_int, ctypes.c_int, ctypes.c_size_t,
+                                              ctypes.c_char_p, ctypes.POINTER(ctypes.c_size_t), ctypes.c_char_p]
+    size = ctypes.c_size_t(max(encoder.BrotliEncoderMaxCompressedSize(len(data)), 64))
+    out = ctypes.create_string_buffer(size.value)
+    if not encoder.BrotliEncoderCompress(quality, 22, 0, len(data), data, ctypes.byref(size), out):
+        raise RuntimeError("brotli compression failed")
+    return size.value
+
+
+class _IndexScripts(html.parser.HTMLParser):
+    def __init__(self):
+        super().__init__()
+        self.files = []
+
+    def handle_starttag(self, tag, attrs):
+        a = dict(attrs)
+        if tag == "script" and a.get("type") == "module" and a.get("src"):
+            self.files.append(a["src"])
+        elif tag == "link" and a.get("rel") == "modulepreload" and a.get("href"):
+            self.files.append(a["href"])
+
+
+def sign_in_scripts(dist):
+    """The scripts the index page itself asks for (its entry module and its modulepreloads), in
+    its order: the code read before the sign-in form can show. [(path, raw bytes, brotli bytes)]."""
+    with open(os.path.join(dist, "index.html"), encoding="utf-8") as f:
+        parser = _IndexScripts()
+        parser.feed(f.read())
+    if not parser.files:
+        raise RuntimeError(f"{dist}/index.html names no module script")
+    out = []
+    for href in dict.fromkeys(parser.files):
+        with open(os.path.join(dist, href.lstrip("/")), "rb") as f:
+            data = f.read()
+        out.append((href, len(data), brotli_size(data)))
+    return out

@@ -2,7 +2,9 @@
 launch to the sign-in form first painted (the first frame showing at least half of what the
 screen finally shows) and to the form at rest (the last frame that changed). Each run has a
 fresh HOME (no web-view cache, no stored session) and its own X server the size of the window;
-the program's stand-in server runs throughout, so the page shows no offline notice."""
+the program's stand-in server runs throughout, so the page shows no offline notice.
+Beside them, the sign-in JS: what the index page itself asks for before the form can show (its
+entry module and every modulepreload), each file brotli-compressed at quality 11, summed."""
 import argparse
 import json
 import os
@@ -76,9 +78,11 @@ def main():
     parser.add_argument("--runs", type=int, default=9)
     parser.add_argument("--login-page", help="the sign-in page's source, for its entry spring")
     parser.add_argument("--save", help="folder for each program's last frame (PPM), to check what was timed")
+    parser.add_argument("--dist", help="the built front end the program packs (frontend/dist), for its sign-in JS")
     args = parser.parse_args()
     if args.runs < 9:
         parser.error("--runs must be at least 9")
+    scripts = benchlib.sign_in_scripts(args.dist) if args.dist else None  # fails early on a missing build
 
     if args.save:
         os.makedirs(args.save, exist_ok=True)
@@ -120,6 +124,11 @@ def main():
         goal, ok = f"<= first painted + spring {spring:.0f} ms = {painted + spring:.0f} ms", rest <= painted + spring
     print(benchlib.figure("launch -> sign-in form at rest", rest, "ms", floor, goal, ok,
                           note=f"ratio {rest / floor:.2f}"))
+    if scripts:
+        packed = sum(b for _, _, b in scripts) / 1024
+        raw = sum(r for _, r, _ in scripts) / 1024
+        print(benchlib.figure("sign-in JS (entry + preloads, brotli 11)", packed, "KB", goal="<= 120 KB",
+                              ok=packed <= 120, note=f"{len(scripts)} files, {raw:.0f} KB uncompressed"))
 
 if __name__ == "__main__":
     main()

@@ -61,6 +61,7 @@ export function DataTable<T>({
             key={c.key}
             className={clsx(
               "px-6 py-4",
+              tableFixed && "overflow-hidden text-ellipsis",
               c.stickyRight && stickyCell,
               typeof c.cellClassName === "function" ? c.cellClassName(row) : c.cellClassName,
             )}
@@ -93,7 +94,7 @@ export function DataTable<T>({
         </div>
       ) : null}
       <div className={clsx("min-h-0 flex-1 overflow-auto transition-opacity duration-200", refreshing && "opacity-60")}>
-        <table className={clsx("w-full whitespace-nowrap text-left", tableFixed && "table-fixed")}>
+        <table className={clsx("w-full whitespace-nowrap text-left", tableFixed && "table-fixed min-w-[78rem]")}>
           <thead className="sticky top-0 z-10 bg-slate-50 text-xs font-semibold uppercase tracking-wider text-slate-500 dark:bg-slate-800 dark:text-slate-400">
             <tr>
               {columns.map((c) => (

@@ -40,6 +40,7 @@ export function KasTable({ transactions, loading, isFetching, onVerify, onDelete
       key: "kategori",
       header: "Kategori",
       width: "w-[12%]",
+      cellClassName: "whitespace-normal",
       render: (t) => (
         <span className="inline-flex rounded-lg bg-slate-100 px-2.5 py-1 text-xs font-semibold text-slate-600 dark:bg-slate-800 dark:text-slate-300">
           {categoryText(t.category)}

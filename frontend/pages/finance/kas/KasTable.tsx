@@ -34,6 +34,7 @@ export function KasTable({ transactions, loading, isFetching, onVerify, onDelete
       key: "pengimput",
       header: "Pengimput",
       width: "w-[16%]",
+      cellClassName: "whitespace-normal break-words",
       render: (t) => <span className="truncate font-medium uppercase">{t.user?.name || "-"}</span>,
     },
     {

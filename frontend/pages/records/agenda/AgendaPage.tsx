@@ -134,6 +134,7 @@ export function AgendaPage() {
     columns.push({
       key: "aksi",
       header: "Aksi",
+      stickyRight: true,
       headerClassName: "text-right",
       render: (a) => (
         <RowActions>

@@ -131,6 +131,7 @@ export function InventarisPage() {
     {
       key: "aksi",
       header: "Aksi",
+      stickyRight: true,
       headerClassName: "text-right",
       render: (i) => (
         <RowActions>

@@ -101,6 +101,7 @@ export function UserManagementPage() {
     {
       key: "aksi",
       header: "Aksi",
+      stickyRight: true,
       headerClassName: "text-right",
       cellClassName: "text-right",
       render: (row) =>

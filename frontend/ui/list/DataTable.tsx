@@ -61,7 +61,6 @@ export function DataTable<T>({
             key={c.key}
             className={clsx(
               "px-6 py-4",
-              tableFixed && "overflow-hidden text-ellipsis",
               c.stickyRight && stickyCell,
               typeof c.cellClassName === "function" ? c.cellClassName(row) : c.cellClassName,
             )}

@@ -1,11 +1,11 @@
 """Every page of the signed-in frame at the smallest window we support (1024 x 700), light and dark:
 each control can be scrolled to and is then the thing under the pointer, nothing spills out of its
 table cell or card, hovered buttons stay readable in the dark, and every drawer and dialog fits the
-window and closes on Escape."""
+window, keeps the keyboard away from the page behind it and closes on Escape."""
 from harness import Program, button, wait_until
 from test_zakat import ZakatTestCase
 
-ESCAPE = "\ue00c"
+ESCAPE, TAB = "\ue00c", "\ue004"
 
 
 def row_button(label):
@@ -174,5 +174,11 @@ class SmallWindowTest(ZakatTestCase):
                     # Past the slide or zoom of its entry.
                     program.run_async("setTimeout(done, 600);")
                     self.assertEqual(self.faults(program, "[role=dialog]"), [])
+                    # The page behind is out of reach: with the focus lost (its control gone), Tab
+                    # goes into the dialog.
+                    program.run("document.activeElement.blur()")
+                    self.keys(program, TAB)
+                    self.assertTrue(program.run("return !!document.activeElement.closest('[role=dialog]')"),
+                                    program.run("return document.activeElement.outerHTML.slice(0, 120)"))
                     self.keys(program, ESCAPE)
                     program.wait_gone("//*[@role='dialog']", timeout=5)

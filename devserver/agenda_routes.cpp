@@ -12,54 +12,30 @@
 #include <charconv>
 #include <string_view>
 
+#include "crud.hpp"
 #include "records.hpp"
 
 namespace sorvek::devserver {
 
 namespace {
 
-using Request = httplib::Request;
-using Response = httplib::Response;
-
 constexpr std::array<std::string_view, 4> kTypes = {"kajian", "rapat", "kegiatan_sosial", "lainnya"};
 constexpr std::array<std::string_view, 4> kStatuses = {"terjadwal", "berlangsung", "selesai", "batal"};
 
-template <std::size_t N>
-bool one_of(const std::array<std::string_view, N>& list, const std::string& value) {
-  return std::find(list.begin(), list.end(), value) != list.end();
+const Table& entries() {
+  static const Table table("agenda", {{"id"},
+                                      {"title"},
+                                      {"description", ColumnKind::OptText},
+                                      {"start_time"},
+                                      {"end_time", ColumnKind::OptText},
+                                      {"location", ColumnKind::OptText},
+                                      {"type"},
+                                      {"speaker_name", ColumnKind::OptText},
+                                      {"status"},
+                                      {"created_at"},
+                                      {"updated_at"}});
+  return table;
 }
-
-constexpr const char* kColumns =
-    "id, title, description, start_time, end_time, location, type, speaker_name, status, "
-    "created_at, updated_at";
-
-json opt_json(const std::optional<std::string>& v) { return v ? json(*v) : json(nullptr); }
-
-json entry_json(Stmt& q) {
-  return json{{"id", q.text(0)},
-              {"title", q.text(1)},
-              {"description", opt_json(q.opt_text(2))},
-              {"start_time", q.text(3)},
-              {"end_time", opt_json(q.opt_text(4))},
-              {"location", opt_json(q.opt_text(5))},
-              {"type", q.text(6)},
-              {"speaker_name", opt_json(q.opt_text(7))},
-              {"status", q.text(8)},
-              {"created_at", q.text(9)},
-              {"updated_at", q.text(10)}};
-}
-
-std::optional<json> find_entry(Db& db, const std::string& id) {
-  auto q = db.prepare(std::string("SELECT ") + kColumns + " FROM agenda WHERE id = ?1");
-  q.bind_all(id);
-  if (!q.step()) return std::nullopt;
-  return entry_json(q);
-}
-
-struct EntryInput {
-  std::string title, start_time, type, status;
-  std::optional<std::string> description, end_time, location, speaker_name;
-};
 
 std::string read_time(const json& body, const char* key, FieldErrors& errors, bool required, const char* label) {
   std::optional<std::string> text = opt_text(body, key, errors, 40);
@@ -74,35 +50,40 @@ std::string read_time(const json& body, const char* key, FieldErrors& errors, bo
   return time;
 }
 
-EntryInput read_entry(const json& body, FieldErrors& errors) {
-  EntryInput in;
-  in.title = required_text(body, "title", errors, "Judul agenda wajib diisi.", 200);
-  in.speaker_name = opt_text(body, "speaker_name", errors, 150);
-  in.description = opt_text(body, "description", errors, 2000);
-  in.start_time = read_time(body, "start_time", errors, true, "Waktu mulai");
+json read_entry(const json& body, FieldErrors& errors) {
+  json in = json::object();
+  const std::string title = required_text(body, "title", errors, "Judul agenda wajib diisi.", 200);
+  in["title"] = title;
+  in["speaker_name"] = opt_json(opt_text(body, "speaker_name", errors, 150));
+  in["description"] = opt_json(opt_text(body, "description", errors, 2000));
+  const std::string start = read_time(body, "start_time", errors, true, "Waktu mulai");
+  in["start_time"] = start;
+  in["end_time"] = nullptr;
   std::string end = read_time(body, "end_time", errors, false, "Waktu selesai");
   if (!end.empty()) {
-    in.end_time = end;
     // Both are normalised to one fixed form, so text order is time order.
-    if (!in.start_time.empty() && end < in.start_time) {
+    if (!start.empty() && end < start) {
       errors.add("end_time", "Waktu selesai tidak boleh sebelum waktu mulai.");
     }
+    in["end_time"] = std::move(end);
   }
-  in.location = opt_text(body, "location", errors, 150);
-  in.type = required_text(body, "type", errors, "Tipe kegiatan wajib dipilih.", 20);
-  if (!in.type.empty() && !one_of(kTypes, in.type)) {
+  in["location"] = opt_json(opt_text(body, "location", errors, 150));
+  const std::string type = required_text(body, "type", errors, "Tipe kegiatan wajib dipilih.", 20);
+  if (!type.empty() && !one_of(kTypes, type)) {
     errors.add("type", "Tipe kegiatan tidak valid.");
   }
-  in.status = required_text(body, "status", errors, "Status wajib dipilih.", 20);
-  if (!in.status.empty() && !one_of(kStatuses, in.status)) {
+  in["type"] = type;
+  const std::string status = required_text(body, "status", errors, "Status wajib dipilih.", 20);
+  if (!status.empty() && !one_of(kStatuses, status)) {
     errors.add("status", "Status tidak valid.");
   }
+  in["status"] = status;
   return in;
 }
 
 // The page's two toggles. The title order when the page asked for one ("sort"), else the time
 // order; the other breaks ties. Fixed texts only: nothing from the query reaches SQL unbound.
-std::string list_order(const Request& req) {
+std::string list_order(const httplib::Request& req) {
   std::string sort = query_param(req, "sort");
   std::string by_title = sort == "z-a" ? "title COLLATE NOCASE DESC" : "title COLLATE NOCASE ASC";
   std::string by_time =
@@ -111,27 +92,10 @@ std::string list_order(const Request& req) {
   return by_time + ", " + by_title;
 }
 
-json list_page(Db& db, const Request& req) {
-  Paging page = paging(req);
+json list_page(Db& db, const httplib::Request& req) {
   std::string term = query_param(req, "search");
-  const char* where = " WHERE (?1 = '' OR title LIKE ?2 ESCAPE '\\')";
-  auto count = db.prepare(std::string("SELECT COUNT(*) FROM agenda") + where);
-  count.bind_all(term, like_pattern(term));
-  count.step();
-  std::int64_t total = count.int64(0);
-
-  auto q = db.prepare(std::string("SELECT ") + kColumns + " FROM agenda" + where + " ORDER BY " + list_order(req) +
-                      " LIMIT ?3 OFFSET ?4");
-  q.bind_all(term, like_pattern(term), page.per_page, page.offset());
-  json items = json::array();
-  while (q.step()) items.push_back(entry_json(q));
-  return json{{"items", items}, {"meta", page_meta(page, total)}};
-}
-
-template <class Fn>
-Handler route(Context& ctx, Fn fn) {
-  Context* c = &ctx;
-  return guarded([c, fn](const Request& req, Response& res) { fn(*c, req, res); });
+  return entries().page(db, paging(req), "(?1 = '' OR title LIKE ?2 ESCAPE '\\')", {term, like_pattern(term)},
+                        list_order(req));
 }
 
 }  // namespace
@@ -165,76 +129,29 @@ std::string normalise_utc_time(const std::string& text) {
 }
 
 void register_agenda_routes(httplib::Server& server, Context& ctx) {
-  server.Get("/api/agenda", route(ctx, [](Context& c, const Request& req, Response& res) {
-               require_session(c, req);
-               json page = c.store.run([&](Db& db) { return list_page(db, req); });
-               send_json(res, 200, json{{"data", {{"agendas", page}}}});
-             }));
-
-  server.Post("/api/agenda", route(ctx, [](Context& c, const Request& req, Response& res) {
-                require_role(require_session(c, req), {"super_admin", "bendahara"});
-                json body = object_body(req);
-                FieldErrors errors;
-                EntryInput in = read_entry(body, errors);
-                errors.raise_if_any();
-                json entry = c.store.run([&](Db& db) {
-                  std::string id = new_id();
-                  db.prepare(
-                        "INSERT INTO agenda (id, title, description, start_time, end_time, "
-                        "location, type, speaker_name, status, created_at, updated_at) "
-                        "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?10)")
-                      .bind_all(id, in.title, in.description, in.start_time, in.end_time, in.location, in.type,
-                                in.speaker_name, in.status, format_timestamp(c.clock()))
-                      .run();
-                  return *find_entry(db, id);
-                });
-                send_json(res, 201, json{{"message", "Agenda berhasil dibuat."}, {"data", entry}});
-              }));
-
-  server.Put(R"(/api/agenda/([^/]+))", route(ctx, [](Context& c, const Request& req, Response& res) {
-               require_role(require_session(c, req), {"super_admin", "bendahara"});
-               std::string id = req.matches[1];
-               json body = object_body(req);
-               json entry = c.store.run([&](Db& db) {
-                 auto existing = find_entry(db, id);
-                 if (!existing) throw ApiError{404, "Agenda tidak ditemukan."};
-                 // A partial body changes only what it names.
-                 json merged = *existing;
-                 for (const auto& [key, value] : body.items()) merged[key] = value;
-                 FieldErrors errors;
-                 EntryInput in = read_entry(merged, errors);
-                 errors.raise_if_any();
-                 db.prepare(
-                       "UPDATE agenda SET title = ?1, description = ?2, start_time = ?3, "
-                       "end_time = ?4, location = ?5, type = ?6, speaker_name = ?7, status = ?8, "
-                       "updated_at = ?9 WHERE id = ?10")
-                     .bind_all(in.title, in.description, in.start_time, in.end_time, in.location, in.type,
-                               in.speaker_name, in.status, format_timestamp(c.clock()), id)
-                     .run();
-                 return *find_entry(db, id);
-               });
-               send_json(res, 200, json{{"message", "Agenda berhasil diperbarui."}, {"data", entry}});
-             }));
-
-  server.Delete(R"(/api/agenda/([^/]+))", route(ctx, [](Context& c, const Request& req, Response& res) {
-                  require_role(require_session(c, req), {"super_admin"});
-                  std::string id = req.matches[1];
-                  c.store.run([&](Db& db) {
-                    db.prepare("DELETE FROM agenda WHERE id = ?1").bind_all(id).run();
-                    if (db.changes() == 0) throw ApiError{404, "Agenda tidak ditemukan."};
-                  });
-                  send_json(res, 200, json{{"message", "Agenda berhasil dihapus."}});
-                }));
+  register_crud_routes(server, ctx,
+                       {.path = "/api/agenda",
+                        .table = &entries(),
+                        .write_roles = {"super_admin", "bendahara"},
+                        .delete_roles = {"super_admin"},
+                        .list_key = "agendas",
+                        .list = list_page,
+                        .read = read_entry,
+                        .stamps_updated_at = true,
+                        .created = "Agenda berhasil dibuat.",
+                        .updated = "Agenda berhasil diperbarui.",
+                        .deleted = "Agenda berhasil dihapus.",
+                        .not_found = "Agenda tidak ditemukan."});
 }
 
 json upcoming_agenda(Db& db, std::int64_t from, std::int64_t to) {
-  auto q = db.prepare(std::string("SELECT ") + kColumns +
+  auto q = db.prepare("SELECT " + entries().select_list() +
                       " FROM agenda WHERE start_time >= ?1 AND start_time < ?2 AND "
                       "status != 'batal' ORDER BY start_time ASC, rowid ASC");
   q.bind_all(format_timestamp(from), format_timestamp(to));
-  json entries = json::array();
-  while (q.step()) entries.push_back(entry_json(q));
-  return entries;
+  json upcoming = json::array();
+  while (q.step()) upcoming.push_back(entries().row_json(q));
+  return upcoming;
 }
 
 }  // namespace sorvek::devserver

@@ -4,6 +4,12 @@ namespace sorvek::devserver {
 
 namespace {
 
+// What the read rows may hold in all. An empty cell is one separator in the file but a whole text
+// in memory, so a file of commas alone would otherwise take some thirty times its size.
+constexpr std::size_t kMaxHeldBytes = 64u << 20;
+
+struct TooLarge {};
+
 bool valid_utf8(std::string_view s) {
   std::size_t i = 0;
   while (i < s.size()) {
@@ -59,50 +65,69 @@ CsvTable parse_csv(std::string_view text) {
   std::size_t record = 1;
   bool quoted = false;
   bool row_has_content = false;
-  auto end_row = [&] {
+  std::size_t held = 0, row_bytes = 0;
+  auto take_cell = [&] {
+    const std::size_t bytes = sizeof(std::string) + cell.size();
+    if (bytes > kMaxHeldBytes - held) throw TooLarge{};
+    held += bytes;
+    row_bytes += bytes;
     cells.push_back(std::move(cell));
     cell.clear();
-    if (!blank(cells)) table.rows.push_back(CsvRow{record, std::move(cells)});
+  };
+  auto end_row = [&] {
+    take_cell();
+    if (blank(cells)) {
+      held -= row_bytes;
+    } else {
+      if (sizeof(CsvRow) > kMaxHeldBytes - held) throw TooLarge{};
+      held += sizeof(CsvRow);
+      table.rows.push_back(CsvRow{record, std::move(cells)});
+    }
     cells.clear();
+    row_bytes = 0;
     ++record;
     row_has_content = false;
   };
 
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    char c = text[i];
-    if (quoted) {
-      if (c == '"') {
-        if (i + 1 < text.size() && text[i + 1] == '"') {
-          cell += '"';
-          ++i;
+  try {
+    for (std::size_t i = 0; i < text.size(); ++i) {
+      char c = text[i];
+      if (quoted) {
+        if (c == '"') {
+          if (i + 1 < text.size() && text[i + 1] == '"') {
+            cell += '"';
+            ++i;
+          } else {
+            quoted = false;
+          }
         } else {
-          quoted = false;
+          cell += c;
         }
+        continue;
+      }
+      row_has_content = true;
+      if (c == '"' && cell.find_first_not_of(" \t") == std::string::npos) {
+        cell.clear();
+        quoted = true;
+      } else if (c == separator) {
+        take_cell();
+      } else if (c == '\r' || c == '\n') {
+        if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+        end_row();
       } else {
         cell += c;
       }
-      continue;
     }
-    row_has_content = true;
-    if (c == '"' && cell.find_first_not_of(" \t") == std::string::npos) {
-      cell.clear();
-      quoted = true;
-    } else if (c == separator) {
-      cells.push_back(std::move(cell));
-      cell.clear();
-    } else if (c == '\r' || c == '\n') {
-      if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
-      end_row();
-    } else {
-      cell += c;
+    if (quoted) {
+      table.error = "Berkas CSV rusak: tanda kutip pada baris " + std::to_string(record) + " tidak ditutup.";
+      table.rows.clear();
+      return table;
     }
-  }
-  if (quoted) {
-    table.error = "Berkas CSV rusak: tanda kutip pada baris " + std::to_string(record) + " tidak ditutup.";
+    if (row_has_content || !cells.empty() || !cell.empty()) end_row();
+  } catch (const TooLarge&) {
+    table.error = "Berkas CSV terlalu besar untuk diimport.";
     table.rows.clear();
-    return table;
   }
-  if (row_has_content || !cells.empty() || !cell.empty()) end_row();
   return table;
 }
 

@@ -21,14 +21,6 @@ namespace {
 using Request = httplib::Request;
 using Response = httplib::Response;
 
-template <class Fn>
-Handler route(Context& ctx, Fn fn) {
-  Context* c = &ctx;
-  return guarded([c, fn](const Request& req, Response& res) { fn(*c, req, res); });
-}
-
-json opt_json(const std::optional<std::string>& v) { return v ? json(*v) : json(nullptr); }
-
 constexpr double kMaxAmount = 999'999'999;
 
 // ---- settings -------------------------------------------------------------------------------

@@ -78,6 +78,21 @@ struct Paging {
 Paging paging(const httplib::Request& req);
 json page_meta(const Paging& paging, std::int64_t total);
 
+// A value as JSON, null when absent.
+template <class T>
+json opt_json(const std::optional<T>& value) {
+  return value ? json(*value) : json(nullptr);
+}
+
+// True when `value` is one of the fixed words of a list (a category, a status).
+template <class List>
+bool one_of(const List& list, std::string_view value) {
+  for (std::string_view word : list) {
+    if (word == value) return true;
+  }
+  return false;
+}
+
 std::string query_param(const httplib::Request& req, const char* key);
 // A LIKE pattern matching `term` anywhere, with % _ and \ taken literally (ESCAPE '\').
 std::string like_pattern(std::string_view term);

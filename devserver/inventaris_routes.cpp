@@ -8,62 +8,33 @@
 #include <cstdio>
 #include <string_view>
 
+#include "crud.hpp"
 #include "records.hpp"
 
 namespace sorvek::devserver {
 
 namespace {
 
-using Request = httplib::Request;
-using Response = httplib::Response;
-
 constexpr std::array<std::string_view, 2> kCategories = {"aset", "habis_pakai"};
 constexpr std::array<std::string_view, 3> kConditions = {"baik", "rusak_ringan", "rusak_berat"};
 constexpr std::array<std::string_view, 3> kSources = {"beli", "wakaf", "hibah"};
 constexpr std::int64_t kMaxQuantity = 1'000'000;
 
-template <std::size_t N>
-bool one_of(const std::array<std::string_view, N>& list, const std::string& value) {
-  return std::find(list.begin(), list.end(), value) != list.end();
+const Table& items() {
+  static const Table table("inventaris", {{"id"},
+                                          {"item_code", ColumnKind::OptText},
+                                          {"item_name"},
+                                          {"category"},
+                                          {"quantity", ColumnKind::Int},
+                                          {"condition"},
+                                          {"location", ColumnKind::OptText},
+                                          {"source"},
+                                          {"source_details", ColumnKind::OptText},
+                                          {"notes", ColumnKind::OptText},
+                                          {"created_at"},
+                                          {"updated_at"}});
+  return table;
 }
-
-void inventory_session(Context& ctx, const Request& req) {
-  require_role(require_session(ctx, req), {"super_admin", "sekretaris"});
-}
-
-constexpr const char* kColumns =
-    "id, item_code, item_name, category, quantity, condition, location, source, source_details, "
-    "notes, created_at, updated_at";
-
-json opt_json(const std::optional<std::string>& v) { return v ? json(*v) : json(nullptr); }
-
-json item_json(Stmt& q) {
-  return json{{"id", q.text(0)},
-              {"item_code", opt_json(q.opt_text(1))},
-              {"item_name", q.text(2)},
-              {"category", q.text(3)},
-              {"quantity", q.int64(4)},
-              {"condition", q.text(5)},
-              {"location", opt_json(q.opt_text(6))},
-              {"source", q.text(7)},
-              {"source_details", opt_json(q.opt_text(8))},
-              {"notes", opt_json(q.opt_text(9))},
-              {"created_at", q.text(10)},
-              {"updated_at", q.text(11)}};
-}
-
-std::optional<json> find_item(Db& db, const std::string& id) {
-  auto q = db.prepare(std::string("SELECT ") + kColumns + " FROM inventaris WHERE id = ?1");
-  q.bind_all(id);
-  if (!q.step()) return std::nullopt;
-  return item_json(q);
-}
-
-struct ItemInput {
-  std::string item_name, category, condition, source;
-  std::int64_t quantity = 0;
-  std::optional<std::string> location, source_details, notes;
-};
 
 // A whole number: a JSON integer, or a text of digits as a form may send it.
 std::optional<std::int64_t> whole_number(const json& value) {
@@ -76,22 +47,21 @@ std::optional<std::int64_t> whole_number(const json& value) {
   return std::stoll(text);
 }
 
+template <class List>
 std::string listed(const json& body, const char* key, FieldErrors& errors, const char* required, const char* invalid,
-                   bool (*valid)(const std::string&)) {
+                   const List& list) {
   std::string value = required_text(body, key, errors, required, 20);
-  if (!value.empty() && !valid(value)) errors.add(key, invalid);
+  if (!value.empty() && !one_of(list, value)) errors.add(key, invalid);
   return value;
 }
 
-ItemInput read_item(const json& body, FieldErrors& errors) {
-  ItemInput in;
-  in.item_name = required_text(body, "item_name", errors, "Nama barang wajib diisi.", 150);
-  in.category = listed(body, "category", errors, "Kategori wajib dipilih.", "Kategori tidak valid.",
-                       [](const std::string& v) { return one_of(kCategories, v); });
-  in.condition = listed(body, "condition", errors, "Kondisi wajib dipilih.", "Kondisi tidak valid.",
-                        [](const std::string& v) { return one_of(kConditions, v); });
-  in.source = listed(body, "source", errors, "Sumber wajib dipilih.", "Sumber tidak valid.",
-                     [](const std::string& v) { return one_of(kSources, v); });
+json read_item(const json& body, FieldErrors& errors) {
+  json in = json::object();
+  in["item_name"] = required_text(body, "item_name", errors, "Nama barang wajib diisi.", 150);
+  in["category"] = listed(body, "category", errors, "Kategori wajib dipilih.", "Kategori tidak valid.", kCategories);
+  in["condition"] = listed(body, "condition", errors, "Kondisi wajib dipilih.", "Kondisi tidak valid.", kConditions);
+  in["source"] = listed(body, "source", errors, "Sumber wajib dipilih.", "Sumber tidak valid.", kSources);
+  in["quantity"] = 0;
   auto quantity = body.find("quantity");
   if (quantity == body.end() || quantity->is_null() ||
       (quantity->is_string() && quantity->get_ref<const std::string&>().empty())) {
@@ -99,11 +69,11 @@ ItemInput read_item(const json& body, FieldErrors& errors) {
   } else if (auto n = whole_number(*quantity); !n || *n < 1 || *n > kMaxQuantity) {
     errors.add("quantity", "Jumlah harus bilangan bulat 1 sampai 1.000.000.");
   } else {
-    in.quantity = *n;
+    in["quantity"] = *n;
   }
-  in.location = opt_text(body, "location", errors, 150);
-  in.source_details = opt_text(body, "source_details", errors, 255);
-  in.notes = opt_text(body, "notes", errors, 1000);
+  in["location"] = opt_json(opt_text(body, "location", errors, 150));
+  in["source_details"] = opt_json(opt_text(body, "source_details", errors, 255));
+  in["notes"] = opt_json(opt_text(body, "notes", errors, 1000));
   return in;
 }
 
@@ -127,99 +97,30 @@ std::string next_item_code(Db& db) {
   return code;
 }
 
-json list_page(Db& db, const Request& req) {
-  Paging page = paging(req);
+json list_page(Db& db, const httplib::Request& req) {
   std::string term = query_param(req, "search");
-  std::string condition = query_param(req, "condition");
-  const char* where = " WHERE (?1 = '' OR condition = ?1) AND (?2 = '' OR item_name LIKE ?3 ESCAPE '\\')";
-  auto count = db.prepare(std::string("SELECT COUNT(*) FROM inventaris") + where);
-  count.bind_all(condition, term, like_pattern(term));
-  count.step();
-  std::int64_t total = count.int64(0);
-
-  auto q = db.prepare(std::string("SELECT ") + kColumns + " FROM inventaris" + where +
-                      " ORDER BY created_at DESC, rowid DESC LIMIT ?4 OFFSET ?5");
-  q.bind_all(condition, term, like_pattern(term), page.per_page, page.offset());
-  json items = json::array();
-  while (q.step()) items.push_back(item_json(q));
-  return json{{"items", items}, {"meta", page_meta(page, total)}};
-}
-
-template <class Fn>
-Handler route(Context& ctx, Fn fn) {
-  Context* c = &ctx;
-  return guarded([c, fn](const Request& req, Response& res) { fn(*c, req, res); });
+  return items().page(db, paging(req), "(?1 = '' OR condition = ?1) AND (?2 = '' OR item_name LIKE ?3 ESCAPE '\\')",
+                      {query_param(req, "condition"), term, like_pattern(term)}, "created_at DESC, rowid DESC");
 }
 
 }  // namespace
 
 void register_inventaris_routes(httplib::Server& server, Context& ctx) {
-  server.Get("/api/inventaris", route(ctx, [](Context& c, const Request& req, Response& res) {
-               inventory_session(c, req);
-               json page = c.store.run([&](Db& db) { return list_page(db, req); });
-               send_json(res, 200, json{{"data", page}});
-             }));
-
-  server.Post("/api/inventaris", route(ctx, [](Context& c, const Request& req, Response& res) {
-                inventory_session(c, req);
-                json body = object_body(req);
-                FieldErrors errors;
-                ItemInput in = read_item(body, errors);
-                errors.raise_if_any();
-                json item = c.store.run([&](Db& db) {
-                  return db.transaction([&] {
-                    std::string id = new_id();
-                    std::string now = format_timestamp(c.clock());
-                    db.prepare(
-                          "INSERT INTO inventaris (id, item_code, item_name, category, quantity, "
-                          "condition, location, source, source_details, notes, created_at, "
-                          "updated_at) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?11)")
-                        .bind_all(id, next_item_code(db), in.item_name, in.category, in.quantity, in.condition,
-                                  in.location, in.source, in.source_details, in.notes, now)
-                        .run();
-                    return *find_item(db, id);
-                  });
-                });
-                send_json(res, 201, json{{"message", "Barang inventaris berhasil dicatat."}, {"data", item}});
-              }));
-
-  server.Put(R"(/api/inventaris/([^/]+))", route(ctx, [](Context& c, const Request& req, Response& res) {
-               inventory_session(c, req);
-               std::string id = req.matches[1];
-               json body = object_body(req);
-               json item = c.store.run([&](Db& db) {
-                 auto existing = find_item(db, id);
-                 if (!existing) throw ApiError{404, "Barang inventaris tidak ditemukan."};
-                 // A partial body changes only what it names; the code and the creation time
-                 // are the server's and stay.
-                 json merged = *existing;
-                 for (const auto& [key, value] : body.items()) merged[key] = value;
-                 FieldErrors errors;
-                 ItemInput in = read_item(merged, errors);
-                 errors.raise_if_any();
-                 db.prepare(
-                       "UPDATE inventaris SET item_name = ?1, category = ?2, quantity = ?3, "
-                       "condition = ?4, location = ?5, source = ?6, source_details = ?7, "
-                       "notes = ?8, updated_at = ?9 WHERE id = ?10")
-                     .bind_all(in.item_name, in.category, in.quantity, in.condition, in.location, in.source,
-                               in.source_details, in.notes, format_timestamp(c.clock()), id)
-                     .run();
-                 return *find_item(db, id);
-               });
-               send_json(res, 200, json{{"message", "Data inventaris berhasil diperbarui."}, {"data", item}});
-             }));
-
-  server.Delete(R"(/api/inventaris/([^/]+))", route(ctx, [](Context& c, const Request& req, Response& res) {
-                  inventory_session(c, req);
-                  std::string id = req.matches[1];
-                  c.store.run([&](Db& db) {
-                    db.prepare("DELETE FROM inventaris WHERE id = ?1").bind_all(id).run();
-                    if (db.changes() == 0) {
-                      throw ApiError{404, "Barang inventaris tidak ditemukan."};
-                    }
-                  });
-                  send_json(res, 200, json{{"message", "Barang inventaris berhasil dihapus."}});
-                }));
+  const Roles keepers = {"super_admin", "sekretaris"};
+  register_crud_routes(server, ctx,
+                       {.path = "/api/inventaris",
+                        .table = &items(),
+                        .read_roles = keepers,
+                        .write_roles = keepers,
+                        .delete_roles = keepers,
+                        .list = list_page,
+                        .read = read_item,
+                        .on_create = [](Db& db, json& values) { values["item_code"] = next_item_code(db); },
+                        .stamps_updated_at = true,
+                        .created = "Barang inventaris berhasil dicatat.",
+                        .updated = "Data inventaris berhasil diperbarui.",
+                        .deleted = "Barang inventaris berhasil dihapus.",
+                        .not_found = "Barang inventaris tidak ditemukan."});
 }
 
 json inventaris_stats(Db& db) {

@@ -22,12 +22,6 @@ Session kas_session(Context& ctx, const Request& req) {
   return session;
 }
 
-template <class Fn>
-Handler route(Context& ctx, Fn fn) {
-  Context* c = &ctx;
-  return guarded([c, fn](const Request& req, Response& res) { fn(*c, req, res); });
-}
-
 void list_entries(Context& c, const Request& req, Response& res) {
   kas_session(c, req);
   Paging page = paging(req);

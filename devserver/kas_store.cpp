@@ -16,8 +16,6 @@ constexpr const char* kEntryColumns =
     "tromol_box_name, created_by, creator_name, verified_at, verified_by, verifier_name, status, "
     "effective_date, created_at, updated_at, deleted_at";
 
-json opt_json(const std::optional<std::string>& v) { return v ? json(*v) : json(nullptr); }
-
 // A reference {id, name}, drawn when the name is known.
 json ref_json(const Stmt& q, int id_col, int name_col) {
   if (q.is_null(name_col)) return nullptr;

@@ -39,6 +39,13 @@ Session require_session(Context& ctx, const httplib::Request& req);
 // A 403 unless the session's role is one of `roles`.
 void require_role(const Session& session, std::initializer_list<std::string_view> roles);
 
+// A route's handler with the context at hand, guarded (http.hpp).
+template <class Fn>
+Handler route(Context& ctx, Fn fn) {
+  Context* c = &ctx;
+  return guarded([c, fn](const httplib::Request& req, httplib::Response& res) { fn(*c, req, res); });
+}
+
 void register_auth_routes(httplib::Server& server, Context& ctx);
 void register_zakat_routes(httplib::Server& server, Context& ctx);
 void register_staff_routes(httplib::Server& server, Context& ctx);

@@ -24,12 +24,6 @@ using Response = httplib::Response;
 constexpr std::size_t kMinPasswordLength = 8;
 constexpr std::array<std::string_view, 3> kStaffRoles = {"petugas_zakat", "bendahara", "sekretaris"};
 
-template <class Fn>
-Handler route(Context& ctx, Fn fn) {
-  Context* c = &ctx;
-  return guarded([c, fn](const Request& req, Response& res) { fn(*c, req, res); });
-}
-
 std::string lower(std::string s) {
   for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   return s;

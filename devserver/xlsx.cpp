@@ -3,6 +3,7 @@
 #include <expat.h>
 #include <zip.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -21,8 +22,13 @@ namespace {
 // (a ZIP bomb, a cell in column XFD on every row) can make the server hold.
 constexpr zip_uint64_t kMaxPartBytes = 64ull << 20;
 constexpr std::size_t kMaxColumns = 1024;
+// What the read rows and shared strings may hold in all. A few bytes of XML can stand for much
+// more: a cell far to the right pads its row with empty cells, and every cell may repeat one long
+// shared string.
+constexpr std::size_t kMaxHeldBytes = 64u << 20;
 
 const char* const kNotWorkbook = "Berkas bukan buku kerja Excel (.xlsx) yang dapat dibaca.";
+const char* const kTooLarge = "Berkas Excel terlalu besar untuk diimport.";
 
 struct BadFile {
   std::string message;
@@ -31,6 +37,20 @@ struct BadFile {
 BadFile broken_part(const std::string& part) {
   return BadFile{"Berkas Excel rusak: bagian " + part + " tidak dapat dibaca."};
 }
+
+// The bytes the reader holds for the caller, charged as they are taken and given back when a
+// blank row is dropped.
+class Budget {
+ public:
+  void charge(std::size_t bytes) {
+    if (bytes > kMaxHeldBytes - held_) throw BadFile{kTooLarge};
+    held_ += bytes;
+  }
+  void refund(std::size_t bytes) { held_ -= std::min(bytes, held_); }
+
+ private:
+  std::size_t held_ = 0;
+};
 
 struct ArchiveDiscard {
   void operator()(zip_t* archive) const { zip_discard(archive); }
@@ -66,7 +86,7 @@ std::optional<std::string> read_part(zip_t* archive, const std::string& name) {
     throw broken_part(name);
   }
   if ((stat.valid & ZIP_STAT_SIZE) && stat.size > kMaxPartBytes) {
-    throw BadFile{"Berkas Excel terlalu besar untuk diimport."};
+    throw BadFile{kTooLarge};
   }
   if ((stat.valid & ZIP_STAT_ENCRYPTION_METHOD) && stat.encryption_method != ZIP_EM_NONE) {
     throw BadFile{kNotWorkbook};
@@ -79,7 +99,7 @@ std::optional<std::string> read_part(zip_t* archive, const std::string& name) {
   while ((n = zip_fread(entry.get(), buffer, sizeof buffer)) > 0) {
     out.append(buffer, static_cast<std::size_t>(n));
     // The size in the directory may lie; the bytes that come out decide.
-    if (out.size() > kMaxPartBytes) throw BadFile{"Berkas Excel terlalu besar untuk diimport."};
+    if (out.size() > kMaxPartBytes) throw BadFile{kTooLarge};
   }
   if (n < 0) throw broken_part(name);  // also a failed checksum at the end of the entry
   return out;
@@ -129,7 +149,7 @@ struct WalkState {
     } catch (const BadFile& bad) {
       failure = bad;
     } catch (const std::bad_alloc&) {
-      failure = BadFile{"Berkas Excel terlalu besar untuk diimport."};
+      failure = BadFile{kTooLarge};
     } catch (...) {
       failure = broken_part(*part);
     }
@@ -286,6 +306,8 @@ class StringItemText {
 
 class SharedStringsReader : public XmlHandler {
  public:
+  explicit SharedStringsReader(Budget& budget) : budget_(budget) {}
+
   std::vector<std::string> strings;
 
   void open(std::string_view name, const XML_Char**) override {
@@ -298,7 +320,9 @@ class SharedStringsReader : public XmlHandler {
   }
   void close(std::string_view name) override {
     if (name == "si") {
-      strings.push_back(item_.take());
+      std::string item = item_.take();
+      budget_.charge(sizeof(std::string) + item.size());
+      strings.push_back(std::move(item));
       in_item_ = false;
     } else if (in_item_) {
       item_.close(name);
@@ -309,6 +333,7 @@ class SharedStringsReader : public XmlHandler {
   }
 
  private:
+  Budget& budget_;
   bool in_item_ = false;
   StringItemText item_;
 };
@@ -337,7 +362,8 @@ bool blank(const std::vector<std::string>& cells) {
 
 class SheetReader : public XmlHandler {
  public:
-  SheetReader(std::string part, const std::vector<std::string>& shared) : part_(std::move(part)), shared_(shared) {}
+  SheetReader(std::string part, const std::vector<std::string>& shared, Budget& budget)
+      : part_(std::move(part)), shared_(shared), budget_(budget) {}
 
   std::vector<CsvRow> rows;
 
@@ -350,6 +376,8 @@ class SheetReader : public XmlHandler {
       const char* r = attribute(attrs, "r");
       row_number_ = r ? parse_row_number(r) : row_number_ + 1;
       cells_.clear();
+      row_bytes_ = sizeof(CsvRow);
+      budget_.charge(row_bytes_);
       column_ = -1;
     } else if (name == "c") {
       const char* r = attribute(attrs, "r");
@@ -373,8 +401,13 @@ class SheetReader : public XmlHandler {
     if (name == "sheetData") {
       in_data_ = false;
     } else if (name == "row") {
-      if (!blank(cells_)) rows.push_back(CsvRow{row_number_, std::move(cells_)});
+      if (blank(cells_)) {
+        budget_.refund(row_bytes_);
+      } else {
+        rows.push_back(CsvRow{row_number_, std::move(cells_)});
+      }
       cells_.clear();
+      row_bytes_ = 0;
     } else if (name == "c") {
       store_cell();
       in_cell_ = false;
@@ -432,12 +465,18 @@ class SheetReader : public XmlHandler {
     }
     if (column_ < 0 || static_cast<std::size_t>(column_) >= kMaxColumns) return;
     auto column = static_cast<std::size_t>(column_);
+    std::size_t bytes = text.size();
+    if (cells_.size() <= column) bytes += (column + 1 - cells_.size()) * sizeof(std::string);
+    budget_.charge(bytes);
+    row_bytes_ += bytes;
     if (cells_.size() <= column) cells_.resize(column + 1);
     cells_[column] = std::move(text);
   }
 
   std::string part_;
   const std::vector<std::string>& shared_;
+  Budget& budget_;
+  std::size_t row_bytes_ = 0;
   bool in_data_ = false, in_cell_ = false, in_v_ = false, in_inline_ = false;
   std::size_t row_number_ = 0;
   long column_ = -1;
@@ -464,7 +503,8 @@ std::vector<CsvRow> read_first_sheet(std::string_view bytes) {
     throw BadFile{"Buku kerja Excel tidak berisi lembar kerja."};
   }
 
-  SharedStringsReader shared;
+  Budget budget;
+  SharedStringsReader shared(budget);
   if (const auto* strings = workbook_rels.of_type("/sharedStrings")) {
     std::string name = resolve_target(workbook, strings->target);
     if (auto doc = read_part(archive.get(), name)) walk_xml(name, *doc, shared);
@@ -473,7 +513,7 @@ std::vector<CsvRow> read_first_sheet(std::string_view bytes) {
   std::string sheet = resolve_target(workbook, sheet_rel->second.target);
   auto sheet_xml = read_part(archive.get(), sheet);
   if (!sheet_xml) throw broken_part(sheet);
-  SheetReader reader(sheet, shared.strings);
+  SheetReader reader(sheet, shared.strings, budget);
   walk_xml(sheet, *sheet_xml, reader);
   return std::move(reader.rows);
 }
@@ -489,7 +529,7 @@ CsvTable parse_xlsx(std::string_view bytes) {
   } catch (const BadFile& bad) {
     table.error = bad.message;
   } catch (const std::bad_alloc&) {
-    table.error = "Berkas Excel terlalu besar untuk diimport.";
+    table.error = kTooLarge;
   }
   return table;
 }

@@ -8,6 +8,7 @@
 #include <cctype>
 #include <cmath>
 
+#include "crud.hpp"
 #include "csv.hpp"
 #include "routes.hpp"
 #include "xlsx.hpp"
@@ -24,89 +25,80 @@ constexpr std::array<std::string_view, 8> kAshnaf = {"fakir", "miskin", "amil", 
 constexpr double kMaalRate = 0.025;
 constexpr std::size_t kMaxImportRows = 5000;
 
-Session zakat_session(Context& ctx, const Request& req) {
-  Session session = require_session(ctx, req);
-  // The zakat pages are for the treasurer and the zakat officers; the secretary has none.
-  require_role(session, {"super_admin", "bendahara", "petugas_zakat"});
-  return session;
-}
+// The zakat pages are for the treasurer and the zakat officers; the secretary has none.
+const Roles kZakatRoles = {"super_admin", "bendahara", "petugas_zakat"};
+
+Session zakat_session(Context& ctx, const Request& req) { return require_roles(ctx, req, kZakatRoles); }
 
 std::string lower(std::string s) {
   for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   return s;
 }
 
-json opt_json(const std::optional<std::string>& v) { return v ? json(*v) : json(nullptr); }
-json opt_json(const std::optional<double>& v) { return v ? json(*v) : json(nullptr); }
-
 double round_rupiah(double value) { return std::round(value * 100.0) / 100.0; }
 
 // ---- payers ---------------------------------------------------------------------------------
 
-constexpr const char* kMuzakkiColumns =
-    "id, name, jenis_kelamin, jumlah_tanggungan, phone, alamat, rt, rw, is_active, created_at";
-
-json muzakki_json(Stmt& q) {
-  return json{{"id", q.text(0)},
-              {"name", q.text(1)},
-              {"jenis_kelamin", q.text(2)},
-              {"jumlah_tanggungan", q.int64(3)},
-              {"phone", opt_json(q.opt_text(4))},
-              {"alamat", opt_json(q.opt_text(5))},
-              {"rt", opt_json(q.opt_text(6))},
-              {"rw", opt_json(q.opt_text(7))},
-              {"is_active", q.int64(8) != 0},
-              {"created_at", q.text(9)}};
+const Table& payers() {
+  static const Table table("muzakki", {{"id"},
+                                       {"name"},
+                                       {"jenis_kelamin"},
+                                       {"jumlah_tanggungan", ColumnKind::Int},
+                                       {"phone", ColumnKind::OptText},
+                                       {"alamat", ColumnKind::OptText},
+                                       {"rt", ColumnKind::OptText},
+                                       {"rw", ColumnKind::OptText},
+                                       {"is_active", ColumnKind::Bool},
+                                       {"created_at"}});
+  return table;
 }
 
-struct MuzakkiInput {
-  std::string name, jenis_kelamin;
-  std::int64_t jumlah_tanggungan = 0;
-  std::optional<std::string> phone, alamat, rt, rw;
-  bool is_active = true;
-};
-
-std::optional<std::string> digits_field(const json& body, const char* key, FieldErrors& errors, const char* label) {
+json digits_field(const json& body, const char* key, FieldErrors& errors, const char* label) {
   auto text = opt_text(body, key, errors, 3);
   if (text && !std::all_of(text->begin(), text->end(), [](unsigned char c) { return std::isdigit(c); })) {
     errors.add(key, std::string(label) + " harus berupa angka, paling banyak 3 digit.");
-    return std::nullopt;
+    return nullptr;
   }
-  return text;
+  return opt_json(text);
 }
 
-MuzakkiInput read_muzakki(const json& body, FieldErrors& errors) {
-  MuzakkiInput in;
-  in.name = required_text(body, "name", errors, "Nama wajib diisi.", 150);
-  in.jenis_kelamin = required_text(body, "jenis_kelamin", errors, "Jenis kelamin wajib diisi.", 1);
-  if (!in.jenis_kelamin.empty() && in.jenis_kelamin != "L" && in.jenis_kelamin != "P") {
+json read_muzakki(const json& body, FieldErrors& errors) {
+  json in = json::object();
+  const std::string name = required_text(body, "name", errors, "Nama wajib diisi.", 150);
+  in["name"] = name;
+  const std::string gender = required_text(body, "jenis_kelamin", errors, "Jenis kelamin wajib diisi.", 1);
+  if (!gender.empty() && gender != "L" && gender != "P") {
     errors.add("jenis_kelamin", "Jenis kelamin harus L atau P.");
   }
+  in["jenis_kelamin"] = gender;
+  in["jumlah_tanggungan"] = 0;
   if (auto n = opt_number(body, "jumlah_tanggungan", errors)) {
     if (*n < 0 || *n > 999 || std::floor(*n) != *n) {
       errors.add("jumlah_tanggungan", "Jumlah tanggungan harus bilangan bulat 0 sampai 999.");
     } else {
-      in.jumlah_tanggungan = static_cast<std::int64_t>(*n);
+      in["jumlah_tanggungan"] = static_cast<std::int64_t>(*n);
     }
   }
-  in.phone = opt_text(body, "phone", errors, 20);
-  if (in.phone) {
-    if (!std::all_of(in.phone->begin(), in.phone->end(), [](unsigned char c) { return std::isdigit(c); })) {
+  auto phone = opt_text(body, "phone", errors, 20);
+  if (phone) {
+    if (!std::all_of(phone->begin(), phone->end(), [](unsigned char c) { return std::isdigit(c); })) {
       errors.add("phone", "Nomor HP hanya boleh berisi angka.");
-    } else if (in.phone->size() < 10) {
+    } else if (phone->size() < 10) {
       errors.add("phone", "Nomor HP minimal 10 digit.");
-    } else if (in.phone->size() > 15) {
+    } else if (phone->size() > 15) {
       errors.add("phone", "Nomor HP paling banyak 15 digit.");
     }
   }
-  in.alamat = opt_text(body, "alamat", errors, 500);
-  in.rt = digits_field(body, "rt", errors, "RT");
-  in.rw = digits_field(body, "rw", errors, "RW");
+  in["phone"] = opt_json(phone);
+  in["alamat"] = opt_json(opt_text(body, "alamat", errors, 500));
+  in["rt"] = digits_field(body, "rt", errors, "RT");
+  in["rw"] = digits_field(body, "rw", errors, "RW");
+  in["is_active"] = true;
   if (auto it = body.find("is_active"); it != body.end() && !it->is_null()) {
     if (it->is_boolean()) {
-      in.is_active = it->get<bool>();
+      in["is_active"] = it->get<bool>();
     } else if (it->is_number_integer() && (*it == 0 || *it == 1)) {
-      in.is_active = *it == 1;
+      in["is_active"] = *it == 1;
     } else {
       errors.add("is_active", "Status keanggotaan tidak valid.");
     }
@@ -114,65 +106,29 @@ MuzakkiInput read_muzakki(const json& body, FieldErrors& errors) {
   return in;
 }
 
-void insert_muzakki(Db& db, const std::string& id, const MuzakkiInput& in, const std::string& created_at) {
-  db.prepare(
-        "INSERT INTO muzakki (id, name, jenis_kelamin, jumlah_tanggungan, phone, alamat, rt, "
-        "rw, is_active, created_at) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10)")
-      .bind_all(id, in.name, in.jenis_kelamin, in.jumlah_tanggungan, in.phone, in.alamat, in.rt, in.rw, in.is_active,
-                created_at)
-      .run();
-}
-
-std::optional<json> find_muzakki(Db& db, const std::string& id) {
-  auto q = db.prepare(std::string("SELECT ") + kMuzakkiColumns + " FROM muzakki WHERE id = ?1");
-  q.bind_all(id);
-  if (!q.step()) return std::nullopt;
-  return muzakki_json(q);
-}
-
 // ---- recipients -----------------------------------------------------------------------------
 
-constexpr const char* kMustahiqColumns = "id, name, ashnaf, address, description, created_at";
-
-json mustahiq_json(Stmt& q) {
-  return json{{"id", q.text(0)},
-              {"name", q.text(1)},
-              {"ashnaf", q.text(2)},
-              {"address", opt_json(q.opt_text(3))},
-              {"description", opt_json(q.opt_text(4))},
-              {"created_at", q.text(5)}};
+const Table& recipients() {
+  static const Table table("mustahiq", {{"id"},
+                                        {"name"},
+                                        {"ashnaf"},
+                                        {"address", ColumnKind::OptText},
+                                        {"description", ColumnKind::OptText},
+                                        {"created_at"}});
+  return table;
 }
 
-struct MustahiqInput {
-  std::string name, ashnaf, address;
-  std::optional<std::string> description;
-};
-
-MustahiqInput read_mustahiq(const json& body, FieldErrors& errors) {
-  MustahiqInput in;
-  in.name = required_text(body, "name", errors, "Nama wajib diisi.", 150);
-  in.ashnaf = required_text(body, "ashnaf", errors, "Kategori ashnaf wajib diisi.", 50);
-  if (!in.ashnaf.empty() && std::find(kAshnaf.begin(), kAshnaf.end(), in.ashnaf) == kAshnaf.end()) {
+json read_mustahiq(const json& body, FieldErrors& errors) {
+  json in = json::object();
+  in["name"] = required_text(body, "name", errors, "Nama wajib diisi.", 150);
+  const std::string ashnaf = required_text(body, "ashnaf", errors, "Kategori ashnaf wajib diisi.", 50);
+  if (!ashnaf.empty() && !one_of(kAshnaf, ashnaf)) {
     errors.add("ashnaf", "Kategori ashnaf tidak valid.");
   }
-  in.address = required_text(body, "address", errors, "Alamat wajib diisi.", 500);
-  in.description = opt_text(body, "description", errors, 500);
+  in["ashnaf"] = ashnaf;
+  in["address"] = required_text(body, "address", errors, "Alamat wajib diisi.", 500);
+  in["description"] = opt_json(opt_text(body, "description", errors, 500));
   return in;
-}
-
-void insert_mustahiq(Db& db, const std::string& id, const MustahiqInput& in, const std::string& created_at) {
-  db.prepare(
-        "INSERT INTO mustahiq (id, name, ashnaf, address, description, created_at) "
-        "VALUES (?1, ?2, ?3, ?4, ?5, ?6)")
-      .bind_all(id, in.name, in.ashnaf, in.address, in.description, created_at)
-      .run();
-}
-
-std::optional<json> find_mustahiq(Db& db, const std::string& id) {
-  auto q = db.prepare(std::string("SELECT ") + kMustahiqColumns + " FROM mustahiq WHERE id = ?1");
-  q.bind_all(id);
-  if (!q.step()) return std::nullopt;
-  return mustahiq_json(q);
 }
 
 // ---- directory lists ------------------------------------------------------------------------
@@ -190,109 +146,90 @@ std::string directory_order(const Request& req) {
   return by_name + ", " + by_time;
 }
 
-json directory_page(Db& db, const Request& req, const char* table, const char* columns, const char* search_column,
-                    json (*row_json)(Stmt&)) {
-  Paging page = paging(req);
+// The search looks at the name and at one more column of the directory.
+json directory_page(Db& db, const Request& req, const Table& table, const char* search_column) {
   std::string term = query_param(req, "search");
-  std::string where =
-      std::string(" WHERE (?1 = '' OR name LIKE ?2 ESCAPE '\\' OR ") + search_column + " LIKE ?2 ESCAPE '\\')";
-  auto count = db.prepare(std::string("SELECT COUNT(*) FROM ") + table + where);
-  count.bind_all(term, like_pattern(term));
-  count.step();
-  std::int64_t total = count.int64(0);
-
-  auto q = db.prepare(std::string("SELECT ") + columns + " FROM " + table + where + " ORDER BY " +
-                      directory_order(req) + " LIMIT ?3 OFFSET ?4");
-  q.bind_all(term, like_pattern(term), page.per_page, page.offset());
-  json items = json::array();
-  while (q.step()) items.push_back(row_json(q));
-  return json{{"items", items}, {"meta", page_meta(page, total)}};
+  return table.page(db, paging(req),
+                    std::string("(?1 = '' OR name LIKE ?2 ESCAPE '\\' OR ") + search_column + " LIKE ?2 ESCAPE '\\')",
+                    {term, like_pattern(term)}, directory_order(req));
 }
 
 // ---- receipts and distributions --------------------------------------------------------------
 
 struct Book {
-  const char* table;
+  const Table& table;
   const char* prefix;        // of the transaction number
   const char* party_column;  // donatur_name or mustahiq_name
-  const char* party_id_column;
-  const char* choices_key;  // muzakkis or mustahiqs
-  const char* columns;
+  const char* choices_key;   // muzakkis or mustahiqs
+  const char* choices_sql;   // the form's choice list
+  std::vector<std::string> choice_columns;
 };
 
-constexpr Book kReceipts{"zakat_receipts",
+const Book& receipts() {
+  // Only active payers can be chosen for a new receipt.
+  static const Table table("zakat_receipts", {{"id"},
+                                              {"transaction_no"},
+                                              {"effective_date"},
+                                              {"donatur_name"},
+                                              {"category"},
+                                              {"amount", ColumnKind::Real},
+                                              {"notes", ColumnKind::OptText},
+                                              {"status"},
+                                              {"created_at"},
+                                              {"contact_id", ColumnKind::OptText},
+                                              {"payment_channel_id"},
+                                              {"jiwa", ColumnKind::OptReal},
+                                              {"nominal_per_jiwa", ColumnKind::OptReal},
+                                              {"wealth", ColumnKind::OptReal}});
+  static const Book book{table,
                          "PNR",
                          "donatur_name",
-                         "contact_id",
                          "muzakkis",
-                         "id, transaction_no, effective_date, donatur_name, category, amount, "
-                         "notes, status, created_at, contact_id, payment_channel_id, jiwa, "
-                         "nominal_per_jiwa, wealth"};
-constexpr Book kDistributions{"zakat_distributions",
-                              "PYL",
-                              "mustahiq_name",
-                              "mustahiq_profile_id",
-                              "mustahiqs",
-                              "id, transaction_no, effective_date, mustahiq_name, category, "
-                              "amount, notes, status, created_at, mustahiq_profile_id, "
-                              "payment_channel_id"};
-
-json entry_json(const Book& book, Stmt& q) {
-  json entry{{"id", q.text(0)},
-             {"transaction_no", q.text(1)},
-             {"effective_date", q.text(2)},
-             {book.party_column, q.text(3)},
-             {"category", q.text(4)},
-             {"amount", q.real(5)},
-             {"notes", opt_json(q.opt_text(6))},
-             {"status", q.text(7)},
-             {"created_at", q.text(8)},
-             {book.party_id_column, opt_json(q.opt_text(9))},
-             {"payment_channel_id", q.text(10)}};
-  if (&book == &kReceipts) {
-    entry["jiwa"] = opt_json(q.opt_real(11));
-    entry["nominal_per_jiwa"] = opt_json(q.opt_real(12));
-    entry["wealth"] = opt_json(q.opt_real(13));
-  }
-  return entry;
+                         "SELECT id, name FROM muzakki WHERE is_active != 0 ORDER BY name COLLATE NOCASE, rowid",
+                         {"id", "name"}};
+  return book;
 }
 
-std::optional<json> find_entry(Db& db, const Book& book, const std::string& id) {
-  auto q = db.prepare(std::string("SELECT ") + book.columns + " FROM " + book.table + " WHERE id = ?1");
-  q.bind_all(id);
-  if (!q.step()) return std::nullopt;
-  return entry_json(book, q);
+const Book& distributions() {
+  // Every recipient can be chosen for a distribution.
+  static const Table table("zakat_distributions", {{"id"},
+                                                   {"transaction_no"},
+                                                   {"effective_date"},
+                                                   {"mustahiq_name"},
+                                                   {"category"},
+                                                   {"amount", ColumnKind::Real},
+                                                   {"notes", ColumnKind::OptText},
+                                                   {"status"},
+                                                   {"created_at"},
+                                                   {"mustahiq_profile_id", ColumnKind::OptText},
+                                                   {"payment_channel_id"}});
+  static const Book book{table,
+                         "PYL",
+                         "mustahiq_name",
+                         "mustahiqs",
+                         "SELECT id, name, ashnaf FROM mustahiq ORDER BY name COLLATE NOCASE, rowid",
+                         {"id", "name", "ashnaf"}};
+  return book;
 }
 
 json book_page(Db& db, const Request& req, const Book& book) {
-  Paging page = paging(req);
   std::string term = query_param(req, "search");
   std::string direction = query_param(req, "order") == "asc" ? "ASC" : "DESC";
-  std::string where = std::string(" WHERE status != 'voided' AND (?1 = '' OR ") + book.party_column +
-                      " LIKE ?2 ESCAPE '\\' OR transaction_no LIKE ?2 ESCAPE '\\')";
-  auto count = db.prepare(std::string("SELECT COUNT(*) FROM ") + book.table + where);
-  count.bind_all(term, like_pattern(term));
-  count.step();
-  std::int64_t total = count.int64(0);
-
-  auto q = db.prepare(std::string("SELECT ") + book.columns + " FROM " + book.table + where +
-                      " ORDER BY effective_date " + direction + ", created_at DESC, rowid DESC LIMIT ?3 OFFSET ?4");
-  q.bind_all(term, like_pattern(term), page.per_page, page.offset());
-  json items = json::array();
-  while (q.step()) items.push_back(entry_json(book, q));
-
-  // Only active payers can be chosen for a new receipt; every recipient for a distribution.
+  json page =
+      book.table.page(db, paging(req),
+                      std::string("status != 'voided' AND (?1 = '' OR ") + book.party_column +
+                          " LIKE ?2 ESCAPE '\\' OR transaction_no LIKE ?2 ESCAPE '\\')",
+                      {term, like_pattern(term)}, "effective_date " + direction + ", created_at DESC, rowid DESC");
   json choices = json::array();
-  if (&book == &kReceipts) {
-    auto c = db.prepare("SELECT id, name FROM muzakki WHERE is_active != 0 ORDER BY name COLLATE NOCASE, rowid");
-    while (c.step()) choices.push_back(json{{"id", c.text(0)}, {"name", c.text(1)}});
-  } else {
-    auto c = db.prepare("SELECT id, name, ashnaf FROM mustahiq ORDER BY name COLLATE NOCASE, rowid");
-    while (c.step()) {
-      choices.push_back(json{{"id", c.text(0)}, {"name", c.text(1)}, {"ashnaf", c.text(2)}});
+  auto c = db.prepare(book.choices_sql);
+  while (c.step()) {
+    json choice = json::object();
+    for (std::size_t i = 0; i < book.choice_columns.size(); ++i) {
+      choice[book.choice_columns[i]] = c.text(static_cast<int>(i));
     }
+    choices.push_back(std::move(choice));
   }
-  return json{{"transactions", {{"items", items}, {"meta", page_meta(page, total)}}}, {book.choices_key, choices}};
+  return json{{"transactions", std::move(page)}, {book.choices_key, std::move(choices)}};
 }
 
 // The parts of a new receipt or distribution that both forms send.
@@ -476,17 +413,18 @@ std::vector<json> read_import(const Request& req, const ImportKind& kind) {
 
 // Validates every row first and imports all of them in one transaction, or none: a half-imported
 // sheet would leave the user guessing which rows to fix and import again.
-template <class Input, class ReadFn, class InsertFn>
-void import_rows(Context& ctx, const Request& req, Response& res, const ImportKind& kind, ReadFn read,
-                 InsertFn insert) {
+void import_rows(Context& ctx, const Request& req, Response& res, const ImportKind& kind, const Table& table,
+                 json (*read)(const json&, FieldErrors&)) {
   zakat_session(ctx, req);
   std::vector<json> rows = read_import(req, kind);
-  std::vector<Input> inputs;
+  std::vector<json> inputs;
+  inputs.reserve(rows.size());
   json errors = json::object();
   std::string first_message;
+  const std::string created_at = format_timestamp(ctx.clock());
   for (const json& row : rows) {
     FieldErrors row_errors;
-    inputs.push_back(read(row, row_errors));
+    json values = read(row, row_errors);
     if (!row_errors.empty()) {
       std::string line = std::to_string(row["__line"].get<std::size_t>());
       if (first_message.empty()) first_message = "Baris " + line + ": " + row_errors.first();
@@ -495,16 +433,15 @@ void import_rows(Context& ctx, const Request& req, Response& res, const ImportKi
           for (const auto& m : messages) errors["baris_" + line].push_back(m);
         }
       }
+      continue;
     }
+    values["id"] = new_id();
+    values["created_at"] = created_at;
+    inputs.push_back(std::move(values));
   }
   if (!errors.empty()) throw ApiError{422, first_message, errors};
 
-  std::string created_at = format_timestamp(ctx.clock());
-  ctx.store.run([&](Db& db) {
-    db.transaction([&] {
-      for (const auto& in : inputs) insert(db, new_id(), in, created_at);
-    });
-  });
+  ctx.store.run([&](Db& db) { db.transaction([&] { table.insert_all(db, inputs); }); });
   send_json(res, 200,
             json{{"message", std::to_string(inputs.size()) + " data " + kind.noun + " berhasil diimport."},
                  {"data", {{"imported", inputs.size()}}}});
@@ -512,123 +449,63 @@ void import_rows(Context& ctx, const Request& req, Response& res, const ImportKi
 
 // ---- routes ---------------------------------------------------------------------------------
 
-template <class Fn>
-Handler route(Context& ctx, Fn fn) {
-  Context* c = &ctx;
-  return guarded([c, fn](const Request& req, Response& res) { fn(*c, req, res); });
-}
-
-json with_overrides(json record, const json& body) {
-  for (const auto& [key, value] : body.items()) record[key] = value;
-  return record;
-}
-
 void register_directory(httplib::Server& server, Context& ctx) {
-  server.Get("/api/zakat/muzakki", route(ctx, [](Context& c, const Request& req, Response& res) {
-               zakat_session(c, req);
-               json page = c.store.run(
-                   [&](Db& db) { return directory_page(db, req, "muzakki", kMuzakkiColumns, "phone", muzakki_json); });
-               send_json(res, 200, json{{"data", {{"muzakkis", page}}}});
-             }));
-  server.Post("/api/zakat/muzakki", route(ctx, [](Context& c, const Request& req, Response& res) {
-                zakat_session(c, req);
-                json body = object_body(req);
-                FieldErrors errors;
-                MuzakkiInput in = read_muzakki(body, errors);
-                errors.raise_if_any();
-                json record = c.store.run([&](Db& db) {
-                  std::string id = new_id();
-                  insert_muzakki(db, id, in, format_timestamp(c.clock()));
-                  return *find_muzakki(db, id);
-                });
-                send_json(res, 201, json{{"message", "Muzakki berhasil ditambahkan."}, {"data", record}});
-              }));
+  register_crud_routes(server, ctx,
+                       {.path = "/api/zakat/muzakki",
+                        .table = &payers(),
+                        .read_roles = kZakatRoles,
+                        .write_roles = kZakatRoles,
+                        .delete_roles = kZakatRoles,
+                        .list_key = "muzakkis",
+                        .list = [](Db& db, const Request& req) { return directory_page(db, req, payers(), "phone"); },
+                        .read = read_muzakki,
+                        .created = "Muzakki berhasil ditambahkan.",
+                        .updated = "Data muzakki diperbarui.",
+                        .deleted = "Muzakki berhasil dihapus.",
+                        .not_found = "Muzakki tidak ditemukan."});
   server.Post("/api/zakat/muzakki/import", route(ctx, [](Context& c, const Request& req, Response& res) {
-                import_rows<MuzakkiInput>(c, req, res, kMuzakkiImport, read_muzakki, insert_muzakki);
+                import_rows(c, req, res, kMuzakkiImport, payers(), read_muzakki);
               }));
-  server.Put(R"(/api/zakat/muzakki/([^/]+))", route(ctx, [](Context& c, const Request& req, Response& res) {
-               zakat_session(c, req);
-               std::string id = req.matches[1];
-               json body = object_body(req);
-               json record = c.store.run([&](Db& db) {
-                 auto existing = find_muzakki(db, id);
-                 if (!existing) throw ApiError{404, "Muzakki tidak ditemukan."};
-                 // A partial body changes only what it names.
-                 FieldErrors errors;
-                 MuzakkiInput in = read_muzakki(with_overrides(*existing, body), errors);
-                 errors.raise_if_any();
-                 db.prepare(
-                       "UPDATE muzakki SET name = ?1, jenis_kelamin = ?2, "
-                       "jumlah_tanggungan = ?3, phone = ?4, alamat = ?5, rt = ?6, rw = ?7, "
-                       "is_active = ?8 WHERE id = ?9")
-                     .bind_all(in.name, in.jenis_kelamin, in.jumlah_tanggungan, in.phone, in.alamat, in.rt, in.rw,
-                               in.is_active, id)
-                     .run();
-                 return *find_muzakki(db, id);
-               });
-               send_json(res, 200, json{{"message", "Data muzakki diperbarui."}, {"data", record}});
-             }));
-  server.Delete(R"(/api/zakat/muzakki/([^/]+))", route(ctx, [](Context& c, const Request& req, Response& res) {
-                  zakat_session(c, req);
-                  std::string id = req.matches[1];
-                  c.store.run([&](Db& db) {
-                    db.prepare("DELETE FROM muzakki WHERE id = ?1").bind_all(id).run();
-                    if (db.changes() == 0) throw ApiError{404, "Muzakki tidak ditemukan."};
-                  });
-                  send_json(res, 200, json{{"message", "Muzakki berhasil dihapus."}});
-                }));
 
-  server.Get("/api/zakat/mustahiq", route(ctx, [](Context& c, const Request& req, Response& res) {
-               zakat_session(c, req);
-               json page = c.store.run([&](Db& db) {
-                 return directory_page(db, req, "mustahiq", kMustahiqColumns, "ashnaf", mustahiq_json);
-               });
-               send_json(res, 200, json{{"data", {{"mustahiqs", page}}}});
-             }));
-  server.Post("/api/zakat/mustahiq", route(ctx, [](Context& c, const Request& req, Response& res) {
-                zakat_session(c, req);
-                json body = object_body(req);
-                FieldErrors errors;
-                MustahiqInput in = read_mustahiq(body, errors);
-                errors.raise_if_any();
-                json record = c.store.run([&](Db& db) {
-                  std::string id = new_id();
-                  insert_mustahiq(db, id, in, format_timestamp(c.clock()));
-                  return *find_mustahiq(db, id);
-                });
-                send_json(res, 201, json{{"message", "Mustahiq berhasil ditambahkan."}, {"data", record}});
-              }));
+  register_crud_routes(
+      server, ctx,
+      {.path = "/api/zakat/mustahiq",
+       .table = &recipients(),
+       .read_roles = kZakatRoles,
+       .write_roles = kZakatRoles,
+       .delete_roles = kZakatRoles,
+       .list_key = "mustahiqs",
+       .list = [](Db& db, const Request& req) { return directory_page(db, req, recipients(), "ashnaf"); },
+       .read = read_mustahiq,
+       .created = "Mustahiq berhasil ditambahkan.",
+       .updated = "Data mustahiq diperbarui.",
+       .deleted = "Mustahiq berhasil dihapus.",
+       .not_found = "Mustahiq tidak ditemukan."});
   server.Post("/api/zakat/mustahiq/import", route(ctx, [](Context& c, const Request& req, Response& res) {
-                import_rows<MustahiqInput>(c, req, res, kMustahiqImport, read_mustahiq, insert_mustahiq);
+                import_rows(c, req, res, kMustahiqImport, recipients(), read_mustahiq);
               }));
-  server.Put(R"(/api/zakat/mustahiq/([^/]+))", route(ctx, [](Context& c, const Request& req, Response& res) {
-               zakat_session(c, req);
-               std::string id = req.matches[1];
-               json body = object_body(req);
-               json record = c.store.run([&](Db& db) {
-                 auto existing = find_mustahiq(db, id);
-                 if (!existing) throw ApiError{404, "Mustahiq tidak ditemukan."};
-                 FieldErrors errors;
-                 MustahiqInput in = read_mustahiq(with_overrides(*existing, body), errors);
-                 errors.raise_if_any();
-                 db.prepare(
-                       "UPDATE mustahiq SET name = ?1, ashnaf = ?2, address = ?3, "
-                       "description = ?4 WHERE id = ?5")
-                     .bind_all(in.name, in.ashnaf, in.address, in.description, id)
-                     .run();
-                 return *find_mustahiq(db, id);
-               });
-               send_json(res, 200, json{{"message", "Data mustahiq diperbarui."}, {"data", record}});
-             }));
-  server.Delete(R"(/api/zakat/mustahiq/([^/]+))", route(ctx, [](Context& c, const Request& req, Response& res) {
-                  zakat_session(c, req);
-                  std::string id = req.matches[1];
-                  c.store.run([&](Db& db) {
-                    db.prepare("DELETE FROM mustahiq WHERE id = ?1").bind_all(id).run();
-                    if (db.changes() == 0) throw ApiError{404, "Mustahiq tidak ditemukan."};
-                  });
-                  send_json(res, 200, json{{"message", "Mustahiq berhasil dihapus."}});
-                }));
+}
+
+// A new entry of a book: its number is taken and the row written in one transaction, so two
+// entries of one day never share a number.
+json record_entry(Context& c, Db& db, const Book& book, json values, const std::string& effective_date) {
+  const std::string id = new_id();
+  values["id"] = id;
+  values["status"] = "valid";
+  values["created_at"] = format_timestamp(c.clock());
+  db.transaction([&] {
+    values["transaction_no"] = next_transaction_no(db, book.table.name(), book.prefix, effective_date);
+    book.table.insert(db, values);
+  });
+  return *book.table.find(db, id);
+}
+
+json entry_values(const EntryInput& in, double amount) {
+  return json{{"effective_date", in.effective_date},
+              {"category", category_of(in.type)},
+              {"amount", amount},
+              {"payment_channel_id", in.payment_channel_id},
+              {"notes", opt_json(in.notes)}};
 }
 
 void create_receipt(Context& c, const Request& req, Response& res) {
@@ -649,21 +526,15 @@ void create_receipt(Context& c, const Request& req, Response& res) {
   }
   errors.raise_if_any();
   json record = c.store.run([&](Db& db) {
-    auto payer = find_muzakki(db, contact);
+    auto payer = payers().find(db, contact);
     if (!payer) throw ApiError{422, "Muzakki tidak ditemukan.", json{{"contact_id", {"Muzakki tidak ditemukan."}}}};
-    std::string id = new_id();
-    db.transaction([&] {
-      db.prepare(
-            "INSERT INTO zakat_receipts (id, transaction_no, effective_date, contact_id, "
-            "donatur_name, category, amount, jiwa, nominal_per_jiwa, wealth, "
-            "payment_channel_id, notes, status, created_at) VALUES (?1, ?2, ?3, ?4, ?5, ?6, "
-            "?7, ?8, ?9, ?10, ?11, ?12, 'valid', ?13)")
-          .bind_all(id, next_transaction_no(db, kReceipts.table, kReceipts.prefix, in.effective_date),
-                    in.effective_date, contact, (*payer)["name"].get<std::string>(), category_of(in.type), amount, jiwa,
-                    per_jiwa, wealth, in.payment_channel_id, in.notes, format_timestamp(c.clock()))
-          .run();
-    });
-    return *find_entry(db, kReceipts, id);
+    json values = entry_values(in, amount);
+    values["contact_id"] = contact;
+    values["donatur_name"] = (*payer)["name"];
+    values["jiwa"] = opt_json(jiwa);
+    values["nominal_per_jiwa"] = opt_json(per_jiwa);
+    values["wealth"] = opt_json(wealth);
+    return record_entry(c, db, receipts(), std::move(values), in.effective_date);
   });
   send_json(res, 201, json{{"message", "Penerimaan zakat berhasil dicatat."}, {"data", record}});
 }
@@ -677,23 +548,14 @@ void create_distribution(Context& c, const Request& req, Response& res) {
   double amount = round_rupiah(positive(body, "amount", errors, "Jumlah penyaluran harus lebih dari 0."));
   errors.raise_if_any();
   json record = c.store.run([&](Db& db) {
-    auto mustahiq = find_mustahiq(db, recipient);
+    auto mustahiq = recipients().find(db, recipient);
     if (!mustahiq) {
       throw ApiError{422, "Mustahiq tidak ditemukan.", json{{"mustahiq_profile_id", {"Mustahiq tidak ditemukan."}}}};
     }
-    std::string id = new_id();
-    db.transaction([&] {
-      db.prepare(
-            "INSERT INTO zakat_distributions (id, transaction_no, effective_date, "
-            "mustahiq_profile_id, mustahiq_name, category, amount, payment_channel_id, "
-            "notes, status, created_at) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, "
-            "'valid', ?10)")
-          .bind_all(id, next_transaction_no(db, kDistributions.table, kDistributions.prefix, in.effective_date),
-                    in.effective_date, recipient, (*mustahiq)["name"].get<std::string>(), category_of(in.type), amount,
-                    in.payment_channel_id, in.notes, format_timestamp(c.clock()))
-          .run();
-    });
-    return *find_entry(db, kDistributions, id);
+    json values = entry_values(in, amount);
+    values["mustahiq_profile_id"] = recipient;
+    values["mustahiq_name"] = (*mustahiq)["name"];
+    return record_entry(c, db, distributions(), std::move(values), in.effective_date);
   });
   send_json(res, 201, json{{"message", "Penyaluran zakat berhasil dicatat."}, {"data", record}});
 }
@@ -705,7 +567,7 @@ void void_entry(Context& c, const Request& req, Response& res, const Book& book,
   zakat_session(c, req);
   std::string id = req.matches[1];
   c.store.run([&](Db& db) {
-    db.prepare(std::string("UPDATE ") + book.table + " SET status = 'voided' WHERE id = ?1 AND status != 'voided'")
+    db.prepare("UPDATE " + book.table.name() + " SET status = 'voided' WHERE id = ?1 AND status != 'voided'")
         .bind_all(id)
         .run();
     if (db.changes() == 0) throw ApiError{404, not_found};
@@ -743,23 +605,23 @@ void calculate(Context& c, const Request& req, Response& res) {
 void register_books(httplib::Server& server, Context& ctx) {
   server.Get("/api/zakat/penerimaan", route(ctx, [](Context& c, const Request& req, Response& res) {
                zakat_session(c, req);
-               json page = c.store.run([&](Db& db) { return book_page(db, req, kReceipts); });
+               json page = c.store.run([&](Db& db) { return book_page(db, req, receipts()); });
                send_json(res, 200, json{{"data", page}});
              }));
   server.Post("/api/zakat/penerimaan", route(ctx, create_receipt));
   server.Delete(R"(/api/zakat/penerimaan/([^/]+))", route(ctx, [](Context& c, const Request& req, Response& res) {
-                  void_entry(c, req, res, kReceipts, "Penerimaan zakat tidak ditemukan.",
+                  void_entry(c, req, res, receipts(), "Penerimaan zakat tidak ditemukan.",
                              "Penerimaan zakat dibatalkan.");
                 }));
 
   server.Get("/api/zakat/penyaluran", route(ctx, [](Context& c, const Request& req, Response& res) {
                zakat_session(c, req);
-               json page = c.store.run([&](Db& db) { return book_page(db, req, kDistributions); });
+               json page = c.store.run([&](Db& db) { return book_page(db, req, distributions()); });
                send_json(res, 200, json{{"data", page}});
              }));
   server.Post("/api/zakat/penyaluran", route(ctx, create_distribution));
   server.Delete(R"(/api/zakat/penyaluran/([^/]+))", route(ctx, [](Context& c, const Request& req, Response& res) {
-                  void_entry(c, req, res, kDistributions, "Penyaluran zakat tidak ditemukan.",
+                  void_entry(c, req, res, distributions(), "Penyaluran zakat tidak ditemukan.",
                              "Penyaluran zakat dibatalkan.");
                 }));
 

@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { formatIDR, formatRupiah, parseDigits } from "./format";
+import { formatIDR, formatRupiah, parseDigits, stripBrackets } from "./format";
 
 describe("formatRupiah", () => {
   it.each([
@@ -36,5 +36,16 @@ describe("parseDigits", () => {
     ["12,5", 125],
   ])("reads %j as %d", (text, expected) => {
     expect(parseDigits(text)).toBe(expected);
+  });
+});
+
+describe("stripBrackets", () => {
+  it.each([
+    ["Infaq (Jumat)", "Infaq Jumat"],
+    ["<b>{x}[y]</b>", "bxy/b"],
+    ["<b>Kipas</b> (Lantai 2) [baru] {x}", "bKipas/b Lantai 2 baru x"],
+    ['Rp 5.000, 50% / "ok"', 'Rp 5.000, 50% / "ok"'],
+  ])("%j keeps %j", (typed, kept) => {
+    expect(stripBrackets(typed)).toBe(kept);
   });
 });

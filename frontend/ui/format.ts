@@ -1,4 +1,4 @@
-// Money in rupiah, the way every page shows it.
+// Money in rupiah, the way every page shows it, and the one rule typed texts share.
 
 const idrFormat = new Intl.NumberFormat("id-ID", {
   style: "currency",
@@ -26,4 +26,9 @@ export function formatIDR(amount: number): string {
 export function parseDigits(text: string): number {
   const digits = text.replace(/[^0-9]/g, "");
   return digits === "" ? 0 : Number(digits);
+}
+
+/** A typed text without the brackets and angle brackets no stored text keeps: < > ( ) [ ] { }. */
+export function stripBrackets(text: string): string {
+  return text.replace(/[<>()[\]{}]/g, "");
 }

@@ -4,6 +4,8 @@ export * from "./list";
 export * from "./cards";
 export { Drawer, type DrawerProps } from "./drawer/Drawer";
 export { useDrawerForm, type DrawerFormOptions, type FieldErrors } from "./drawer/useDrawerForm";
+export { useEditDrawer, type EditDrawer } from "./drawer/useEditDrawer";
+export { useRecordForm, type RecordFormOptions } from "./drawer/useRecordForm";
 export {
   commandList,
   defineWrites,
@@ -17,7 +19,7 @@ export {
   type WriteHandles,
 } from "./resource";
 export { toast, Toaster, type ToastKind, type ToastMessage } from "./toast";
-export { formatRupiah, formatIDR, parseDigits } from "./format";
+export { formatRupiah, formatIDR, parseDigits, stripBrackets } from "./format";
 export { useDates, formatHijri } from "./dates/useDates";
 export {
   NO_TIME,

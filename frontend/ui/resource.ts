@@ -23,10 +23,18 @@ export interface QueryDecl<A extends unknown[], T> {
   keepPrevious?: boolean;
 }
 
-/** A list command under the key [key, query text], called with {params: query text}. */
-export function commandList<T>(key: string, command: string, options: Omit<QueryDecl<[string], T>, "key" | "fetch"> = {}) {
+/**
+ * A list command under the key [key, query text] (or [...key, query text] for a key of several
+ * parts), called with {params: query text}.
+ */
+export function commandList<T>(
+  key: string | readonly string[],
+  command: string,
+  options: Omit<QueryDecl<[string], T>, "key" | "fetch"> = {},
+) {
+  const prefix = typeof key === "string" ? [key] : key;
   return {
-    key: (params: string) => [key, params ?? ""],
+    key: (params: string) => [...prefix, params ?? ""],
     fetch: (params: string) => invokeCommand<T>(command, { params: params ?? "" }),
     ...options,
   } satisfies QueryDecl<[string], T>;

@@ -23,7 +23,7 @@ Task<Result<json>> export_laporan(ShellHandle app, json args) {
   auto request =
       net::rest_request(net::Method::Get, net->base_url + "/laporan/export?month=" + month + "&year=" + year);
   SORVEK_CO_TRY(response, co_await road::send(app, *net, std::move(request)));
-  if (response.status < 200 || response.status > 299) {
+  if (!net::rest_success(response.status)) {
     co_return error("Gagal fetch laporan: " + net::status_display(response.status));
   }
   if (!is_workbook(response.body)) co_return error(std::string(kNotWorkbookText));

@@ -146,14 +146,14 @@ std::function<Result<void>(const json&)> any_into(json& out) {
 
 Result<void> read_record(const json& value, std::string_view name, const std::vector<Field>& fields,
                          RecordOptions options) {
-  const std::string expected_len =
-      std::string(name) + " with " + std::to_string(fields.size()) + " element" + (fields.size() == 1 ? "" : "s");
   if (value.is_array()) {
     const std::size_t n = value.size();
     for (std::size_t i = 0; i < fields.size(); ++i) {
       if (i >= n) {
         if (options.short_array_ok) return {};
-        return invalid_length(n, expected_len);
+        // Spelled out only for the failure: every record of a list passes through here.
+        return invalid_length(n, std::string(name) + " with " + std::to_string(fields.size()) + " element" +
+                                     (fields.size() == 1 ? "" : "s"));
       }
       auto r = fields[i].read(value[i]);
       if (!r) return r;

@@ -19,21 +19,19 @@ const road::RecordTable& item_record() {
 }
 
 void register_commands(CommandRegistry& registry) {
-  road::add_collection(registry,
-                       {.path = "/inventaris",
-                        .record = &item_record(),
-                        .shape = road::items_shape("struct InventarisResponse", "struct InventarisMeta"),
-                        .empty_id_text = "ID inventaris tidak boleh kosong",
-                        .insert_sql = road::insert_or_replace_sql("inventaris", item_record()),
-                        .select_sql = road::select_sql("inventaris", item_record(), "ORDER BY created_at DESC"),
-                        .delete_sql = "DELETE FROM inventaris WHERE id = $1",
-                        .list_command = "list_inventaris",
-                        .create_command = "create_inventaris",
-                        .create_failure = "Gagal membuat inventaris",
-                        .update_command = "update_inventaris",
-                        .update_failure = "Gagal memperbarui inventaris",
-                        .delete_command = "delete_inventaris",
-                        .delete_failure = "Gagal menghapus inventaris"});
+  road::add_collection(registry, {.path = "/inventaris",
+                                  .record = &item_record(),
+                                  .shape = road::items_shape("struct InventarisResponse", "struct InventarisMeta"),
+                                  .empty_id_text = "ID inventaris tidak boleh kosong",
+                                  .table = "inventaris",
+                                  .list_order = "ORDER BY created_at DESC",
+                                  .list_command = "list_inventaris",
+                                  .create_command = "create_inventaris",
+                                  .create_failure = "Gagal membuat inventaris",
+                                  .update_command = "update_inventaris",
+                                  .update_failure = "Gagal memperbarui inventaris",
+                                  .delete_command = "delete_inventaris",
+                                  .delete_failure = "Gagal menghapus inventaris"});
 }
 
 }  // namespace sorvek::inventaris

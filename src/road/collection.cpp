@@ -172,6 +172,16 @@ void add_change(CommandRegistry& registry, Change change) {
 }
 
 void add_collection(CommandRegistry& registry, Collection collection) {
+  if (!collection.table.empty()) {
+    const std::string& table = collection.table;
+    if (collection.insert_sql.empty()) collection.insert_sql = insert_or_replace_sql(table, *collection.record);
+    if (collection.select_sql.empty() && !collection.select_for) {
+      collection.select_sql = select_sql(table, *collection.record, collection.list_order);
+    }
+    if (collection.delete_sql.empty() && !collection.delete_command.empty()) {
+      collection.delete_sql = "DELETE FROM " + table + " WHERE id = $1";
+    }
+  }
   auto c = std::make_shared<const Collection>(std::move(collection));
   if (!c->list_command.empty()) {
     registry.add(c->list_command, [c](ShellHandle app, json args) { return run_list(c, app, std::move(args)); });

@@ -98,7 +98,11 @@ struct Collection {
   ListShape shape;
   std::string empty_id_text;  // "ID muzakki tidak boleh kosong"
 
-  // Cache statements.
+  // Cache statements. With `table`, a statement left empty is made from the table and the record:
+  // insert_or_replace_sql, select_sql with `list_order`, and "DELETE FROM {table} WHERE id = $1"
+  // (when there is a delete command).
+  std::string table;                                                 // "agenda"
+  std::string list_order;                                            // "ORDER BY start_time DESC"
   std::string insert_sql;                                            // binds record->row(record)
   std::string select_sql;                                            // the offline list, read with record->from_row
   std::function<std::string(const std::string& params)> select_for;  // in place of select_sql

@@ -16,7 +16,8 @@ json paged_list(json data, const PageMeta& meta, json extra) {
   json out = json::object();
   out["data"] = std::move(data);
   out["meta"] = page_meta_json(meta);
-  for (auto& [k, v] : extra.items()) out[k] = v;
+  // Moved, not copied: a choice list may hold every payer.
+  for (auto& [k, v] : extra.items()) out[k] = std::move(v);
   return out;
 }
 

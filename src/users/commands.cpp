@@ -15,12 +15,6 @@ const std::string& user_insert() {
   return sql;
 }
 
-// Compared byte by byte, so "Zaid" comes before "ahmad".
-const std::string& user_select() {
-  static const std::string sql = road::select_sql("users", user_record(), "ORDER BY name ASC");
-  return sql;
-}
-
 constexpr const char* kUpdateProfile = "update_profile";
 
 Task<Result<json>> update_profile(ShellHandle app, json args) {
@@ -64,8 +58,10 @@ void register_commands(CommandRegistry& registry) {
   road::add_collection(registry, {.path = "/users",
                                   .record = &user_record(),
                                   .shape = road::array_shape(),
+                                  .table = "users",
+                                  // Compared byte by byte, so "Zaid" comes before "ahmad".
+                                  .list_order = "ORDER BY name ASC",
                                   .insert_sql = user_insert(),
-                                  .select_sql = user_select(),
                                   .list_takes_params = false,
                                   .offline_empty_text = "Gagal memuat daftar pengguna (Offline & No Cache)",
                                   .list_command = "list_users"});

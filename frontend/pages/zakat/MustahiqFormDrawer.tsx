@@ -1,4 +1,4 @@
-import { Drawer, Field, InputError, Select, TextInput, useDrawerForm } from "../../ui";
+import { Drawer, Field, InputError, Select, TextInput, useRecordForm } from "../../ui";
 import { useMustahiqMutations } from "./hooks";
 import { ashnafOptions, mustahiqPayload, NEW_MUSTAHIQ, type MustahiqForm } from "./rules";
 import type { Mustahiq } from "./types";
@@ -9,33 +9,24 @@ export interface MustahiqFormDrawerProps {
   mustahiq?: Mustahiq | null;
 }
 
-function formOf(m: Mustahiq | null | undefined): MustahiqForm {
+function formOf(m: Mustahiq | null): MustahiqForm {
   if (!m) return { ...NEW_MUSTAHIQ };
   return { name: m.name || "", ashnaf: m.ashnaf || "miskin", description: m.description || "", address: m.address || "" };
 }
 
 export function MustahiqFormDrawer({ isOpen, onClose, mustahiq }: MustahiqFormDrawerProps) {
-  const { store, update } = useMustahiqMutations(mustahiq?.id);
-  const { form, set, errors, saving, submit } = useDrawerForm<MustahiqForm>({
+  const { form, set, errors, drawer } = useRecordForm({
     isOpen,
-    initial: () => ({ ...NEW_MUSTAHIQ }),
-    fill: () => formOf(mustahiq),
-    source: mustahiq,
-    save: (f) => (mustahiq ? update : store).mutateAsync(mustahiqPayload(f)),
-    onSaved: onClose,
+    onClose,
+    record: mustahiq,
+    formOf,
+    payload: mustahiqPayload,
+    writes: useMustahiqMutations(mustahiq?.id),
     failure: (reason) => ({ form: typeof reason === "string" ? reason : "Gagal menyimpan data." }),
   });
 
   return (
-    <Drawer
-      isOpen={isOpen}
-      onClose={onClose}
-      title={mustahiq ? "Edit Mustahiq" : "Daftarkan Mustahiq"}
-      formId="mustahiq-form"
-      saveText="Simpan Data"
-      saving={saving}
-      onSubmit={(e) => void submit(e)}
-    >
+    <Drawer {...drawer} title={mustahiq ? "Edit Mustahiq" : "Daftarkan Mustahiq"} formId="mustahiq-form" saveText="Simpan Data">
       <Field label="Nama Lengkap *" htmlFor="mustahiq-name">
         <TextInput
           id="mustahiq-name"

@@ -1,43 +1,24 @@
-import { useState } from "react";
-import { ArrowUpDown, HandHeart, Pen, Plus, SlidersHorizontal, Trash2, Upload } from "lucide-react";
+import { HandHeart } from "lucide-react";
 import {
-  BarButton,
-  BarDivider,
-  DataTable,
   DeleteConfirm,
   EmptyRow,
-  FilterBar,
   ListPageFrame,
-  LoadingPanel,
-  Pagination,
-  RowAction,
-  RowActions,
-  useDebouncedSearch,
+  PagedTable,
+  editDeleteColumn,
   useDeleteConfirm,
+  useEditDrawer,
   type DataTableColumn,
 } from "../../ui";
-import { useCanManageDirectory } from "./access";
 import { useMustahiqList, useMustahiqMutations } from "./hooks";
+import { DirectoryBar } from "./lists";
 import { MustahiqFormDrawer } from "./MustahiqFormDrawer";
-import { nextOrder, nextSort, orderShows, sortShows } from "./rules";
-import { EMPTY_META, type Mustahiq } from "./types";
+import type { Mustahiq } from "./types";
 import { useDirectoryParams } from "./useDirectoryParams";
 
 export function MustahiqPage() {
-  const { searchParams, write, get, urlPage } = useDirectoryParams();
-  const sort = get("sort", "a-z");
-  const order = get("order", "terbaru");
-  // Seeded from the address once; later address changes do not overwrite what is being typed.
-  const [seed] = useState(() => get("search", ""));
-  const { localSearch, handleSearchChange } = useDebouncedSearch(seed, (text) => write({ search: text, page: 1 }));
-  const canManage = useCanManageDirectory();
-
+  const { searchParams, write, get, urlPage, localSearch, handleSearchChange } = useDirectoryParams();
   const list = useMustahiqList(searchParams.toString());
-  const rows = list.data?.data ?? [];
-  const meta = list.data?.meta ?? EMPTY_META;
-
-  const [drawerOpen, setDrawerOpen] = useState(false);
-  const [editing, setEditing] = useState<Mustahiq | null>(null);
+  const drawer = useEditDrawer<Mustahiq>();
   const { remove, importSheet } = useMustahiqMutations();
   const deletion = useDeleteConfirm((id) => remove.mutateAsync(id));
 
@@ -71,25 +52,7 @@ export function MustahiqPage() {
         </p>
       ),
     },
-    {
-      key: "aksi",
-      header: "Aksi",
-      stickyRight: true,
-      headerClassName: "text-right",
-      render: (m) => (
-        <RowActions>
-          <RowAction
-            icon={Pen}
-            label="Edit Data"
-            onClick={() => {
-              setEditing(m);
-              setDrawerOpen(true);
-            }}
-          />
-          <RowAction icon={Trash2} label="Hapus Data" danger onClick={() => deletion.ask(m.id)} />
-        </RowActions>
-      ),
-    },
+    editDeleteColumn(["Edit Data", "Hapus Data"], drawer.openEdit, deletion.ask),
   ];
 
   return (
@@ -97,36 +60,22 @@ export function MustahiqPage() {
       title="Data Mustahiq"
       description="Kelola direktori penerima manfaat zakat, infaq, dan shodaqoh."
       filterBar={
-        <FilterBar searchPlaceholder="Cari nama atau kategori..." searchValue={localSearch} onSearchChange={handleSearchChange}>
-          <BarButton icon={ArrowUpDown} onClick={() => write({ sort: nextSort(sort), page: 1 })}>
-            {sortShows(sort)}
-          </BarButton>
-          <BarButton icon={SlidersHorizontal} onClick={() => write({ order: nextOrder(order), page: 1 })}>
-            {orderShows(order)}
-          </BarButton>
-          {canManage ? (
-            <>
-              <BarDivider />
-              <BarButton icon={Upload} onClick={() => importSheet.mutate()} disabled={importSheet.isPending}>
-                {importSheet.isPending ? "Mengimport..." : "Import Excel"}
-              </BarButton>
-              <BarButton
-                icon={Plus}
-                primary
-                onClick={() => {
-                  setEditing(null);
-                  setDrawerOpen(true);
-                }}
-              >
-                Daftarkan Mustahiq
-              </BarButton>
-            </>
-          ) : null}
-        </FilterBar>
+        <DirectoryBar
+          searchPlaceholder="Cari nama atau kategori..."
+          localSearch={localSearch}
+          onSearchChange={handleSearchChange}
+          sort={get("sort", "a-z")}
+          order={get("order", "terbaru")}
+          onChange={(change) => write({ ...change, page: 1 })}
+          onImport={() => importSheet.mutate()}
+          importing={importSheet.isPending}
+          addLabel="Daftarkan Mustahiq"
+          onAdd={drawer.openNew}
+        />
       }
       overlays={
         <>
-          <MustahiqFormDrawer isOpen={drawerOpen} onClose={() => setDrawerOpen(false)} mustahiq={editing} />
+          <MustahiqFormDrawer isOpen={drawer.isOpen} onClose={drawer.close} mustahiq={drawer.editing} />
           <DeleteConfirm
             state={deletion}
             title="Hapus Mustahiq?"
@@ -135,28 +84,21 @@ export function MustahiqPage() {
         </>
       }
     >
-      {list.isLoading ? (
-        <LoadingPanel />
-      ) : (
-        <DataTable
-          className="flex-1"
-          columns={columns}
-          data={rows}
-          keyExtractor={(m) => m.id}
-          emptyState={
-            <EmptyRow
-              icon={HandHeart}
-              title="Belum ada data mustahiq"
-              text="Daftar penerima zakat masih kosong. Tambahkan mustahiq baru untuk mulai mencatat penyaluran zakat."
-            />
-          }
-        />
-      )}
-      <Pagination
+      <PagedTable
+        loadingPanel
         alwaysShown
-        currentPage={meta.current_page}
-        lastPage={meta.last_page}
-        total={meta.total}
+        columns={columns}
+        data={list.data?.data}
+        meta={list.data?.meta}
+        keyExtractor={(m) => m.id}
+        loading={list.isLoading}
+        emptyState={
+          <EmptyRow
+            icon={HandHeart}
+            title="Belum ada data mustahiq"
+            text="Daftar penerima zakat masih kosong. Tambahkan mustahiq baru untuk mulai mencatat penyaluran zakat."
+          />
+        }
         stepFrom={urlPage}
         onPageChange={(page) => write({ page })}
       />

@@ -1,5 +1,5 @@
 import { useRef } from "react";
-import { Drawer, Field, InputError, Select, TextInput, useDrawerForm } from "../../ui";
+import { Drawer, Field, InputError, Select, TextInput, useRecordForm } from "../../ui";
 import { useMuzakkiMutations } from "./hooks";
 import {
   isActiveFlag,
@@ -20,7 +20,7 @@ export interface MuzakkiFormDrawerProps {
   muzakki?: Muzakki | null;
 }
 
-function formOf(m: Muzakki | null | undefined): MuzakkiForm {
+function formOf(m: Muzakki | null): MuzakkiForm {
   if (!m) return { ...NEW_MUZAKKI };
   return {
     name: m.name || "",
@@ -44,33 +44,24 @@ const STATUSES = [
 ];
 
 export function MuzakkiFormDrawer({ isOpen, onClose, muzakki }: MuzakkiFormDrawerProps) {
-  const { store, update } = useMuzakkiMutations(muzakki?.id);
   // Whether the phone field still shows only its prefill, which what is typed then replaces.
   const phonePrefilled = useRef(false);
-  const { form, set, errors, saving, submit } = useDrawerForm<MuzakkiForm>({
+  const { form, set, errors, drawer } = useRecordForm({
     isOpen,
-    initial: () => ({ ...NEW_MUZAKKI }),
-    fill: () => {
-      const filled = formOf(muzakki);
+    onClose,
+    record: muzakki,
+    formOf: (m: Muzakki | null) => {
+      const filled = formOf(m);
       phonePrefilled.current = filled.phone === PHONE_PREFILL;
       return filled;
     },
-    source: muzakki,
+    payload: muzakkiPayload,
+    writes: useMuzakkiMutations(muzakki?.id),
     check: (f) => (f.phone.length < PHONE_MIN_LENGTH ? { phone: "Nomor HP minimal 10 digit." } : null),
-    save: (f) => (muzakki ? update : store).mutateAsync(muzakkiPayload(f)),
-    onSaved: onClose,
   });
 
   return (
-    <Drawer
-      isOpen={isOpen}
-      onClose={onClose}
-      title={muzakki ? "Edit Muzakki" : "Daftarkan Muzakki"}
-      formId="muzakki-form"
-      saveText="Simpan Data"
-      saving={saving}
-      onSubmit={(e) => void submit(e)}
-    >
+    <Drawer {...drawer} title={muzakki ? "Edit Muzakki" : "Daftarkan Muzakki"} formId="muzakki-form" saveText="Simpan Data">
       <Field label="Nama Lengkap *" htmlFor="muzakki-name">
         <TextInput
           id="muzakki-name"

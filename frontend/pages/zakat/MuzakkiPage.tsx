@@ -1,46 +1,28 @@
-import { useState } from "react";
-import { ArrowUpDown, Pen, Plus, SlidersHorizontal, Trash2, Upload, User } from "lucide-react";
+import { User } from "lucide-react";
 import clsx from "clsx";
 import {
-  BarButton,
-  BarDivider,
-  DataTable,
   DeleteConfirm,
   EmptyState,
-  FilterBar,
   ListPageFrame,
-  Pagination,
-  RowAction,
-  RowActions,
-  useDebouncedSearch,
+  PagedTable,
+  editDeleteColumn,
   useDeleteConfirm,
-  useUrlFilters,
+  useEditDrawer,
+  useListFilters,
   type DataTableColumn,
 } from "../../ui";
-import { useCanManageDirectory } from "./access";
 import { useMuzakkiList, useMuzakkiMutations } from "./hooks";
+import { DirectoryBar } from "./lists";
 import { MuzakkiFormDrawer } from "./MuzakkiFormDrawer";
-import { isActiveFlag, nextOrder, nextSort, orderShows, rtRwLine, sortShows } from "./rules";
-import { EMPTY_META, type Muzakki } from "./types";
+import { isActiveFlag, rtRwLine } from "./rules";
+import type { Muzakki } from "./types";
 
 export function MuzakkiPage() {
-  const { searchParams, applyFilters, search, sort, order } = useUrlFilters();
-  const { localSearch, handleSearchChange } = useDebouncedSearch(search, (text) => applyFilters({ search: text }));
-  const canManage = useCanManageDirectory();
-
+  const { searchParams, applyFilters, search, sort, order, localSearch, handleSearchChange } = useListFilters();
   const list = useMuzakkiList(searchParams.toString());
-  const rows = list.data?.data ?? [];
-  const meta = list.data?.meta ?? EMPTY_META;
-
-  const [drawerOpen, setDrawerOpen] = useState(false);
-  const [editing, setEditing] = useState<Muzakki | null>(null);
+  const drawer = useEditDrawer<Muzakki>();
   const { remove, importSheet } = useMuzakkiMutations();
   const deletion = useDeleteConfirm((id) => remove.mutateAsync(id));
-
-  const openNew = () => {
-    setEditing(null);
-    setDrawerOpen(true);
-  };
 
   const columns: DataTableColumn<Muzakki>[] = [
     { key: "name", header: "Nama Muzakki", render: (m) => <span className="font-bold text-slate-900 dark:text-slate-100">{m.name}</span> },
@@ -87,25 +69,7 @@ export function MuzakkiPage() {
         );
       },
     },
-    {
-      key: "aksi",
-      header: "Aksi",
-      stickyRight: true,
-      headerClassName: "text-right",
-      render: (m) => (
-        <RowActions>
-          <RowAction
-            icon={Pen}
-            label="Edit Data"
-            onClick={() => {
-              setEditing(m);
-              setDrawerOpen(true);
-            }}
-          />
-          <RowAction icon={Trash2} label="Hapus Data" danger onClick={() => deletion.ask(m.id)} />
-        </RowActions>
-      ),
-    },
+    editDeleteColumn(["Edit Data", "Hapus Data"], drawer.openEdit, deletion.ask),
   ];
 
   return (
@@ -113,29 +77,22 @@ export function MuzakkiPage() {
       title="Data Muzakki"
       description="Kelola direktori donatur zakat, infaq, dan shodaqoh."
       filterBar={
-        <FilterBar searchPlaceholder="Cari nama atau telepon..." searchValue={localSearch} onSearchChange={handleSearchChange}>
-          <BarButton icon={ArrowUpDown} onClick={() => applyFilters({ sort: nextSort(sort) })}>
-            {sortShows(sort)}
-          </BarButton>
-          <BarButton icon={SlidersHorizontal} onClick={() => applyFilters({ order: nextOrder(order) })}>
-            {orderShows(order)}
-          </BarButton>
-          {canManage ? (
-            <>
-              <BarDivider />
-              <BarButton icon={Upload} onClick={() => importSheet.mutate()} disabled={importSheet.isPending}>
-                {importSheet.isPending ? "Mengimport..." : "Import Excel"}
-              </BarButton>
-              <BarButton icon={Plus} primary onClick={openNew}>
-                Daftarkan Muzakki
-              </BarButton>
-            </>
-          ) : null}
-        </FilterBar>
+        <DirectoryBar
+          searchPlaceholder="Cari nama atau telepon..."
+          localSearch={localSearch}
+          onSearchChange={handleSearchChange}
+          sort={sort}
+          order={order}
+          onChange={applyFilters}
+          onImport={() => importSheet.mutate()}
+          importing={importSheet.isPending}
+          addLabel="Daftarkan Muzakki"
+          onAdd={drawer.openNew}
+        />
       }
       overlays={
         <>
-          <MuzakkiFormDrawer isOpen={drawerOpen} onClose={() => setDrawerOpen(false)} muzakki={editing} />
+          <MuzakkiFormDrawer isOpen={drawer.isOpen} onClose={drawer.close} muzakki={drawer.editing} />
           <DeleteConfirm
             state={deletion}
             title="Hapus Muzakki?"
@@ -144,19 +101,14 @@ export function MuzakkiPage() {
         </>
       }
     >
-      <DataTable
-        className="flex-1"
+      <PagedTable
         columns={columns}
-        data={rows}
+        data={list.data?.data}
+        meta={list.data?.meta}
         keyExtractor={(m) => m.id}
         loading={list.isLoading}
         isFetching={list.isFetching}
         emptyState={<EmptyState icon={User} message={search ? "Muzakki tidak ditemukan." : "Belum ada data muzakki yang tercatat."} />}
-      />
-      <Pagination
-        currentPage={meta.current_page}
-        lastPage={meta.last_page}
-        total={meta.total}
         onPageChange={(page) => applyFilters({ page })}
       />
     </ListPageFrame>

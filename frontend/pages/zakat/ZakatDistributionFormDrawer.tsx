@@ -15,7 +15,7 @@ const incomplete = (f: DistributionForm) => !f.mustahiq_profile_id || f.amount =
 
 export function ZakatDistributionFormDrawer({ isOpen, onClose, mustahiqs }: ZakatDistributionFormDrawerProps) {
   const { store } = useZakatDistributionMutations();
-  const { form, set, errors, saving, submit } = useTransactionForm<DistributionForm>(NEW_DISTRIBUTION, {
+  const { form, set, errors, drawer } = useTransactionForm<DistributionForm>(NEW_DISTRIBUTION, {
     isOpen,
     check: (f) => (incomplete(f) ? {} : null),
     save: (f) => store.mutateAsync(distributionPayload(f)),
@@ -29,14 +29,12 @@ export function ZakatDistributionFormDrawer({ isOpen, onClose, mustahiqs }: Zaka
 
   return (
     <Drawer
-      isOpen={isOpen}
+      {...drawer}
       onClose={onClose}
       title="Catat Penyaluran Zakat"
       formId="zakat-distribution-form"
       saveText="Simpan Penyaluran"
-      saving={saving}
       submitDisabled={incomplete(form)}
-      onSubmit={(e) => void submit(e)}
     >
       <Field label="Penerima (Mustahiq) *">
         <Select options={recipientOptions} value={form.mustahiq_profile_id} onChange={(v) => set("mustahiq_profile_id", String(v))} />

@@ -1,75 +1,20 @@
-import { useState } from "react";
-import { ArrowUpDown, HandHeart, Plus, Trash2 } from "lucide-react";
-import {
-  BarButton,
-  DataTable,
-  DeleteConfirm,
-  EmptyRow,
-  FilterBar,
-  formatRupiah,
-  ListPageFrame,
-  LoadingPanel,
-  Pagination,
-  RowAction,
-  RowActions,
-  useDebouncedSearch,
-  useDeleteConfirm,
-  type DataTableColumn,
-} from "../../ui";
-import { CategoryBadge } from "./fields";
+import { ArrowUpDown, HandHeart, Plus } from "lucide-react";
+import { BarButton, DeleteConfirm, EmptyRow, FilterBar, ListPageFrame, PagedTable, useDeleteConfirm, useEditDrawer } from "../../ui";
 import { useZakatDistributionList, useZakatDistributionMutations } from "./hooks";
-import { dateOrderShows, entryDate, nextDateOrder } from "./rules";
-import { EMPTY_META, type ZakatDistribution } from "./types";
+import { entryColumns } from "./lists";
+import { dateOrderShows, nextDateOrder } from "./rules";
+import type { ZakatDistribution } from "./types";
 import { useDirectoryParams } from "./useDirectoryParams";
 import { ZakatDistributionFormDrawer } from "./ZakatDistributionFormDrawer";
 
 export function ZakatDistributionsPage() {
-  const { searchParams, write, get, urlPage } = useDirectoryParams();
+  const { searchParams, write, get, urlPage, localSearch, handleSearchChange } = useDirectoryParams();
   const order = get("order", "desc");
-  const [seed] = useState(() => get("search", ""));
-  const { localSearch, handleSearchChange } = useDebouncedSearch(seed, (text) => write({ search: text, page: 1 }));
-
   const list = useZakatDistributionList(searchParams.toString());
-  const rows = list.data?.data ?? [];
-  const meta = list.data?.meta ?? EMPTY_META;
-  const mustahiqs = list.data?.mustahiqs ?? [];
-
-  const [drawerOpen, setDrawerOpen] = useState(false);
+  const drawer = useEditDrawer();
   const { remove } = useZakatDistributionMutations();
   const deletion = useDeleteConfirm((id) => remove.mutateAsync(id));
-
-  const columns: DataTableColumn<ZakatDistribution>[] = [
-    {
-      key: "waktu",
-      header: "Waktu & Transaksi",
-      render: (r) => (
-        <div>
-          <p className="font-bold uppercase text-slate-900 dark:text-slate-100">{entryDate(r.effective_date)}</p>
-          <p className="text-xs uppercase text-slate-400">{r.transaction_no}</p>
-        </div>
-      ),
-    },
-    { key: "nama", header: "Nama Mustahiq", render: (r) => <span className="font-bold">{r.mustahiq_name}</span> },
-    { key: "jenis", header: "Jenis Zakat", render: (r) => <CategoryBadge category={r.category} /> },
-    {
-      key: "nominal",
-      header: "Nominal",
-      headerClassName: "text-right",
-      cellClassName: "text-right font-bold text-red-600",
-      render: (r) => formatRupiah(r.amount),
-    },
-    {
-      key: "aksi",
-      header: "Aksi",
-      stickyRight: true,
-      headerClassName: "text-right",
-      render: (r) => (
-        <RowActions>
-          <RowAction icon={Trash2} label="Hapus Catatan" danger onClick={() => deletion.ask(r.id)} />
-        </RowActions>
-      ),
-    },
-  ];
+  const columns = entryColumns<ZakatDistribution>("Nama Mustahiq", (r) => r.mustahiq_name, "text-red-600", deletion.ask);
 
   return (
     <ListPageFrame
@@ -80,14 +25,14 @@ export function ZakatDistributionsPage() {
           <BarButton icon={ArrowUpDown} onClick={() => write({ order: nextDateOrder(order), page: 1 })}>
             {dateOrderShows(order)}
           </BarButton>
-          <BarButton icon={Plus} primary onClick={() => setDrawerOpen(true)}>
+          <BarButton icon={Plus} primary onClick={drawer.openNew}>
             Salurkan Zakat
           </BarButton>
         </FilterBar>
       }
       overlays={
         <>
-          <ZakatDistributionFormDrawer isOpen={drawerOpen} onClose={() => setDrawerOpen(false)} mustahiqs={mustahiqs} />
+          <ZakatDistributionFormDrawer isOpen={drawer.isOpen} onClose={drawer.close} mustahiqs={list.data?.mustahiqs ?? []} />
           <DeleteConfirm
             state={deletion}
             title="Hapus Penyaluran Zakat?"
@@ -96,28 +41,21 @@ export function ZakatDistributionsPage() {
         </>
       }
     >
-      {list.isLoading ? (
-        <LoadingPanel />
-      ) : (
-        <DataTable
-          className="flex-1"
-          columns={columns}
-          data={rows}
-          keyExtractor={(r) => r.id}
-          emptyState={
-            <EmptyRow
-              icon={HandHeart}
-              title="Belum ada riwayat penyaluran"
-              text="Catatan penyaluran zakat masih kosong. Mulai salurkan zakat kepada mustahiq di sini."
-            />
-          }
-        />
-      )}
-      <Pagination
+      <PagedTable
+        loadingPanel
         alwaysShown
-        currentPage={meta.current_page}
-        lastPage={meta.last_page}
-        total={meta.total}
+        columns={columns}
+        data={list.data?.data}
+        meta={list.data?.meta}
+        keyExtractor={(r) => r.id}
+        loading={list.isLoading}
+        emptyState={
+          <EmptyRow
+            icon={HandHeart}
+            title="Belum ada riwayat penyaluran"
+            text="Catatan penyaluran zakat masih kosong. Mulai salurkan zakat kepada mustahiq di sini."
+          />
+        }
         stepFrom={urlPage}
         onPageChange={(page) => write({ page })}
       />

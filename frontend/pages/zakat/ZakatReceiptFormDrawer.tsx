@@ -27,7 +27,7 @@ export function ZakatReceiptFormDrawer({ isOpen, onClose, muzakkis }: ZakatRecei
     setResult(null);
   };
 
-  const { form, set, errors, saving, submit } = useTransactionForm<ReceiptForm>(NEW_RECEIPT, {
+  const { form, set, errors, drawer } = useTransactionForm<ReceiptForm>(NEW_RECEIPT, {
     isOpen,
     check: (f) => (f.muzakki_contact_id ? null : {}),
     save: (f) => store.mutateAsync(receiptPayload(f)),
@@ -67,14 +67,12 @@ export function ZakatReceiptFormDrawer({ isOpen, onClose, muzakkis }: ZakatRecei
 
   return (
     <Drawer
-      isOpen={isOpen}
+      {...drawer}
       onClose={onClose}
       title="Catat Penerimaan Zakat"
       formId="zakat-receipt-form"
       saveText="Simpan Penerimaan"
-      saving={saving}
       submitDisabled={!form.muzakki_contact_id}
-      onSubmit={(e) => void submit(e)}
     >
       <Field label="Jenis Zakat *">
         <ZakatTypeButtons value={form.type} onChange={setType} />

@@ -1,72 +1,28 @@
-import { useState } from "react";
-import { ArrowUpDown, Plus, Receipt, Trash2 } from "lucide-react";
+import { ArrowUpDown, Plus, Receipt } from "lucide-react";
 import {
   BarButton,
-  DataTable,
   DeleteConfirm,
   EmptyState,
   FilterBar,
-  formatRupiah,
   ListPageFrame,
-  Pagination,
-  RowAction,
-  RowActions,
-  useDebouncedSearch,
+  PagedTable,
   useDeleteConfirm,
-  useUrlFilters,
-  type DataTableColumn,
+  useEditDrawer,
+  useListFilters,
 } from "../../ui";
-import { CategoryBadge } from "./fields";
 import { useZakatReceiptList, useZakatReceiptMutations } from "./hooks";
-import { dateOrderShows, entryDate, nextDateOrder } from "./rules";
-import { EMPTY_META, type ZakatReceipt } from "./types";
+import { entryColumns } from "./lists";
+import { dateOrderShows, nextDateOrder } from "./rules";
+import type { ZakatReceipt } from "./types";
 import { ZakatReceiptFormDrawer } from "./ZakatReceiptFormDrawer";
 
 export function ZakatReceiptsPage() {
-  const { searchParams, applyFilters, search, order } = useUrlFilters();
-  const { localSearch, handleSearchChange } = useDebouncedSearch(search, (text) => applyFilters({ search: text }));
-
+  const { searchParams, applyFilters, search, order, localSearch, handleSearchChange } = useListFilters();
   const list = useZakatReceiptList(searchParams.toString());
-  const rows = list.data?.data ?? [];
-  const meta = list.data?.meta ?? EMPTY_META;
-  const muzakkis = list.data?.muzakkis ?? [];
-
-  const [drawerOpen, setDrawerOpen] = useState(false);
+  const drawer = useEditDrawer();
   const { remove } = useZakatReceiptMutations();
   const deletion = useDeleteConfirm((id) => remove.mutateAsync(id));
-
-  const columns: DataTableColumn<ZakatReceipt>[] = [
-    {
-      key: "waktu",
-      header: "Waktu & Transaksi",
-      render: (r) => (
-        <div>
-          <p className="font-bold uppercase text-slate-900 dark:text-slate-100">{entryDate(r.effective_date)}</p>
-          <p className="text-xs uppercase text-slate-400">{r.transaction_no}</p>
-        </div>
-      ),
-    },
-    { key: "nama", header: "Nama Muzakki", render: (r) => <span className="font-bold">{r.donatur_name}</span> },
-    { key: "jenis", header: "Jenis Zakat", render: (r) => <CategoryBadge category={r.category} /> },
-    {
-      key: "nominal",
-      header: "Nominal",
-      headerClassName: "text-right",
-      cellClassName: "text-right font-bold text-emerald-600",
-      render: (r) => formatRupiah(r.amount),
-    },
-    {
-      key: "aksi",
-      header: "Aksi",
-      stickyRight: true,
-      headerClassName: "text-right",
-      render: (r) => (
-        <RowActions>
-          <RowAction icon={Trash2} label="Hapus Catatan" danger onClick={() => deletion.ask(r.id)} />
-        </RowActions>
-      ),
-    },
-  ];
+  const columns = entryColumns<ZakatReceipt>("Nama Muzakki", (r) => r.donatur_name, "text-emerald-600", deletion.ask);
 
   return (
     <ListPageFrame
@@ -77,14 +33,14 @@ export function ZakatReceiptsPage() {
           <BarButton icon={ArrowUpDown} onClick={() => applyFilters({ order: nextDateOrder(order) })}>
             {dateOrderShows(order)}
           </BarButton>
-          <BarButton icon={Plus} primary onClick={() => setDrawerOpen(true)}>
+          <BarButton icon={Plus} primary onClick={drawer.openNew}>
             Catat Zakat
           </BarButton>
         </FilterBar>
       }
       overlays={
         <>
-          <ZakatReceiptFormDrawer isOpen={drawerOpen} onClose={() => setDrawerOpen(false)} muzakkis={muzakkis} />
+          <ZakatReceiptFormDrawer isOpen={drawer.isOpen} onClose={drawer.close} muzakkis={list.data?.muzakkis ?? []} />
           <DeleteConfirm
             state={deletion}
             title="Hapus Catatan Zakat?"
@@ -93,19 +49,14 @@ export function ZakatReceiptsPage() {
         </>
       }
     >
-      <DataTable
-        className="flex-1"
+      <PagedTable
         columns={columns}
-        data={rows}
+        data={list.data?.data}
+        meta={list.data?.meta}
         keyExtractor={(r) => r.id}
         loading={list.isLoading}
         isFetching={list.isFetching}
         emptyState={<EmptyState icon={Receipt} message={search ? "Catatan tidak ditemukan." : "Belum ada riwayat penerimaan zakat."} />}
-      />
-      <Pagination
-        currentPage={meta.current_page}
-        lastPage={meta.last_page}
-        total={meta.total}
         onPageChange={(page) => applyFilters({ page })}
       />
     </ListPageFrame>

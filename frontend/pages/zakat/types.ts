@@ -1,10 +1,5 @@
 // The records the zakat commands answer, as the host writes them.
-
-export interface PageMeta {
-  current_page: number;
-  last_page: number;
-  total: number;
-}
+import type { PageMeta } from "../../ui";
 
 export interface PagedList<T> {
   data: T[];
@@ -71,5 +66,3 @@ export interface ZakatReceiptList extends PagedList<ZakatReceipt> {
 export interface ZakatDistributionList extends PagedList<ZakatDistribution> {
   mustahiqs: SimpleMustahiq[];
 }
-
-export const EMPTY_META: PageMeta = { current_page: 1, last_page: 1, total: 0 };

@@ -79,5 +79,8 @@ export function useDrawerForm<F extends object>(options: DrawerFormOptions<F>) {
       setSaving(false);
     }
   }, []);
-  return { form, set, setForm, reset, errors, setErrors, saving, submit };
+  const onSubmit = useCallback((e: FormEvent<HTMLFormElement>) => void submit(e), [submit]);
+  /** What the `Drawer` takes from the form: whether it is open, whether it saves, its submit. */
+  const drawer = { isOpen, saving, onSubmit };
+  return { form, set, setForm, reset, errors, setErrors, saving, submit, drawer };
 }

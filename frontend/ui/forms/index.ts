@@ -2,6 +2,7 @@ export { TextInput, type TextInputHandle, type TextInputProps } from "./TextInpu
 export { Checkbox } from "./Checkbox";
 export { InputLabel } from "./InputLabel";
 export { InputError } from "./InputError";
+export { FormAlert } from "./FormAlert";
 export { Field, TextArea, inputClassName } from "./Field";
 export { PrimaryButton, SecondaryButton, DangerButton, FormActions, type FormActionsProps } from "./Buttons";
 export { Modal, type ModalProps, type ModalWidth } from "./Modal";

@@ -19,6 +19,7 @@ const stickyHead = "sticky right-0 z-[1] bg-slate-50 shadow-[-8px_0_8px_-8px_rgb
 export interface DataTableProps<T> {
   columns: DataTableColumn<T>[];
   data?: T[];
+  /** The row's React key; a row without one (an empty text, or none) is keyed by its place in the list. */
   keyExtractor: (row: T) => string | number;
   emptyState?: ReactNode;
   tableFixed?: boolean;
@@ -28,6 +29,14 @@ export interface DataTableProps<T> {
 }
 
 const PLACEHOLDER_ROWS = 5;
+
+/**
+ * A row's key: its own, or for a row without one (an empty text, or none at all) its place in the
+ * list, written so that no record id can equal it (an id never begins with a NUL).
+ */
+function rowKey(key: string | number | null | undefined, index: number): string | number {
+  return key === "" || key === null || key === undefined ? `\u0000${index}` : key;
+}
 
 export function DataTable<T>({
   columns,
@@ -54,8 +63,8 @@ export function DataTable<T>({
       </tr>
     ));
   } else if (data.length > 0) {
-    body = data.map((row) => (
-      <tr key={keyExtractor(row)} className="group hover:bg-slate-50 dark:hover:bg-slate-800/50">
+    body = data.map((row, index) => (
+      <tr key={rowKey(keyExtractor(row), index)} className="group hover:bg-slate-50 dark:hover:bg-slate-800/50">
         {columns.map((c) => (
           <td
             key={c.key}

@@ -1,6 +1,7 @@
 import type { ReactNode } from "react";
-import type { LucideIcon } from "lucide-react";
+import { Pen, Trash2, type LucideIcon } from "lucide-react";
 import clsx from "clsx";
+import type { DataTableColumn } from "./DataTable";
 
 export interface RowActionProps {
   icon: LucideIcon;
@@ -29,4 +30,35 @@ export function RowAction({ icon: Icon, label, onClick, danger = false }: RowAct
 
 export function RowActions({ children }: { children: ReactNode }) {
   return <div className="flex items-center justify-end gap-1">{children}</div>;
+}
+
+/**
+ * A table's last column, "Aksi": the row's actions at its right end, kept in view while the rest of
+ * the table scrolls sideways.
+ */
+export function actionsColumn<T>(actions: (row: T) => ReactNode): DataTableColumn<T> {
+  return {
+    key: "aksi",
+    header: "Aksi",
+    stickyRight: true,
+    headerClassName: "text-right",
+    render: (row) => <RowActions>{actions(row)}</RowActions>,
+  };
+}
+
+/**
+ * The "Aksi" column of a list whose rows are edited and deleted: a pen and a bin named by `labels`;
+ * without `onDelete` no bin is shown.
+ */
+export function editDeleteColumn<T extends { id: string }>(
+  labels: readonly [edit: string, remove: string],
+  onEdit: (row: T) => void,
+  onDelete?: (id: string) => void,
+): DataTableColumn<T> {
+  return actionsColumn((row) => (
+    <>
+      <RowAction icon={Pen} label={labels[0]} onClick={() => onEdit(row)} />
+      {onDelete ? <RowAction icon={Trash2} label={labels[1]} danger onClick={() => onDelete(row.id)} /> : null}
+    </>
+  ));
 }

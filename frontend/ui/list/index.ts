@@ -1,12 +1,14 @@
-export { useUrlFilters, nextQuery, type FilterValue } from "./useUrlFilters";
+export { useUrlFilters, useListFilters, nextQuery, type FilterValue } from "./useUrlFilters";
 export { useDebouncedSearch } from "./useDebouncedSearch";
 export { PageHeader, type PageHeaderProps } from "./PageHeader";
 export { ListPageFrame, HeaderDates, type ListPageFrameProps } from "./ListPageFrame";
 export { FilterBar, type FilterBarProps } from "./FilterBar";
 export { BarButton, BarDivider, type BarButtonProps } from "./BarButton";
 export { DataTable, type DataTableColumn, type DataTableProps } from "./DataTable";
-export { RowAction, RowActions, type RowActionProps } from "./RowActions";
+export { RowAction, RowActions, actionsColumn, editDeleteColumn, type RowActionProps } from "./RowActions";
 export { Pagination, pageWindow, type PaginationProps } from "./Pagination";
+export { PagedTable, type PagedTableProps } from "./PagedTable";
+export { EMPTY_META, type PageMeta } from "./pageMeta";
 export { useDeleteConfirm, DeleteConfirm, type ConfirmState, type DeleteConfirmProps } from "./DeleteConfirm";
 export {
   EmptyState,

@@ -1,7 +1,7 @@
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { act, fireEvent, render, renderHook, screen } from "@testing-library/react";
 import { createMemoryRouter, RouterProvider, useLocation } from "react-router";
-import { DataTable, EmptyState, nextQuery, Pagination, useDebouncedSearch, useUrlFilters } from ".";
+import { actionsColumn, DataTable, EmptyState, nextQuery, PagedTable, Pagination, useDebouncedSearch, useUrlFilters } from ".";
 
 describe("applyFilters", () => {
   it.each([
@@ -131,5 +131,49 @@ describe("DataTable", () => {
     expect(screen.getByText("Kosong")).toBeInTheDocument();
     // An action label without its handler gives no button.
     expect(screen.queryByRole("button")).toBeNull();
+  });
+});
+
+describe("PagedTable", () => {
+  const columns = [
+    { key: "name", header: "Nama", render: (r: { id: string; name: string }) => r.name },
+    actionsColumn((r: { id: string; name: string }) => <button type="button">Hapus {r.name}</button>),
+  ];
+
+  it.each([
+    { name: "a first load with the panel", props: { loading: true, loadingPanel: true }, panel: true, placeholders: 0 },
+    { name: "a first load without the panel", props: { loading: true }, panel: false, placeholders: 5 },
+    {
+      name: "a refresh with the panel keeps the placeholder rows",
+      props: { isFetching: true, loadingPanel: true },
+      panel: false,
+      placeholders: 5,
+    },
+  ])("$name", ({ props, panel, placeholders }) => {
+    render(<PagedTable columns={columns} keyExtractor={(r) => r.id} onPageChange={() => {}} {...props} />);
+    expect(screen.queryByText("Memuat Data...") !== null).toBe(panel);
+    expect(screen.queryAllByTestId("placeholder-row")).toHaveLength(placeholders);
+  });
+
+  it("pages from the reply's meta, shows no pager for nothing unless asked, and keeps the row's buttons in view", () => {
+    const onPage = vi.fn();
+    const { rerender } = render(<PagedTable columns={columns} data={[]} keyExtractor={(r) => r.id} onPageChange={onPage} />);
+    expect(screen.queryByTestId("pager-text")).toBeNull();
+    rerender(<PagedTable alwaysShown columns={columns} data={[]} keyExtractor={(r) => r.id} onPageChange={onPage} />);
+    expect(screen.getByTestId("pager-text").textContent).toBe("0 data · Halaman 1 dari 1");
+
+    rerender(
+      <PagedTable
+        columns={columns}
+        data={[{ id: "m1", name: "Ahmad" }]}
+        meta={{ current_page: 2, last_page: 3, total: 21 }}
+        keyExtractor={(r) => r.id}
+        onPageChange={onPage}
+      />,
+    );
+    fireEvent.click(screen.getByLabelText("Berikutnya"));
+    expect(onPage).toHaveBeenCalledWith(3);
+    expect(screen.getByRole("columnheader", { name: "Aksi" })).toHaveClass("sticky", "text-right");
+    expect(screen.getByRole("button", { name: "Hapus Ahmad" }).closest("td")).toHaveClass("sticky");
   });
 });

@@ -1,5 +1,6 @@
 import { useCallback } from "react";
 import { useSearchParams } from "react-router";
+import { useDebouncedSearch } from "./useDebouncedSearch";
 
 export type FilterValue = string | number | boolean | null | undefined;
 
@@ -50,4 +51,15 @@ export function useUrlFilters() {
     page: getParam("page", "1"),
     applyFilters,
   };
+}
+
+/**
+ * A list page's filters with its search box: the box shows what is typed at once and writes the
+ * search into the address after the pause (back to page 1).
+ */
+export function useListFilters() {
+  const filters = useUrlFilters();
+  const { applyFilters } = filters;
+  const { localSearch, handleSearchChange } = useDebouncedSearch(filters.search, (text) => applyFilters({ search: text }));
+  return { ...filters, localSearch, handleSearchChange };
 }

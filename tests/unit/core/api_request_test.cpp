@@ -132,11 +132,11 @@ TEST_F(ApiRequestTest, A401ClearsTheSessionAndAnswersUnauthorized) {
 }
 
 TEST_F(ApiRequestTest, TransportFailuresPassTheClientText) {
+  const std::string base = server->base_url();
   server->stop();
   auto r = api("GET", "/x");
   ASSERT_FALSE(r.ok());
-  EXPECT_FALSE(r.error_text().empty());
-  EXPECT_EQ(r.error_text().find("API Error"), std::string::npos);
+  EXPECT_EQ(r.error_text(), "error sending request for url (" + base + "/x)");
 }
 
 }  // namespace

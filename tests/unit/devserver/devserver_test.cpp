@@ -420,6 +420,13 @@ TEST_F(DevServerTest, ACsvImportAddsEveryRowOrNone) {
   EXPECT_TRUE(row_error.body["errors"].contains("baris_3")) << row_error.body;
   EXPECT_EQ(total("Gagal"), 0) << "nothing of a refused file is imported";
 
+  // Three MiB of separators would be three million texts in memory: the file is refused whole.
+  Reply wide =
+      upload("/zakat/muzakki/import", "name,jenis_kelamin\nGagal Lebar,L" + std::string(3u << 20, ',') + "\n", token);
+  EXPECT_EQ(wide.status, 422);
+  EXPECT_EQ(wide.body["message"], "Berkas CSV terlalu besar untuk diimport.");
+  EXPECT_EQ(total("Gagal"), 0);
+
   httplib::Client cli("127.0.0.1", port);
   Reply no_part = reply_of(cli.Post("/api/zakat/mustahiq/import", auth(token),
                                     httplib::MultipartFormDataItems{{"other", "x", "x.csv", ""}}));

@@ -98,6 +98,12 @@ TEST(XlsxReader, TheFirstSheetInWorkbookOrderReadsAsTextRowsWithTheirSheetRowNum
                             }));
 }
 
+std::string repeated(const std::string& piece, std::size_t times) {
+  std::string out;
+  for (std::size_t i = 0; i < times; ++i) out += piece;
+  return out;
+}
+
 TEST(XlsxReader, FilesThatAreNoReadableWorkbookGetAClearMessage) {
   struct Case {
     const char* why;
@@ -112,6 +118,8 @@ TEST(XlsxReader, FilesThatAreNoReadableWorkbookGetAClearMessage) {
                 "\"><si><t>&a;</t></si></sst>";
     }
   }
+  auto oversized = sorvek::test::simple_xlsx_parts("");
+  oversized.back().second = std::string(65u << 20, ' ');
   const Case cases[] = {
       {"a ZIP signature and nothing behind it", std::string("PK\x03\x04garbage", 11), "bukan buku kerja Excel"},
       {"a ZIP without a workbook", zip_bytes({{"notes.txt", "halo"}}), "bukan buku kerja Excel"},
@@ -125,6 +133,14 @@ TEST(XlsxReader, FilesThatAreNoReadableWorkbookGetAClearMessage) {
       {"a cell reference without a column", simple_xlsx("<row r=\"1\"><c r=\"7\"><v>1</v></c></row>"),
        "bagian xl/worksheets/sheet1.xml tidak dapat dibaca"},
       {"a part that declares entities", zip_bytes(with_entities), "bagian xl/sharedStrings.xml tidak dapat dibaca"},
+      // A few KiB of package that would unpack into far more than any import sheet holds.
+      {"a sheet part that unpacks past its cap", zip_bytes(oversized), "terlalu besar"},
+      {"rows each padded out to the last column",
+       simple_xlsx(repeated("<row><c r=\"AMJ1\" t=\"b\"><v>1</v></c></row>", 20000)), "terlalu besar"},
+      {"cells that all repeat one long shared string",
+       simple_xlsx("<row>" + repeated("<c t=\"s\"><v>0</v></c>", 1000) + "</row>",
+                   "<si><t>" + std::string(200000, 'x') + "</t></si>"),
+       "terlalu besar"},
   };
   for (const auto& c : cases) {
     CsvTable table = parse_xlsx(c.bytes);

@@ -184,11 +184,11 @@ TEST_F(ExportTest, AMonthOrYearThatIsNoneIsRefusedBeforeAnythingIsSent) {
 }
 
 TEST_F(ExportTest, WithoutTheServerTheClientsTextIsAnswered) {
+  const std::string base = server->base_url();
   server->stop();
   auto r = run();
   ASSERT_FALSE(r.ok());
-  EXPECT_FALSE(r.error_text().empty());
-  EXPECT_EQ(r.error_text().find("Gagal"), std::string::npos) << "the client's own text: " << r.error_text();
+  EXPECT_EQ(r.error_text(), "error sending request for url (" + base + "/laporan/export?month=03&year=2025)");
   EXPECT_EQ(dialogs->last_default_name(), "");
 }
 

@@ -149,12 +149,13 @@ TEST_F(KasChanges, StatusDecidesTheOutcomeOfEveryChange) {
   }
   EXPECT_TRUE(read_secure_bin().contains("auth_token"));
 
+  // Without the server each change answers the client's own text, the whole URL in it.
+  const std::string base = server->base_url();
   server->stop();
   for (const auto& m : changes()) {
     auto r = call(m.command, m.args);
     ASSERT_FALSE(r.ok()) << m.command;
-    EXPECT_FALSE(r.error_text().empty());
-    EXPECT_NE(r.error_text().rfind("Gagal", 0), 0u) << r.error_text();
+    EXPECT_EQ(r.error_text(), "error sending request for url (" + base + m.path.substr(4) + ")");
   }
 }
 

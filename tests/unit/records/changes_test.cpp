@@ -72,13 +72,13 @@ TEST_F(RecordChanges, StatusDecidesTheOutcomeOfEveryMember) {
 
 TEST_F(RecordChanges, AnUnreachableServerAnswersTheClientTextAndLeavesTheCache) {
   for (const auto& f : families()) exec(f.insert_row("k1", "2024-01-01 00:00:00"));
+  const std::string base = server->base_url();
   server->stop();
   for (const auto& f : families()) {
     for (const auto& m : members(f)) {
       auto r = call(m.command, m.args);
       ASSERT_FALSE(r.ok()) << m.command;
-      EXPECT_FALSE(r.error_text().empty());
-      EXPECT_NE(r.error_text().rfind("Gagal", 0), 0u) << r.error_text();
+      EXPECT_EQ(r.error_text(), "error sending request for url (" + base + m.target.substr(4) + ")");
     }
     EXPECT_EQ(ids(f.table), std::vector<std::string>{"k1"});
   }

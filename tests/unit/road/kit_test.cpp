@@ -128,9 +128,11 @@ TEST_F(KitTest, ItemsListsAnswerTheirShapeOnlineAndOffline) {
   road::add_collection(commands, {.path = "/items",
                                   .record = &item_record(),
                                   .shape = road::items_shape("struct ItemsResponse", "struct ItemsMeta"),
-                                  .insert_sql = road::insert_or_replace_sql("items", item_record()),
-                                  .select_sql = road::select_sql("items", item_record(), "ORDER BY id"),
-                                  .list_command = "list_items"});
+                                  .table = "items",
+                                  .list_order = "ORDER BY id",
+                                  .list_command = "list_items",
+                                  .delete_command = "delete_item",
+                                  .delete_failure = "Gagal menghapus item"});
   const json item = {{"id", "i1"}, {"name", "Karpet"}, {"quantity", 2}, {"notes", nullptr}, {"created_at", "2024"}};
   const json meta = {{"current_page", 2}, {"last_page", 3}, {"total", 21}};
   server->on("GET", "/api/items", FakeReply{200, json{{"data", {{"items", {item}}, {"meta", meta}}}}.dump()});
@@ -144,6 +146,13 @@ TEST_F(KitTest, ItemsListsAnswerTheirShapeOnlineAndOffline) {
   auto offline = run("list_items", {{"params", ""}});
   ASSERT_TRUE(offline.ok()) << offline.error_text();
   EXPECT_EQ(*offline, json({{"items", {item}}, {"meta", {{"current_page", 1}, {"last_page", 1}, {"total", 1}}}}));
+
+  // The statements came from the table's name: a confirmed delete takes the row out as well.
+  server->on("DELETE", "/api/items/i1", FakeReply{200, "{}"});
+  ASSERT_TRUE(run("delete_item", {{"id", "i1"}}).ok());
+  auto emptied = run("list_items", {{"params", ""}});
+  ASSERT_TRUE(emptied.ok()) << emptied.error_text();
+  EXPECT_EQ(emptied->at("items"), json::array());
 }
 
 TEST_F(KitTest, AnEmptyCacheCanFailWithTheFeaturesText) {

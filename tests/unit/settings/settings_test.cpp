@@ -163,11 +163,11 @@ TEST_F(SettingsTest, ARefusedUpdateTellsTheBodyAndLeavesTheCache) {
     EXPECT_EQ(r.error_text(), c.text);
     EXPECT_EQ(cached(), kRecordText);
   }
+  const std::string base = server->base_url();
   server->stop();
   auto r = call("update_settings", {{"payload", changed}});
   ASSERT_FALSE(r.ok());
-  EXPECT_FALSE(r.error_text().empty());
-  EXPECT_EQ(r.error_text().find("Gagal"), std::string::npos) << "the client's own text: " << r.error_text();
+  EXPECT_EQ(r.error_text(), "error sending request for url (" + base + "/settings)");
   EXPECT_EQ(cached(), kRecordText);
 }
 

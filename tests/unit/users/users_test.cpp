@@ -171,10 +171,11 @@ TEST_F(UsersTest, ARefusedOrUnreadableProfileReplyFailsAndTouchesNothing) {
   ASSERT_FALSE(bad.ok());
   EXPECT_NE(bad.error_text().find("invalid args `name` for command `update_profile`"), std::string::npos)
       << bad.error_text();
+  const std::string base = server->base_url();
   server->stop();
   auto offline = call("update_profile", {{"name", "A"}, {"email", "a@m.id"}});
   ASSERT_FALSE(offline.ok());
-  EXPECT_FALSE(offline.error_text().empty());
+  EXPECT_EQ(offline.error_text(), "error sending request for url (" + base + "/profile)");
 }
 
 }  // namespace

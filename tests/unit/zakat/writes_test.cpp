@@ -97,12 +97,12 @@ TEST_F(ZakatWrites, StatusDecidesTheOutcomeOfEveryMember) {
 }
 
 TEST_F(ZakatWrites, AnUnreachableServerAnswersTheClientTextAlone) {
+  const std::string base = server->base_url();
   server->stop();
   for (const auto& m : members()) {
     auto r = call(m.command, m.args);
     ASSERT_FALSE(r.ok()) << m.command;
-    EXPECT_FALSE(r.error_text().empty());
-    EXPECT_NE(r.error_text().rfind("Gagal", 0), 0u) << r.error_text();
+    EXPECT_EQ(r.error_text(), "error sending request for url (" + base + m.path.substr(4) + ")");
   }
 }
 

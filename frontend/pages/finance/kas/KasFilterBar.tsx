@@ -4,7 +4,7 @@ import { Menu, MenuButton, MenuItem, MenuItems } from "@headlessui/react";
 import { motion } from "motion/react";
 import { ChevronDown, Funnel, Plus, SlidersHorizontal } from "lucide-react";
 import clsx from "clsx";
-import { FilterBar } from "../../../ui";
+import { BarDivider, FilterBar } from "../../../ui";
 import { filterLabel, filterMenu, kasTypeTabs, sortLabel } from "./rules";
 
 export interface KasFilterBarProps {
@@ -111,7 +111,7 @@ export function KasFilterBar({
       </button>
       {isBendaharaOrAdmin ? (
         <>
-          <span aria-hidden className="mx-1 h-8 w-px bg-slate-200 dark:bg-slate-700" />
+          <BarDivider />
           <button
             type="button"
             onClick={onAddClick}

@@ -1,6 +1,6 @@
 // A new cash-book entry: its kind first, then category, amount, method and note.
 import clsx from "clsx";
-import { Drawer, Field, InputError, RupiahInput, Select, TextArea, useDrawerForm } from "../../../ui";
+import { Drawer, Field, InputError, RupiahInput, Select, TextArea, stripBrackets, useDrawerForm } from "../../../ui";
 import { useKasMutations } from "./hooks";
 import {
   NEW_KAS_ENTRY,
@@ -9,7 +9,6 @@ import {
   formCategories,
   kasPayload,
   kasPaymentMethods,
-  stripNote,
   type KasForm,
   type KasType,
 } from "./rules";
@@ -30,7 +29,7 @@ const KINDS: { value: Exclude<KasType, "">; label: string; chosen: string }[] = 
 
 export function KasFormDrawer({ isOpen, onClose }: KasFormDrawerProps) {
   const { store } = useKasMutations();
-  const { form, set, setForm, errors, setErrors, saving, submit } = useDrawerForm<KasForm>({
+  const { form, set, setForm, errors, setErrors, drawer } = useDrawerForm<KasForm>({
     isOpen,
     initial: () => ({ ...NEW_KAS_ENTRY }),
     fill: () => ({ ...NEW_KAS_ENTRY }),
@@ -54,16 +53,7 @@ export function KasFormDrawer({ isOpen, onClose }: KasFormDrawerProps) {
   };
 
   return (
-    <Drawer
-      isOpen={isOpen}
-      onClose={onClose}
-      title="Catat Transaksi"
-      formId="kas-form"
-      saveText="Simpan Transaksi"
-      saving={saving}
-      browserChecks
-      onSubmit={(e) => void submit(e)}
-    >
+    <Drawer {...drawer} onClose={onClose} title="Catat Transaksi" formId="kas-form" saveText="Simpan Transaksi" browserChecks>
       <Field label="Jenis Transaksi *">
         <div className="grid grid-cols-2 gap-3">
           {KINDS.map((k) => (
@@ -119,7 +109,7 @@ export function KasFormDrawer({ isOpen, onClose }: KasFormDrawerProps) {
           disabled={noType}
           placeholder="Contoh: Infaq Hamba Allah, Bayar Listrik Bulan Juni"
           value={form.notes}
-          onChange={(e) => set("notes", stripNote(e.target.value))}
+          onChange={(e) => set("notes", stripBrackets(e.target.value))}
         />
         <InputError message={errors.notes} />
       </Field>

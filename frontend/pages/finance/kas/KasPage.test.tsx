@@ -78,6 +78,21 @@ describe("cash-book page", () => {
     expect(within(row("Tanpa waktu")).getAllByText("-")).toHaveLength(2);
   });
 
+  it("entries without an id each keep a row of their own across a refresh", async () => {
+    const duplicateKey = vi.spyOn(console, "error");
+    let reply = list([entry({ id: "", notes: "Tanpa id pertama" }), entry({ id: "", notes: "Tanpa id kedua" }), pending]);
+    const { queryClient } = openPage("/kas", "bendahara", { list_kas_transactions: () => reply });
+    expect(await screen.findByText("Tanpa id pertama")).toBeInTheDocument();
+    expect(screen.getByText("Tanpa id kedua")).toBeInTheDocument();
+
+    reply = list([entry({ id: "", notes: "Tanpa id kedua" }), pending]);
+    await act(async () => queryClient.invalidateQueries({ queryKey: ["kas"] }));
+    await waitFor(() => expect(screen.queryByText("Tanpa id pertama")).toBeNull());
+    const notes = screen.getAllByRole("row").map((r) => within(r).queryByText(/Tanpa id|Setoran tromol/)?.textContent);
+    expect(notes.filter(Boolean)).toEqual(["Tanpa id kedua", "Setoran tromol"]);
+    expect(duplicateKey.mock.calls.filter((call) => String(call[0]).includes("same key"))).toEqual([]);
+  });
+
   it("toggles the sort and keeps one kind's categories in the menu", async () => {
     const { where } = openPage("/kas?category=infaq");
     fireEvent.click(await screen.findByRole("button", { name: "Terbaru" }));

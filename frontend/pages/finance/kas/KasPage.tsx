@@ -2,7 +2,7 @@
 // and deletion.
 import { useState } from "react";
 import { useAuth } from "../../../lib/auth/AuthContext";
-import { DeleteConfirm, KasStatCards, ListPageFrame, Pagination, useDebouncedSearch, useDeleteConfirm, useUrlFilters } from "../../../ui";
+import { DeleteConfirm, KasStatCards, ListPageFrame, useDeleteConfirm, useEditDrawer, useListFilters } from "../../../ui";
 import { useKasMutations, useKasSummary, useKasTransactions } from "./hooks";
 import { KasFilterBar } from "./KasFilterBar";
 import { KasFormDrawer } from "./KasFormDrawer";
@@ -24,18 +24,15 @@ export function KasPage({ month, year }: KasPageProps) {
   const isSuperAdmin = user?.role === "super_admin";
   const isBendaharaOrAdmin = isSuperAdmin || user?.role === "bendahara";
 
-  const { searchParams, getParam, applyFilters, search, sort } = useUrlFilters();
+  const { searchParams, getParam, applyFilters, sort, localSearch, handleSearchChange } = useListFilters();
   const typeFilter = getParam("type");
   const categoryFilter = getParam("category");
-  const { localSearch, handleSearchChange } = useDebouncedSearch(search, (text) => applyFilters({ search: text }));
 
   const summaryQuery = useKasSummary(shownMonth, shownYear);
   const list = useKasTransactions(searchParams.toString());
-  const rows = rowsOf(list.data);
-  const meta = metaOf(list.data);
   const summary = summaryOf(summaryQuery.data);
 
-  const [drawerOpen, setDrawerOpen] = useState(false);
+  const drawer = useEditDrawer();
   const { verify, remove } = useKasMutations();
   const verification = useDeleteConfirm((id) => verify.mutateAsync(id));
   const deletion = useDeleteConfirm((id) => remove.mutateAsync(id));
@@ -66,12 +63,12 @@ export function KasPage({ month, year }: KasPageProps) {
           sortOrder={shownSort(sort)}
           onSortChange={() => applyFilters({ sort: toggledSort(sort) })}
           isBendaharaOrAdmin={isBendaharaOrAdmin}
-          onAddClick={() => setDrawerOpen(true)}
+          onAddClick={drawer.openNew}
         />
       }
       overlays={
         <>
-          <KasFormDrawer isOpen={drawerOpen} onClose={() => setDrawerOpen(false)} />
+          <KasFormDrawer isOpen={drawer.isOpen} onClose={drawer.close} />
           <DeleteConfirm
             state={verification}
             variant="primary"
@@ -87,19 +84,15 @@ export function KasPage({ month, year }: KasPageProps) {
       }
     >
       <KasTable
-        transactions={rows}
+        transactions={rowsOf(list.data)}
+        meta={metaOf(list.data)}
+        onPageChange={(page) => applyFilters({ page })}
         loading={list.isLoading}
         isFetching={list.isFetching}
         onVerify={verification.ask}
         onDelete={deletion.ask}
         isBendaharaOrAdmin={isBendaharaOrAdmin}
         isSuperAdmin={isSuperAdmin}
-      />
-      <Pagination
-        currentPage={meta.current_page}
-        lastPage={meta.last_page}
-        total={meta.total}
-        onPageChange={(page) => applyFilters({ page })}
       />
     </ListPageFrame>
   );

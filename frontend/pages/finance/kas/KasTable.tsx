@@ -2,11 +2,22 @@
 // the row's actions.
 import { Check, Receipt, Trash2 } from "lucide-react";
 import clsx from "clsx";
-import { DataTable, EmptyState, RowAction, RowActions, formatServerTime, formatServerTimeIntl, type DataTableColumn } from "../../../ui";
+import {
+  EmptyState,
+  PagedTable,
+  RowAction,
+  actionsColumn,
+  formatServerTime,
+  formatServerTimeIntl,
+  type DataTableColumn,
+  type PageMeta,
+} from "../../../ui";
 import { categoryText, isIncome, isVerified, methodText, nominalText, type KasTransaction } from "./rules";
 
 export interface KasTableProps {
   transactions: KasTransaction[];
+  meta: PageMeta;
+  onPageChange: (page: number) => void;
   loading: boolean;
   isFetching: boolean;
   onVerify: (id: string) => void;
@@ -17,7 +28,17 @@ export interface KasTableProps {
 
 const DAY = { day: "2-digit", month: "short", year: "numeric" } as const;
 
-export function KasTable({ transactions, loading, isFetching, onVerify, onDelete, isBendaharaOrAdmin, isSuperAdmin }: KasTableProps) {
+export function KasTable({
+  transactions,
+  meta,
+  onPageChange,
+  loading,
+  isFetching,
+  onVerify,
+  onDelete,
+  isBendaharaOrAdmin,
+  isSuperAdmin,
+}: KasTableProps) {
   const columns: DataTableColumn<KasTransaction>[] = [
     {
       key: "waktu",
@@ -84,22 +105,18 @@ export function KasTable({ transactions, loading, isFetching, onVerify, onDelete
         ),
     },
     {
-      key: "aksi",
-      header: "Aksi",
-      width: "w-[10%]",
-      headerClassName: "text-right",
-      stickyRight: true,
-      render: (t) => (
-        <RowActions>
+      ...actionsColumn((t) => (
+        <>
           {isBendaharaOrAdmin && !isVerified(t) ? <RowAction icon={Check} label="Verifikasi" onClick={() => onVerify(t.id)} /> : null}
           {isSuperAdmin ? <RowAction icon={Trash2} label="Hapus" danger onClick={() => onDelete(t.id)} /> : null}
-        </RowActions>
-      ),
+        </>
+      )),
+      width: "w-[10%]",
     },
   ];
 
   return (
-    <DataTable
+    <PagedTable
       className="min-h-[400px] flex-1"
       tableFixed
       columns={columns}
@@ -107,6 +124,8 @@ export function KasTable({ transactions, loading, isFetching, onVerify, onDelete
       keyExtractor={(t) => t.id}
       loading={loading}
       isFetching={isFetching}
+      meta={meta}
+      onPageChange={onPageChange}
       emptyState={
         <div className="flex flex-col items-center gap-1">
           <EmptyState icon={Receipt} message="Belum ada data transaksi" />

@@ -1,8 +1,8 @@
 // The cash book as the page reaches it: the month's figures, the entry list and the three writes,
 // declared once, and the hooks made from them.
 import { invokeCommand } from "../../../lib/host";
-import { defineWrites, useResourceQuery, useWrites, type QueryDecl } from "../../../ui";
-import { summaryArgs, type KasSummary, type KasTransaction, type PageMeta } from "./rules";
+import { commandList, defineWrites, useResourceQuery, useWrites, type PageMeta, type QueryDecl } from "../../../ui";
+import { summaryArgs, type KasSummary, type KasTransaction } from "./rules";
 
 export const KAS_KEY = "kas";
 const FIVE_MINUTES = 5 * 60 * 1000;
@@ -18,12 +18,10 @@ export const kasSummary = {
   staleTime: FIVE_MINUTES,
 } satisfies QueryDecl<[number, number], KasSummary>;
 
-export const kasTransactions = {
-  key: (params: string) => [KAS_KEY, "transactions", params ?? ""],
-  fetch: (params: string) => invokeCommand<KasList>("list_kas_transactions", { params: params ?? "" }),
+export const kasTransactions = commandList<KasList>([KAS_KEY, "transactions"], "list_kas_transactions", {
   staleTime: FIVE_MINUTES,
   keepPrevious: true,
-} satisfies QueryDecl<[string], KasList>;
+});
 
 // Every change refreshes the cash book, then the dashboard's and the report's figures.
 const refresh = [[KAS_KEY], ["dashboard"], ["laporan"]] as const;

@@ -15,7 +15,6 @@ import {
   rowsOf,
   shownSort,
   sortLabel,
-  stripNote,
   summaryArgs,
   summaryOf,
   toggledSort,
@@ -37,11 +36,6 @@ describe("drawer checks", () => {
   it("flags only an amount above the limit", () => {
     expect(amountError(999_999_999)).toBeUndefined();
     expect(amountError(1_000_000_000)).toBe("Nominal maks Rp. 999.999.999");
-  });
-
-  it("strips the characters the cash book does not keep from a note", () => {
-    expect(stripNote("Infaq (Jumat)")).toBe("Infaq Jumat");
-    expect(stripNote("<b>{x}[y]</b>")).toBe("bxy/b");
   });
 
   it("sends exactly the five fields with the amount as a number", () => {

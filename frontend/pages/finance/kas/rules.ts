@@ -1,6 +1,7 @@
 // What the cash-book page decides without React: the category lists, the sort toggle, the drawer's
 // checks, the table's texts and how the commands' answers are read.
 import { formatRupiah } from "../../../ui/format";
+import { EMPTY_META, type PageMeta } from "../../../ui/list/pageMeta";
 
 export interface Option {
   value: string;
@@ -99,11 +100,6 @@ export const NEW_KAS_ENTRY: KasForm = {
 /** Field errors keyed by the form field ("amount", "type", "category"). */
 export type KasFormErrors = Record<string, string>;
 
-/** The note as typed, without the characters the cash book does not keep. */
-export function stripNote(text: string): string {
-  return text.replace(/[<>()[\]{}]/g, "");
-}
-
 /** The amount's own error as it changes: only an amount above the limit has one. */
 export function amountError(amount: number): string | undefined {
   return amount > MAX_AMOUNT ? "Nominal maks Rp. 999.999.999" : undefined;
@@ -189,20 +185,12 @@ export function isVerified(entry: Pick<KasTransaction, "verified_at">): boolean 
 
 // ---- Answers --------------------------------------------------------------------------------
 
-export interface PageMeta {
-  current_page: number;
-  last_page: number;
-  total: number;
-}
-
 export interface KasSummary {
   pemasukan_bulan_ini: unknown;
   pengeluaran_bulan_ini: unknown;
   saldo_akhir_bulan: unknown;
   saldo_total_kas: unknown;
 }
-
-const EMPTY_META: PageMeta = { current_page: 1, last_page: 1, total: 0 };
 
 export const ZERO_SUMMARY: KasSummary = {
   pemasukan_bulan_ini: 0,

@@ -1,6 +1,6 @@
-import { Drawer, Field, InputError, Select, TextArea, TextInput, inputClassName, useDrawerForm } from "../../../ui";
+import { Drawer, Field, FormAlert, Select, TextArea, TextInput, inputClassName, useRecordForm } from "../../../ui";
 import { useAgendaMutations } from "./hooks";
-import { EMPTY_AGENDA_FORM, STATUS_OPTIONS, TYPE_OPTIONS, agendaPayload, formFromAgenda, type AgendaForm } from "./rules";
+import { STATUS_OPTIONS, TYPE_OPTIONS, agendaPayload, formFromAgenda } from "./rules";
 import type { Agenda } from "./types";
 
 export interface AgendaFormDrawerProps {
@@ -10,40 +10,26 @@ export interface AgendaFormDrawerProps {
 }
 
 export function AgendaFormDrawer({ isOpen, onClose, editingAgenda }: AgendaFormDrawerProps) {
-  const { store, update } = useAgendaMutations();
-  const { form, set, errors, saving, submit } = useDrawerForm<AgendaForm>({
+  const { form, set, errors, drawer } = useRecordForm({
     isOpen,
-    initial: () => ({ ...EMPTY_AGENDA_FORM }),
-    fill: () => formFromAgenda(editingAgenda),
-    source: editingAgenda,
-    save: (f) => {
-      const data = agendaPayload(f);
-      return editingAgenda ? update.mutateAsync({ id: editingAgenda.id, data }) : store.mutateAsync(data);
-    },
-    onSaved: onClose,
+    onClose,
+    record: editingAgenda,
+    formOf: formFromAgenda,
+    payload: agendaPayload,
+    writes: useAgendaMutations(editingAgenda?.id),
     // The commands fail with a plain text, which carries no field errors: the form says it failed.
-    failure: () => ({ submit: "Gagal menyimpan agenda." }),
+    failure: () => ({ form: "Gagal menyimpan agenda." }),
   });
 
   return (
     <Drawer
-      isOpen={isOpen}
-      onClose={onClose}
+      {...drawer}
       title={editingAgenda ? "Edit Agenda Kegiatan" : "Tambah Agenda Baru"}
       formId="agenda-form"
       saveText="Simpan Agenda"
-      saving={saving}
       browserChecks
-      onSubmit={(e) => void submit(e)}
     >
-      {errors.submit ? (
-        <div
-          role="alert"
-          className="rounded-2xl border border-red-200 bg-red-50 px-4 py-3 text-sm font-medium text-red-700 dark:border-red-500/30 dark:bg-red-500/10 dark:text-red-300"
-        >
-          {errors.submit}
-        </div>
-      ) : null}
+      <FormAlert message={errors.form} />
       <Field label="Judul Agenda *" htmlFor="agenda-title">
         <TextInput
           id="agenda-title"
@@ -53,7 +39,6 @@ export function AgendaFormDrawer({ isOpen, onClose, editingAgenda }: AgendaFormD
           value={form.title}
           onChange={(e) => set("title", e.target.value)}
         />
-        <InputError message={errors.title} />
       </Field>
       <Field label="Nama Pemateri / Pengisi" htmlFor="agenda-speaker">
         <TextInput
@@ -62,7 +47,6 @@ export function AgendaFormDrawer({ isOpen, onClose, editingAgenda }: AgendaFormD
           value={form.speaker_name}
           onChange={(e) => set("speaker_name", e.target.value)}
         />
-        <InputError message={errors.speaker_name} />
       </Field>
       <div className="grid grid-cols-1 gap-4 md:grid-cols-2">
         <Field label="Waktu Mulai *" htmlFor="agenda-start">
@@ -74,7 +58,6 @@ export function AgendaFormDrawer({ isOpen, onClose, editingAgenda }: AgendaFormD
             value={form.start_time}
             onChange={(e) => set("start_time", e.target.value)}
           />
-          <InputError message={errors.start_time} />
         </Field>
         <Field label="Waktu Selesai" htmlFor="agenda-end">
           <input
@@ -84,17 +67,14 @@ export function AgendaFormDrawer({ isOpen, onClose, editingAgenda }: AgendaFormD
             value={form.end_time}
             onChange={(e) => set("end_time", e.target.value)}
           />
-          <InputError message={errors.end_time} />
         </Field>
       </div>
       <div className="grid grid-cols-1 gap-4 md:grid-cols-3">
         <Field label="Tipe Kegiatan *">
           <Select options={TYPE_OPTIONS} value={form.type} onChange={(v) => set("type", String(v))} />
-          <InputError message={errors.type} />
         </Field>
         <Field label="Status *">
           <Select options={STATUS_OPTIONS} value={form.status} onChange={(v) => set("status", String(v))} />
-          <InputError message={errors.status} />
         </Field>
         <Field label="Lokasi" htmlFor="agenda-location">
           <TextInput
@@ -103,7 +83,6 @@ export function AgendaFormDrawer({ isOpen, onClose, editingAgenda }: AgendaFormD
             value={form.location}
             onChange={(e) => set("location", e.target.value)}
           />
-          <InputError message={errors.location} />
         </Field>
       </div>
       <Field label="Deskripsi Kegiatan" htmlFor="agenda-description">
@@ -115,7 +94,6 @@ export function AgendaFormDrawer({ isOpen, onClose, editingAgenda }: AgendaFormD
           value={form.description}
           onChange={(e) => set("description", e.target.value)}
         />
-        <InputError message={errors.description} />
       </Field>
     </Drawer>
   );

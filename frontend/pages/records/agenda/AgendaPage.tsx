@@ -1,22 +1,18 @@
-import { useState } from "react";
-import { ArrowUpDown, Calendar, MapPin, Pen, Plus, SlidersHorizontal, Trash2 } from "lucide-react";
+import { ArrowUpDown, Calendar, MapPin, Plus, SlidersHorizontal } from "lucide-react";
 import clsx from "clsx";
 import { useAuth } from "../../../lib/auth/AuthContext";
 import {
   BarButton,
   BarDivider,
-  DataTable,
   DeleteConfirm,
   EmptyRow,
   FilterBar,
   ListPageFrame,
-  LoadingPanel,
-  Pagination,
-  RowAction,
-  RowActions,
-  useDebouncedSearch,
+  PagedTable,
+  editDeleteColumn,
   useDeleteConfirm,
-  useUrlFilters,
+  useEditDrawer,
+  useListFilters,
   type DataTableColumn,
 } from "../../../ui";
 import { AgendaFormDrawer } from "./AgendaFormDrawer";
@@ -34,9 +30,7 @@ import {
   typeTone,
   type BadgeTone,
 } from "./rules";
-import type { Agenda, PageMeta } from "./types";
-
-const EMPTY_META: PageMeta = { current_page: 1, last_page: 1, total: 0 };
+import type { Agenda } from "./types";
 
 const TONES: Record<BadgeTone, string> = {
   blue: "border-blue-200 bg-blue-50 text-blue-700 dark:border-blue-500/30 dark:bg-blue-500/10 dark:text-blue-400",
@@ -60,15 +54,9 @@ const unset = <span className="text-slate-400 italic">Belum diisi</span>;
 export function AgendaPage() {
   const { user } = useAuth();
   const rights = agendaRights(user?.role);
-  const { searchParams, applyFilters, search, sort, order } = useUrlFilters();
-  const { localSearch, handleSearchChange } = useDebouncedSearch(search, (text) => applyFilters({ search: text }));
-
+  const { searchParams, applyFilters, sort, order, localSearch, handleSearchChange } = useListFilters();
   const list = useAgendaList(searchParams.toString());
-  const items = list.data?.items ?? [];
-  const meta = list.data?.meta ?? EMPTY_META;
-
-  const [drawerOpen, setDrawerOpen] = useState(false);
-  const [editing, setEditing] = useState<Agenda | null>(null);
+  const drawer = useEditDrawer<Agenda>();
   const { remove } = useAgendaMutations();
   const deletion = useDeleteConfirm((id) => remove.mutateAsync(id));
 
@@ -131,25 +119,7 @@ export function AgendaPage() {
     { key: "status", header: "Status", render: (a) => <Badge tone={statusTone(a.status)}>{statusText(a.status)}</Badge> },
   ];
   if (rights.write) {
-    columns.push({
-      key: "aksi",
-      header: "Aksi",
-      stickyRight: true,
-      headerClassName: "text-right",
-      render: (a) => (
-        <RowActions>
-          <RowAction
-            icon={Pen}
-            label="Edit Agenda"
-            onClick={() => {
-              setEditing(a);
-              setDrawerOpen(true);
-            }}
-          />
-          {rights.remove ? <RowAction icon={Trash2} label="Hapus Agenda" danger onClick={() => deletion.ask(a.id)} /> : null}
-        </RowActions>
-      ),
-    });
+    columns.push(editDeleteColumn(["Edit Agenda", "Hapus Agenda"], drawer.openEdit, rights.remove ? deletion.ask : undefined));
   }
 
   return (
@@ -167,14 +137,7 @@ export function AgendaPage() {
           {rights.write ? (
             <>
               <BarDivider />
-              <BarButton
-                icon={Plus}
-                primary
-                onClick={() => {
-                  setEditing(null);
-                  setDrawerOpen(true);
-                }}
-              >
+              <BarButton icon={Plus} primary onClick={drawer.openNew}>
                 Buat Agenda
               </BarButton>
             </>
@@ -184,7 +147,7 @@ export function AgendaPage() {
       overlays={
         rights.write ? (
           <>
-            <AgendaFormDrawer isOpen={drawerOpen} onClose={() => setDrawerOpen(false)} editingAgenda={editing} />
+            <AgendaFormDrawer isOpen={drawer.isOpen} onClose={drawer.close} editingAgenda={drawer.editing} />
             <DeleteConfirm
               state={deletion}
               title="Hapus Agenda?"
@@ -194,28 +157,22 @@ export function AgendaPage() {
         ) : null
       }
     >
-      {list.isLoading ? (
-        <LoadingPanel />
-      ) : (
-        <DataTable
-          className="min-h-[400px] flex-1"
-          columns={columns}
-          data={items}
-          keyExtractor={(a) => a.id}
-          isFetching={list.isFetching}
-          emptyState={
-            <EmptyRow
-              icon={Calendar}
-              title="Belum ada agenda"
-              text="Jadwal kajian dan kegiatan masih kosong. Tambahkan agenda baru untuk mulai menginformasikan kegiatan ke jamaah."
-            />
-          }
-        />
-      )}
-      <Pagination
-        currentPage={meta.current_page}
-        lastPage={meta.last_page}
-        total={meta.total}
+      <PagedTable
+        loadingPanel
+        className="min-h-[400px] flex-1"
+        columns={columns}
+        data={list.data?.items}
+        meta={list.data?.meta}
+        keyExtractor={(a) => a.id}
+        loading={list.isLoading}
+        isFetching={list.isFetching}
+        emptyState={
+          <EmptyRow
+            icon={Calendar}
+            title="Belum ada agenda"
+            text="Jadwal kajian dan kegiatan masih kosong. Tambahkan agenda baru untuk mulai menginformasikan kegiatan ke jamaah."
+          />
+        }
         onPageChange={(page) => applyFilters({ page })}
       />
     </ListPageFrame>

@@ -1,4 +1,6 @@
 // The agenda entry as the list command answers it. Times are the server's texts.
+import type { PageMeta } from "../../../ui";
+
 export interface Agenda {
   id: string;
   title: string;
@@ -10,12 +12,6 @@ export interface Agenda {
   speaker_name: string | null;
   status: string;
   created_at: string;
-}
-
-export interface PageMeta {
-  current_page: number;
-  last_page: number;
-  total: number;
 }
 
 export interface AgendaResponse {

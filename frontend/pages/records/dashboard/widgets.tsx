@@ -21,8 +21,7 @@ export function UpcomingAgendaWidget() {
   } else if (!next) {
     body = <WidgetEmptyState icon={CalendarDays} title="Tidak ada agenda H-3" />;
   } else {
-    const { entry, start } = next;
-    const when = start;
+    const { entry, start: when } = next;
     body = (
       <div className="flex items-center gap-4 p-5" data-testid="upcoming-agenda">
         <div className="flex h-14 w-14 shrink-0 flex-col items-center justify-center rounded-2xl bg-emerald-50 text-emerald-700 dark:bg-emerald-500/10">

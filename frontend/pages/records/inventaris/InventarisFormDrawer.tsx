@@ -1,16 +1,17 @@
-import { Drawer, Field, Select, TextArea, TextInput, failureText, inputClassName, useDrawerForm } from "../../../ui";
-import { useInventarisMutations } from "./hooks";
 import {
-  CATEGORY_OPTIONS,
-  CONDITION_OPTIONS,
-  EMPTY_FORM,
-  SOURCE_OPTIONS,
-  formFromItem,
-  inventarisPayload,
-  nextQuantity,
-  stripMarkup,
-  type InventarisForm,
-} from "./rules";
+  Drawer,
+  Field,
+  FormAlert,
+  Select,
+  TextArea,
+  TextInput,
+  failureText,
+  inputClassName,
+  stripBrackets,
+  useRecordForm,
+} from "../../../ui";
+import { useInventarisMutations } from "./hooks";
+import { CATEGORY_OPTIONS, CONDITION_OPTIONS, SOURCE_OPTIONS, formFromItem, inventarisPayload, nextQuantity } from "./rules";
 import type { InventoryItem } from "./types";
 
 export interface InventarisFormDrawerProps {
@@ -20,44 +21,30 @@ export interface InventarisFormDrawerProps {
 }
 
 export function InventarisFormDrawer({ isOpen, onClose, editingItem }: InventarisFormDrawerProps) {
-  const { store, update } = useInventarisMutations();
-  const { form, set, errors, saving, submit } = useDrawerForm<InventarisForm>({
+  const { form, set, errors, drawer } = useRecordForm({
     isOpen,
-    initial: () => ({ ...EMPTY_FORM }),
-    fill: () => formFromItem(editingItem),
-    source: editingItem,
-    save: (f) => {
-      const data = inventarisPayload(f);
-      return editingItem ? update.mutateAsync({ id: editingItem.id, data }) : store.mutateAsync(data);
-    },
-    onSaved: onClose,
+    onClose,
+    record: editingItem,
+    formOf: formFromItem,
+    payload: inventarisPayload,
+    writes: useInventarisMutations(editingItem?.id),
     failure: (reason) => {
       console.error("Gagal menyimpan data:", reason);
       return { form: failureText(reason, "Gagal menyimpan data inventaris.") };
     },
   });
-  const text = (key: "item_name" | "source_details" | "location" | "notes") => (value: string) => set(key, stripMarkup(value));
+  const text = (key: "item_name" | "source_details" | "location" | "notes") => (value: string) => set(key, stripBrackets(value));
 
   return (
     <Drawer
-      isOpen={isOpen}
-      onClose={onClose}
+      {...drawer}
       title={editingItem ? "Edit Data Barang" : "Catat Inventaris"}
       formId="inventaris-form"
       saveText="Simpan Data"
       savingText="Memproses..."
-      saving={saving}
       browserChecks
-      onSubmit={(e) => void submit(e)}
     >
-      {errors.form ? (
-        <div
-          role="alert"
-          className="rounded-2xl border border-red-200 bg-red-50 px-4 py-3 text-sm font-medium text-red-700 dark:border-red-500/30 dark:bg-red-500/10 dark:text-red-300"
-        >
-          {errors.form}
-        </div>
-      ) : null}
+      <FormAlert message={errors.form} />
       <Field label="Nama Barang *" htmlFor="inventaris-name">
         <TextInput
           id="inventaris-name"

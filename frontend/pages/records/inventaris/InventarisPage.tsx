@@ -1,28 +1,23 @@
-import { useState } from "react";
 import { Menu, MenuButton, MenuItem, MenuItems } from "@headlessui/react";
-import { ChevronDown, Filter, Info, Pen, Plus, Trash2 } from "lucide-react";
+import { ChevronDown, Filter, Info, Plus } from "lucide-react";
 import clsx from "clsx";
 import {
   BarButton,
-  DataTable,
   DeleteConfirm,
   EmptyState,
   FilterBar,
   ListPageFrame,
-  Pagination,
-  RowAction,
-  RowActions,
-  useDebouncedSearch,
+  PagedTable,
+  editDeleteColumn,
   useDeleteConfirm,
-  useUrlFilters,
+  useEditDrawer,
+  useListFilters,
   type DataTableColumn,
 } from "../../../ui";
 import { useInventarisList, useInventarisMutations } from "./hooks";
 import { InventarisFormDrawer } from "./InventarisFormDrawer";
 import { CONDITION_FILTERS, conditionFilterLabel, conditionLabel } from "./rules";
-import type { InventoryItem, PageMeta } from "./types";
-
-const EMPTY_META: PageMeta = { current_page: 1, last_page: 1, total: 0 };
+import type { InventoryItem } from "./types";
 
 const CONDITION_TONES: Record<string, string> = {
   baik: "border-emerald-200 bg-emerald-50 text-emerald-700 dark:border-emerald-500/30 dark:bg-emerald-500/10 dark:text-emerald-400",
@@ -67,16 +62,10 @@ function ConditionFilter({ value, onChange }: { value: string; onChange: (value:
 }
 
 export function InventarisPage() {
-  const { searchParams, applyFilters, search } = useUrlFilters();
+  const { searchParams, applyFilters, search, localSearch, handleSearchChange } = useListFilters();
   const condition = searchParams.get("condition") ?? "semua";
-  const { localSearch, handleSearchChange } = useDebouncedSearch(search, (text) => applyFilters({ search: text }));
-
   const list = useInventarisList(searchParams.toString());
-  const rows = list.data?.items ?? [];
-  const meta = list.data?.meta ?? EMPTY_META;
-
-  const [drawerOpen, setDrawerOpen] = useState(false);
-  const [editing, setEditing] = useState<InventoryItem | null>(null);
+  const drawer = useEditDrawer<InventoryItem>();
   const { remove } = useInventarisMutations();
   const deletion = useDeleteConfirm((id) => remove.mutateAsync(id));
 
@@ -84,7 +73,7 @@ export function InventarisPage() {
     {
       key: "item_code",
       header: "Kode",
-      width: "10%",
+      width: "w-[10%]",
       render: (i) =>
         i.item_code ? (
           <span className="rounded-lg border border-slate-200 px-2 py-1 font-mono text-xs tracking-wider text-slate-600 uppercase dark:border-slate-700 dark:text-slate-300">
@@ -128,25 +117,7 @@ export function InventarisPage() {
       header: "Lokasi",
       render: (i) => <span className="text-xs font-bold text-slate-600 uppercase dark:text-slate-300">{i.location || "-"}</span>,
     },
-    {
-      key: "aksi",
-      header: "Aksi",
-      stickyRight: true,
-      headerClassName: "text-right",
-      render: (i) => (
-        <RowActions>
-          <RowAction
-            icon={Pen}
-            label="Edit"
-            onClick={() => {
-              setEditing(i);
-              setDrawerOpen(true);
-            }}
-          />
-          <RowAction icon={Trash2} label="Hapus" danger onClick={() => deletion.ask(i.id)} />
-        </RowActions>
-      ),
-    },
+    editDeleteColumn(["Edit", "Hapus"], drawer.openEdit, deletion.ask),
   ];
 
   return (
@@ -160,21 +131,14 @@ export function InventarisPage() {
           onSearchChange={handleSearchChange}
           addon={<ConditionFilter value={condition} onChange={(value) => applyFilters({ condition: value })} />}
         >
-          <BarButton
-            icon={Plus}
-            primary
-            onClick={() => {
-              setEditing(null);
-              setDrawerOpen(true);
-            }}
-          >
+          <BarButton icon={Plus} primary onClick={drawer.openNew}>
             Catat Inventaris
           </BarButton>
         </FilterBar>
       }
       overlays={
         <>
-          <InventarisFormDrawer isOpen={drawerOpen} onClose={() => setDrawerOpen(false)} editingItem={editing} />
+          <InventarisFormDrawer isOpen={drawer.isOpen} onClose={drawer.close} editingItem={drawer.editing} />
           <DeleteConfirm
             state={deletion}
             title="Hapus Barang Inventaris?"
@@ -183,19 +147,14 @@ export function InventarisPage() {
         </>
       }
     >
-      <DataTable
-        className="flex-1"
+      <PagedTable
         columns={columns}
-        data={rows}
+        data={list.data?.items}
+        meta={list.data?.meta}
         keyExtractor={(i) => i.id}
         loading={list.isLoading}
         isFetching={list.isFetching}
         emptyState={<EmptyState icon={Info} message={search ? "Barang tidak ditemukan." : "Belum ada data barang inventaris."} />}
-      />
-      <Pagination
-        currentPage={meta.current_page}
-        lastPage={meta.last_page}
-        total={meta.total}
         onPageChange={(page) => applyFilters({ page })}
       />
     </ListPageFrame>

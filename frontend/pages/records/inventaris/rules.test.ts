@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { conditionFilterLabel, conditionLabel, formFromItem, inventarisPayload, nextQuantity, stripMarkup, type Quantity } from "./rules";
+import { conditionFilterLabel, conditionLabel, formFromItem, inventarisPayload, nextQuantity, type Quantity } from "./rules";
 import type { InventoryItem } from "./types";
 
 describe("the quantity rule", () => {
@@ -21,10 +21,6 @@ describe("the quantity rule", () => {
 });
 
 describe("texts and labels", () => {
-  it("drops brackets and angle brackets and keeps the rest in place", () => {
-    expect(stripMarkup("<b>Kipas</b> (Lantai 2) [baru] {x}")).toBe("bKipas/b Lantai 2 baru x");
-  });
-
   it("names known conditions and leaves others bare", () => {
     expect(conditionLabel("rusak_ringan")).toBe("Rusak Ringan");
     expect(conditionLabel("hilang")).toBeNull();
@@ -49,17 +45,11 @@ describe("the form and what it sends", () => {
     created_at: "2024-01-01 00:00:00",
   };
 
-  it("starts a new item from the defaults", () => {
-    expect(formFromItem(null)).toEqual({
-      item_name: "",
-      category: "aset",
-      quantity: "",
-      condition: "baik",
-      source: "beli",
-      source_details: "",
-      location: "",
-      notes: "",
-    });
+  it("gives each new item a fresh form of the defaults", () => {
+    const first = formFromItem(null);
+    first.item_name = "Kipas";
+    first.quantity = 3;
+    expect(formFromItem(null)).toMatchObject({ item_name: "", quantity: "", category: "aset", condition: "baik", source: "beli" });
   });
 
   it("sends an edited item's eight keys in order, absent texts empty, unknown values unchanged", () => {

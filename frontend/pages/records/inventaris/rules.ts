@@ -35,11 +35,6 @@ export function conditionLabel(value: string): string | null {
   return CONDITION_OPTIONS.find((o) => o.value === value)?.label ?? null;
 }
 
-/** Brackets and angle brackets never reach a stored text. */
-export function stripMarkup(text: string): string {
-  return text.replace(/[<>()[\]{}]/g, "");
-}
-
 export type Quantity = number | "";
 
 /**

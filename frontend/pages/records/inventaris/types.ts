@@ -1,4 +1,6 @@
 // The inventory item as the list command answers it.
+import type { PageMeta } from "../../../ui";
+
 export interface InventoryItem {
   id: string;
   item_code: string | null;
@@ -11,12 +13,6 @@ export interface InventoryItem {
   source_details: string | null;
   notes: string | null;
   created_at: string;
-}
-
-export interface PageMeta {
-  current_page: number;
-  last_page: number;
-  total: number;
 }
 
 export interface InventarisResponse {

@@ -6,6 +6,7 @@ import { invokeCommand } from "../../../lib/host";
 import type { User } from "../../../lib/auth/types";
 import {
   DangerButton,
+  Field,
   InputError,
   InputLabel,
   Modal,
@@ -104,8 +105,7 @@ export function UpdateProfileSection({
     <section className={className}>
       <SectionHeader title="Informasi Profil" text="Perbarui nama dan alamat email akun Anda." />
       <form onSubmit={(e) => void submit(e)} className="mt-6 flex flex-col gap-4">
-        <div className="flex flex-col gap-1.5">
-          <InputLabel htmlFor="name" value="Nama Lengkap" />
+        <Field label="Nama Lengkap" htmlFor="name">
           <TextInput
             id="name"
             value={form.name}
@@ -114,9 +114,8 @@ export function UpdateProfileSection({
             isFocused
             autoComplete="name"
           />
-        </div>
-        <div className="flex flex-col gap-1.5">
-          <InputLabel htmlFor="email" value="Alamat Email" />
+        </Field>
+        <Field label="Alamat Email" htmlFor="email">
           <TextInput
             id="email"
             type="email"
@@ -125,7 +124,7 @@ export function UpdateProfileSection({
             required
             autoComplete="username"
           />
-        </div>
+        </Field>
         <div className="flex items-center gap-4">
           <PrimaryButton disabled={processing}>Simpan</PrimaryButton>
           <SavedNote visible={saved} />
@@ -172,8 +171,7 @@ export function UpdatePasswordSection({ className = "" }: { className?: string }
   };
 
   const field = (id: PasswordField, label: string, autoComplete: string, ref?: Ref<TextInputHandle>) => (
-    <div className="flex flex-col gap-1.5">
-      <InputLabel htmlFor={id} value={label} />
+    <Field label={label} htmlFor={id}>
       <TextInput
         id={id}
         ref={ref}
@@ -183,7 +181,7 @@ export function UpdatePasswordSection({ className = "" }: { className?: string }
         autoComplete={autoComplete}
       />
       <InputError message={errors[id]} />
-    </div>
+    </Field>
   );
 
   return (

@@ -46,11 +46,10 @@ export function AddStaffDrawer({ isOpen, form, errors, sending, onChange, onClos
     >
       {text("email", "staff-email", "Alamat Email", "email", "pengurus@masjid.id")}
       {text("name", "staff-name", "Nama Lengkap", "text", "Nama Pengurus")}
-      <div className="flex flex-col gap-1.5">
-        <InputLabel value="Peran Akses" />
+      <Field label="Peran Akses">
         <Select options={STAFF_ROLES} value={form.role} onChange={(v) => onChange({ role: String(v) })} />
         <InputError message={errors.role} />
-      </div>
+      </Field>
       <div className="grid grid-cols-2 gap-3">
         {text("password", "staff-password", "Kata Sandi", "password", "********")}
         {text("password_confirmation", "staff-password-confirmation", "Konfirmasi", "password", "********")}

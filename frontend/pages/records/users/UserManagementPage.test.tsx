@@ -72,6 +72,25 @@ describe("staff page", () => {
     await waitFor(() => expect(bridge.callsOf("list_users").length).toBe(2));
   });
 
+  it("a refused removal shows the write's notice, then the page's, and keeps the dialog on that account", async () => {
+    const error = vi.spyOn(toast, "error");
+    openPage("/user-management", () => {
+      throw "API Error (403 Forbidden): forbidden";
+    });
+    const umar = (await screen.findByText("Umar")).closest("tr")!;
+    fireEvent.click(within(umar).getByRole("button", { name: "Cabut Akses" }));
+    const dialog = await screen.findByRole("dialog");
+    expect(within(dialog).getByText("Umar")).toBeInTheDocument();
+    fireEvent.click(within(dialog).getByRole("button", { name: "Ya, Cabut Akses" }));
+    await waitFor(() => expect(error).toHaveBeenCalledTimes(2));
+    expect(error.mock.calls).toEqual([
+      ["Gagal Hapus", "Sistem tidak dapat menghapus akun saat ini."],
+      ["Gagal Hapus", "Gagal mencabut akses"],
+    ]);
+    expect(await within(dialog).findByRole("button", { name: "Ya, Cabut Akses" })).toBeEnabled();
+    expect(within(dialog).getByText("Umar")).toBeInTheDocument();
+  });
+
   it("a refused creation keeps every typed value and shows the server's field messages", async () => {
     const error = vi.spyOn(toast, "error");
     const refusal =

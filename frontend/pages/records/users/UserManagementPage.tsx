@@ -1,19 +1,18 @@
-import { useCallback, useRef, useState } from "react";
+import { useCallback, useState } from "react";
 import { Plus, ShieldAlert, Trash2 } from "lucide-react";
 import clsx from "clsx";
 import { useAuth } from "../../../lib/auth/AuthContext";
 import type { User } from "../../../lib/auth/types";
 import {
-  ConfirmModal,
   DataTable,
+  DeleteConfirm,
   EmptyState,
   FilterBar,
-  PageHeader,
+  ListPageFrame,
   PrimaryButton,
   toast,
-  useDates,
-  useDebouncedSearch,
-  useUrlFilters,
+  useDeleteConfirm,
+  useListFilters,
   type DataTableColumn,
 } from "../../../ui";
 import { serverRefusal } from "../serverErrors";
@@ -23,9 +22,7 @@ import { EMPTY_STAFF_FORM, canRemove, filterStaff, roleBadgeClass, roleBadgeText
 
 export function UserManagementPage() {
   const { user } = useAuth();
-  const { masehiDateStr, hijriDate } = useDates();
-  const { search, applyFilters } = useUrlFilters();
-  const { localSearch, handleSearchChange } = useDebouncedSearch(search, (text) => applyFilters({ search: text }));
+  const { search, localSearch, handleSearchChange } = useListFilters();
   const users = useUsers();
   const { create, remove } = useUserMutations();
 
@@ -33,8 +30,6 @@ export function UserManagementPage() {
   const [form, setForm] = useState<StaffForm>(EMPTY_STAFF_FORM);
   const [fieldErrors, setFieldErrors] = useState<Record<string, string>>({});
   const [sending, setSending] = useState(false);
-  const [toRemove, setToRemove] = useState<User | null>(null);
-  const removing = useRef(false);
 
   const closeDrawer = useCallback(() => {
     setDrawerOpen(false);
@@ -61,21 +56,20 @@ export function UserManagementPage() {
     }
   };
 
-  // One confirmation sends one removal: a second press while it runs is ignored.
-  const confirmRemove = async () => {
-    if (!toRemove || removing.current) return;
-    removing.current = true;
+  // One confirmation sends one removal: a second press while it runs is ignored. After the write's
+  // own notice the page says that the access stays.
+  const removal = useDeleteConfirm(async (id) => {
     try {
-      await remove.mutateAsync(toRemove.id);
-      setToRemove(null);
+      await remove.mutateAsync(id);
     } catch (reason) {
       toast.error("Gagal Hapus", serverRefusal(reason).message ?? "Gagal mencabut akses");
-    } finally {
-      removing.current = false;
+      throw reason;
     }
-  };
+  });
 
-  const rows = filterStaff(staffRows(users.data), search);
+  const staffList = staffRows(users.data);
+  const rows = filterStaff(staffList, search);
+  const toRemove = staffList.find((row) => row.id === removal.pendingId);
 
   const columns: DataTableColumn<User>[] = [
     {
@@ -108,7 +102,7 @@ export function UserManagementPage() {
         canRemove(row, user?.id) ? (
           <button
             type="button"
-            onClick={() => setToRemove(row)}
+            onClick={() => removal.ask(row.id)}
             className="inline-flex items-center gap-1.5 rounded-xl px-3 py-1.5 text-xs font-bold text-red-600 opacity-0 transition hover:bg-red-50 group-hover:opacity-100 focus:opacity-100 dark:hover:bg-red-500/10"
           >
             <Trash2 className="h-3.5 w-3.5" />
@@ -121,51 +115,50 @@ export function UserManagementPage() {
   ];
 
   return (
-    <>
-      <div className="flex min-h-0 flex-1 flex-col gap-4">
-        <PageHeader title="Staf & Akses" description="Atur hak akses staf dan admin secara terpusat.">
-          <div className="text-right">
-            <p className="text-sm font-bold text-slate-700 dark:text-slate-200">{masehiDateStr}</p>
-            <p className="text-xs text-slate-500 dark:text-slate-400">{hijriDate}</p>
-          </div>
-        </PageHeader>
+    <ListPageFrame
+      title="Staf & Akses"
+      description="Atur hak akses staf dan admin secara terpusat."
+      filterBar={
         <FilterBar searchPlaceholder="Cari nama atau email..." searchValue={localSearch} onSearchChange={handleSearchChange}>
           <PrimaryButton type="button" onClick={() => setDrawerOpen(true)}>
             <Plus className="h-4 w-4" />
             Tambah Staf
           </PrimaryButton>
         </FilterBar>
-        <DataTable
-          columns={columns}
-          data={rows}
-          keyExtractor={(row) => row.id}
-          loading={users.isLoading}
-          isFetching={users.isFetching}
-          emptyState={<EmptyState icon={ShieldAlert} message={search ? "Staf tidak ditemukan." : "Belum ada data staf terdaftar."} />}
-        />
-      </div>
-      <AddStaffDrawer
-        isOpen={drawerOpen}
-        form={form}
-        errors={fieldErrors}
-        sending={sending}
-        onChange={(changes) => setForm((f) => ({ ...f, ...changes }))}
-        onClose={closeDrawer}
-        onSend={() => void send()}
+      }
+      overlays={
+        <>
+          <AddStaffDrawer
+            isOpen={drawerOpen}
+            form={form}
+            errors={fieldErrors}
+            sending={sending}
+            onChange={(changes) => setForm((f) => ({ ...f, ...changes }))}
+            onClose={closeDrawer}
+            onSend={() => void send()}
+          />
+          <DeleteConfirm
+            state={removal}
+            title="Cabut Akses Pengguna?"
+            confirmLabel="Ya, Cabut Akses"
+            body={
+              <>
+                Peringatan: Tarik akses dan blokir permanen akun <b>{toRemove?.name}</b>? Orang tersebut akan otomatis dikeluarkan dari
+                aplikasi.
+              </>
+            }
+          />
+        </>
+      }
+    >
+      <DataTable
+        columns={columns}
+        data={rows}
+        keyExtractor={(row) => row.id}
+        loading={users.isLoading}
+        isFetching={users.isFetching}
+        emptyState={<EmptyState icon={ShieldAlert} message={search ? "Staf tidak ditemukan." : "Belum ada data staf terdaftar."} />}
       />
-      <ConfirmModal
-        isOpen={toRemove !== null}
-        onClose={() => {
-          if (!removing.current) setToRemove(null);
-        }}
-        onConfirm={() => void confirmRemove()}
-        title="Cabut Akses Pengguna?"
-        confirmLabel="Ya, Cabut Akses"
-        variant="danger"
-        isLoading={remove.isPending}
-      >
-        Peringatan: Tarik akses dan blokir permanen akun <b>{toRemove?.name}</b>? Orang tersebut akan otomatis dikeluarkan dari aplikasi.
-      </ConfirmModal>
-    </>
+    </ListPageFrame>
   );
 }

@@ -1,0 +1,41 @@
+import { DataTable, type DataTableProps } from "./DataTable";
+import { Pagination } from "./Pagination";
+import { EMPTY_META, type PageMeta } from "./pageMeta";
+import { LoadingPanel } from "./States";
+
+export interface PagedTableProps<T> extends DataTableProps<T> {
+  meta?: PageMeta;
+  onPageChange: (page: number) => void;
+  /** While the first answer loads, one panel stands in for the whole table instead of placeholder rows. */
+  loadingPanel?: boolean;
+  /** The pager is shown also for an empty list of one page. */
+  alwaysShown?: boolean;
+  /** The page the pager's arrows step from, when it is not the shown one. */
+  stepFrom?: number;
+}
+
+/** A list page's table and its pager under it. */
+export function PagedTable<T>({
+  meta = EMPTY_META,
+  onPageChange,
+  loadingPanel = false,
+  alwaysShown,
+  stepFrom,
+  loading = false,
+  className = "flex-1",
+  ...table
+}: PagedTableProps<T>) {
+  return (
+    <>
+      {loadingPanel && loading ? <LoadingPanel /> : <DataTable {...table} className={className} loading={loadingPanel ? false : loading} />}
+      <Pagination
+        currentPage={meta.current_page}
+        lastPage={meta.last_page}
+        total={meta.total}
+        alwaysShown={alwaysShown}
+        stepFrom={stepFrom}
+        onPageChange={onPageChange}
+      />
+    </>
+  );
+}

@@ -146,8 +146,10 @@ class SmallWindowTest(ZakatTestCase):
         program = self.small_window(dark=True)
         for route, _ in PAGES:
             self.open_page(program, route)
-            # The page's own buttons and links; a table's rows repeat the same few.
-            controls = program.elements("//main//*[self::button or self::a[@href]][not(@disabled)][not(ancestor::tbody)]")
+            # The page's own buttons and links, and those of the first table row that has any (the others
+            # repeat them).
+            controls = program.elements("//main//*[self::button or self::a[@href]][not(@disabled)]"
+                                        "[not(ancestor::tbody) or ancestor::tr[not(preceding-sibling::tr[.//button])]]")
             for element in controls:
                 if not program.run("return arguments[0].getClientRects().length > 0", {Program.ELEMENT: element}):
                     continue

@@ -3,15 +3,22 @@
 // 1,000 payers alone and raw SQLite inserting the same rows (one transaction, one prepared
 // statement). Each runs in 9 repetitions, interleaved at random; the summary at the end gives the
 // medians: the host's share of a list (the list less the bare fetch) and cache write / raw insert.
+// Given a stand-in server (SORVEK_BENCH_STAND_IN, its origin; bench/run starts one), the 10-row
+// list is also taken through the app against it, signed in to a demo account, beside the stand-in's
+// own reply to a bare fetch: what a real server adds above the host's share.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
 #include <condition_variable>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <mutex>
+#include <optional>
 #include <random>
+#include <string>
 
 #include "db/cache.h"
 #include "db/sql.h"
@@ -92,11 +99,11 @@ World& world() {
   return w;
 }
 
-sorvek::Result<json> call(const std::string& name, json args) {
+sorvek::Result<json> call(sorvek::Host& host, const std::string& name, json args) {
   std::mutex m;
   std::condition_variable cv;
   std::optional<sorvek::Result<json>> out;
-  world().host->invoke(name, std::move(args), [&](sorvek::Result<json> r) {
+  host.invoke(name, std::move(args), [&](sorvek::Result<json> r) {
     std::lock_guard lock(m);
     out.emplace(std::move(r));
     cv.notify_all();
@@ -104,6 +111,56 @@ sorvek::Result<json> call(const std::string& name, json args) {
   std::unique_lock lock(m);
   cv.wait(lock, [&] { return out.has_value(); });
   return std::move(*out);
+}
+
+sorvek::Result<json> call(const std::string& name, json args) { return call(*world().host, name, std::move(args)); }
+
+// A host of its own against the stand-in server, signed in as the page signs in: the login
+// request through the host's pass-through, then the session stored.
+struct StandIn {
+  std::string origin;  // http://127.0.0.1:PORT
+  std::filesystem::path dir;
+  std::unique_ptr<sorvek::Host> host;
+  std::string token;
+
+  explicit StandIn(std::string origin_) : origin(std::move(origin_)) {
+    std::random_device rd;
+    dir = std::filesystem::temp_directory_path() / ("sorvek-bench-stand-in-" + std::to_string(rd()));
+    std::filesystem::create_directories(dir);
+    sorvek::HostOptions options;
+    options.base_url = origin + "/api";
+    options.paths = sorvek::AppPaths{dir / "config", dir / "data"};
+    auto started = sorvek::Host::start(options);
+    if (!started) fail("host failed: " + started.error_text());
+    host = std::move(started).value();
+    json login = {{"method", "POST"},
+                  {"path", "/auth/login"},
+                  {"body", {{"email", "admin@sorvek.test"}, {"password", "sorvek123"}}}};
+    auto reply = call(*host, "api_request", {{"request", login}});
+    if (!reply) fail("signing in to the stand-in failed: " + reply.error_text());
+    const json* data = reply->contains("data") ? &(*reply)["data"] : &*reply;
+    if (!data->contains("token")) fail("the stand-in's login reply has no token: " + reply->dump());
+    token = (*data)["token"].get<std::string>();
+    auto stored = call(*host, "set_auth_data", {{"token", token}, {"user", (*data)["user"]}});
+    if (!stored) fail("storing the session failed: " + stored.error_text());
+  }
+  ~StandIn() {
+    host.reset();
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+  }
+  [[noreturn]] static void fail(const std::string& what) {
+    std::fprintf(stderr, "stand-in: %s\n", what.c_str());
+    std::exit(1);
+  }
+};
+
+StandIn* stand_in() {
+  static std::unique_ptr<StandIn> s = [] {
+    const char* origin = std::getenv("SORVEK_BENCH_STAND_IN");
+    return origin && *origin ? std::make_unique<StandIn>(origin) : nullptr;
+  }();
+  return s.get();
 }
 
 std::string list_params(int payers) { return "page=1&per_page=" + std::to_string(payers); }
@@ -128,6 +185,33 @@ void BM_BareFetch(benchmark::State& state) {
   for (auto _ : state) {
     auto r = client.Get(path.c_str());
     if (!r || r->status != 200) state.SkipWithError("the fake server did not answer");
+    benchmark::DoNotOptimize(r);
+  }
+}
+
+void BM_StandInList(benchmark::State& state) {
+  const int payers = static_cast<int>(state.range(0));
+  for (auto _ : state) {
+    auto r = call(*stand_in()->host, "list_muzakki", {{"params", list_params(payers)}});
+    if (!r || r->at("data").size() != static_cast<std::size_t>(payers)) {
+      state.SkipWithError("list_muzakki did not answer the stand-in's page");
+    }
+    benchmark::DoNotOptimize(r);
+  }
+}
+
+// The stand-in's own share: the same request on a kept-alive connection, as the host sends it.
+void BM_StandInBareFetch(benchmark::State& state) {
+  httplib::Client client(stand_in()->origin);
+  client.set_keep_alive(true);
+  client.set_tcp_nodelay(true);
+  const httplib::Headers headers{{"Authorization", "Bearer " + stand_in()->token},
+                                 {"Accept", "application/json"},
+                                 {"Accept-Encoding", "br, gzip, deflate"}};
+  const std::string path = "/api/zakat/muzakki?" + list_params(static_cast<int>(state.range(0)));
+  for (auto _ : state) {
+    auto r = client.Get(path.c_str(), headers);
+    if (!r || r->status != 200) state.SkipWithError("the stand-in did not answer");
     benchmark::DoNotOptimize(r);
   }
 }
@@ -215,26 +299,47 @@ int main(int argc, char** argv) {
   int count = static_cast<int>(args.size());
   benchmark::Initialize(&count, args.data());
   world();
+  if (stand_in()) {
+    benchmark::RegisterBenchmark("BM_StandInList", BM_StandInList)->Arg(10)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("BM_StandInBareFetch", BM_StandInBareFetch)->Arg(10)->Unit(benchmark::kMillisecond);
+  }
   MedianReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
 
   std::printf("\nmedians (a loaded machine makes them noisy):\n");
+  double host_share = -1;
   for (int payers : {10, kPayers}) {
     // Appended in two steps: at -O3 GCC 12 reports a false -Wrestrict for "literal" + temporary.
     std::string n = "/";
     n += std::to_string(payers);
     const double list = reporter.median("BM_ListMuzakki" + n), fetch = reporter.median("BM_BareFetch" + n);
     if (list < 0 || fetch < 0) continue;
-    std::printf("list of %d payers through the app: %.2f ms = host %.2f ms + fake server and loopback %.2f ms", payers,
-                list, list - fetch, fetch);
-    if (payers == 10) std::printf(" (goal: at most 5 ms above the host)");
-    std::printf("\n");
+    if (payers == 10) host_share = list - fetch;
+    std::printf(
+        "list of %d payers through the app, fake server: %.2f ms = host's own share %.2f ms + fake server "
+        "and loopback %.2f ms\n",
+        payers, list, list - fetch, fetch);
+  }
+  const double stand_list = reporter.median("BM_StandInList/10"),
+               stand_fetch = reporter.median("BM_StandInBareFetch/10");
+  if (stand_list >= 0 && stand_fetch >= 0 && host_share >= 0) {
+    const double above = stand_list - host_share;
+    std::printf(
+        "list of 10 payers through the app, stand-in: %.2f ms (floor: host's own share %.2f ms; %.2f ms "
+        "above it, the stand-in's bare reply %.2f ms; goal <= host's share + 5 ms = %.2f ms) %s\n",
+        stand_list, host_share, above, stand_fetch, host_share + 5, above <= 5.0 ? "OK" : "OVER");
+  } else {
+    std::printf(
+        "list of 10 payers through the app, stand-in: not measured (SORVEK_BENCH_STAND_IN unset; bench/run "
+        "starts one)\n");
   }
   const double write = reporter.median("BM_CacheWrite"), raw = reporter.median("BM_RawInsert");
   if (write > 0 && raw > 0) {
     const double ratio = write / raw;
-    std::printf("cache write of %d payers %.2f ms / raw SQLite %.2f ms: %.2fx (goal: within 2x) %s\n", kPayers, write,
-                raw, ratio, ratio <= 2.0 ? "OK" : "OVER");
+    std::printf(
+        "cache write of %d payers: %.2f ms (floor: raw SQLite %.2f ms; ratio %.2f; goal <= 2 x raw = %.2f ms) "
+        "%s\n",
+        kPayers, write, raw, ratio, 2 * raw, ratio <= 2.0 ? "OK" : "OVER");
   }
   benchmark::Shutdown();
   return 0;

@@ -45,17 +45,25 @@ export default tseslint.config(
     },
   },
   {
-    // The shell is in the first chunk; the kit's index would pull the whole kit in with it.
+    // The shell is in the first chunk; the kit's index (or the forms' index) would pull the whole
+    // kit (or every control) in with it.
     files: ["shell/**/*.{ts,tsx}"],
     ignores: ["**/*.test.{ts,tsx}"],
     rules: {
       "no-restricted-imports": [
         "error",
         {
-          paths: ["../ui", "../../ui", "../../../ui"].map((name) => ({
-            name,
-            message: "Import the kit's own module (ui/toast, ui/forms, ...): the sign-in screens must not load the whole kit.",
-          })),
+          paths: [
+            ...["../ui", "../../ui", "../../../ui"].map((name) => ({
+              name,
+              message: "Import the kit's own module (ui/toast, ui/forms/TextInput, ...): the sign-in screens must not load the whole kit.",
+            })),
+            ...["../ui/forms", "../../ui/forms", "../../../ui/forms"].map((name) => ({
+              name,
+              message:
+                "Import the control's own module (ui/forms/TextInput, ...): the forms' index brings the list boxes and dialogs along.",
+            })),
+          ],
         },
       ],
     },

@@ -1,13 +1,74 @@
 /// <reference types="vitest/config" />
-import { defineConfig } from "vite";
+import { defineConfig, type HtmlTagDescriptor, type Plugin } from "vite";
 import react from "@vitejs/plugin-react";
 import tailwindcss from "@tailwindcss/vite";
+
+// What the sign-in screen draws besides the first chunk, which the index page asks for itself, so
+// it arrives while the first chunk is still being read: the code of the panel's entry animation
+// (a chunk that is otherwise fetched only once React has drawn the panel), the one font file its
+// texts use (Latin; the other ranges are fetched only when a text needs them) and its background.
+const signInPreloads = {
+  chunks: ["/ui/motion/animationFeatures.ts"],
+  assets: [
+    { file: /^plus-jakarta-sans-latin-wght-normal\.woff2$/, as: "font", type: "font/woff2" },
+    { file: /^login-bg\.svg$/, as: "image", type: "image/svg+xml" },
+  ],
+};
+
+function preloadSignIn(): Plugin {
+  return {
+    name: "sorvek-preload-sign-in",
+    apply: "build",
+    transformIndexHtml: {
+      order: "post",
+      handler(_html, ctx) {
+        const bundle = ctx.bundle;
+        if (!bundle) return [];
+        const tags: HtmlTagDescriptor[] = [];
+        const seen = new Set<string>();
+        // A chunk comes with the chunks it imports; the first chunk and its own imports are
+        // already asked for by the page.
+        const entryImports = new Set<string>();
+        for (const out of Object.values(bundle)) {
+          if (out.type === "chunk" && out.isEntry) [out.fileName, ...out.imports].forEach((f) => entryImports.add(f));
+        }
+        const addChunk = (fileName: string) => {
+          if (seen.has(fileName) || entryImports.has(fileName)) return;
+          seen.add(fileName);
+          const chunk = bundle[fileName];
+          if (chunk?.type !== "chunk") return;
+          chunk.imports.forEach(addChunk);
+          tags.push({ tag: "link", attrs: { rel: "modulepreload", href: `/${fileName}` }, injectTo: "head" });
+        };
+        for (const module of signInPreloads.chunks) {
+          const chunk = Object.values(bundle).find((out) => out.type === "chunk" && out.facadeModuleId?.endsWith(module));
+          if (!chunk) throw new Error(`preload: no chunk is made from ${module}`);
+          addChunk(chunk.fileName);
+        }
+        for (const asset of signInPreloads.assets) {
+          const out = Object.values(bundle).find(
+            (o) => o.type === "asset" && o.originalFileNames.some((name) => asset.file.test(name.split("/").pop() ?? "")),
+          );
+          if (!out) throw new Error(`preload: no asset matches ${String(asset.file)}`);
+          // Fonts are fetched in CORS mode, so their preload must be too, or it is not used.
+          const cors = asset.as === "font" ? { crossorigin: "" } : {};
+          tags.push({
+            tag: "link",
+            attrs: { rel: "preload", href: `/${out.fileName}`, as: asset.as, type: asset.type, ...cors },
+            injectTo: "head",
+          });
+        }
+        return tags;
+      },
+    },
+  };
+}
 
 // The host embeds dist/ and serves it from its own origin with "index.html" at the root, so every
 // asset is addressed root-absolute under /assets/. Assets stay files (no data: inlining of scripts),
 // and the index document carries no inline script: the page's security policy allows only 'self'.
 export default defineConfig({
-  plugins: [react(), tailwindcss()],
+  plugins: [react(), tailwindcss(), preloadSignIn()],
   base: "/",
   build: {
     outDir: "dist",

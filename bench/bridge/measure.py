@@ -1,7 +1,8 @@
-"""Bridge round trip: `get_auth_status` (signed out, so answered from memory by a task on the
-worker threads) called 1,000 times in sequence from the page, beside the same loop over
-"plugin:app|version" (answered at once on the main thread: the floor). Medians of interleaved
-rounds, in one running program under Xvfb; WebDriver only starts the loops and reads the clock."""
+"""Bridge round trip: `get_auth_status` (signed out, so answered from the session held in memory on
+the main thread) and `get_sync_status` (a task on the worker threads: two SQLite counts) called
+1,000 times in sequence from the page, beside the same loop over "plugin:app|version" (answered at
+once on the main thread: the floor). Medians of interleaved rounds, in one running program under
+Xvfb; WebDriver only starts the loops and reads the clock."""
 import argparse
 import os
 import shutil
@@ -9,8 +10,9 @@ import statistics
 import sys
 import tempfile
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tests", "e2e"))
-import harness  # noqa: E402
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+import benchlib  # noqa: E402
+from benchlib import harness  # noqa: E402
 
 LOOP = """
 const [command, count] = arguments;
@@ -36,7 +38,8 @@ def main():
     try:
         program = harness.Program(xvfb.display, home)
         program.wait_for("//input[@placeholder='Alamat Email']", timeout=60)
-        commands = {"get_auth_status": "get_auth_status", "floor": "plugin:app|version"}
+        commands = {"get_auth_status": "get_auth_status", "get_sync_status": "get_sync_status",
+                    "floor": "plugin:app|version"}
         for command in commands.values():  # warm-up, not counted
             program.run_async(LOOP, command, 100)
         times = {name: [] for name in commands}
@@ -54,12 +57,16 @@ def main():
         xvfb.stop()
         shutil.rmtree(home, ignore_errors=True)
     task = statistics.median(times["get_auth_status"])
+    worker = statistics.median(times["get_sync_status"])
     floor = statistics.median(times["floor"])
     print(f"bridge round trip, {args.calls} calls in sequence, median of {args.rounds} interleaved rounds "
           f"(a loaded machine makes them noisy)")
-    print(f"floor, plugin:app|version answered at once: {floor:.0f} µs a call")
-    print(f"get_auth_status through the worker threads: {task:.0f} µs a call, ratio {task / floor:.2f} "
-          f"(goal <= 1.2)")
+    print(benchlib.figure("floor: plugin:app|version answered at once", floor, "µs a call"))
+    print(benchlib.figure("get_auth_status, answered from memory", task, "µs a call", floor,
+                          f"<= 1.2 x floor = {1.2 * floor:.0f} µs", task <= 1.2 * floor,
+                          note=f"ratio {task / floor:.2f}"))
+    print(f"  get_sync_status through the worker threads (two SQLite counts, no goal): {worker:.0f} µs a call, "
+          f"ratio {worker / floor:.2f}")
 
 
 if __name__ == "__main__":

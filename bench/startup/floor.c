@@ -1,16 +1,20 @@
-/* The floor of the start-up benchmark: the least a WebKitGTK program does to show a page. One
- * window, one web view, one line of static HTML served from a custom scheme; nothing else.
- * With --automation WebKitWebDriver can drive it, so that it is timed exactly like the program. */
+/* The floor of the window benchmarks: the least a WebKitGTK program does to show a page. One
+ * window, one web view, one page served from a custom scheme; nothing else. The page is one line
+ * of static HTML, or the file given with --page FILE.
+ * With --automation WebKitWebDriver can drive it, so that it is timed exactly like the program.
+ *   floor [--automation] [--page FILE] */
+#include <stdio.h>
 #include <string.h>
 #include <webkit2/webkit2.h>
 
 static WebKitWebView* view;
-static const char page[] = "<!doctype html><p id=floor>floor</p>\n";
+static gchar* page;
+static gsize page_size;
 
 static void on_scheme_request(WebKitURISchemeRequest* request, gpointer user_data) {
   (void)user_data;
-  GInputStream* body = g_memory_input_stream_new_from_data(page, sizeof page - 1, NULL);
-  webkit_uri_scheme_request_finish(request, body, sizeof page - 1, "text/html");
+  GInputStream* body = g_memory_input_stream_new_from_data(page, (gssize)page_size, NULL);
+  webkit_uri_scheme_request_finish(request, body, (gint64)page_size, "text/html");
   g_object_unref(body);
 }
 
@@ -27,7 +31,25 @@ static void on_automation_started(WebKitWebContext* context, WebKitAutomationSes
 }
 
 int main(int argc, char** argv) {
-  gboolean automation = argc > 1 && strcmp(argv[1], "--automation") == 0;
+  gboolean automation = FALSE;
+  const char* page_file = NULL;
+  for (int i = 1; i < argc; ++i) {
+    if (strcmp(argv[i], "--automation") == 0) {
+      automation = TRUE;
+    } else if (strcmp(argv[i], "--page") == 0 && i + 1 < argc) {
+      page_file = argv[++i];
+    }
+  }
+  if (page_file) {
+    GError* error = NULL;
+    if (!g_file_get_contents(page_file, &page, &page_size, &error)) {
+      fprintf(stderr, "floor: %s\n", error->message);
+      return 1;
+    }
+  } else {
+    page = g_strdup("<!doctype html><p id=floor>floor</p>\n");
+    page_size = strlen(page);
+  }
   gtk_init(&argc, &argv);
   WebKitWebContext* context = webkit_web_context_get_default();
   webkit_web_context_register_uri_scheme(context, "floor", on_scheme_request, NULL, NULL);

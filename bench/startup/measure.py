@@ -6,53 +6,56 @@ the program's stand-in server runs throughout, so the page shows no offline noti
 import argparse
 import json
 import os
+import re
 import shutil
 import statistics
 import subprocess
 import sys
 import tempfile
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tests", "e2e"))
-import harness  # noqa: E402
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+import benchlib  # noqa: E402
+from benchlib import harness  # noqa: E402
 
 QUIET_MS = 1500  # the screen is at rest once nothing has changed for this long
 
 
-class Screen:
-    """An X server exactly the window's size, on a black background, so that the window covers it."""
+def spring_settling_ms(login_page):
+    """How long the sign-in panel's entry spring runs before Motion puts it at rest, from the
+    spring the page declares (stiffness, damping, mass 1, from rest) and Motion's own rest
+    thresholds: 0.5 px and 2 px/s for the slide, 0.005 and 0.01 a second for the fade. None when
+    the page declares no such spring."""
+    try:
+        with open(login_page, encoding="utf-8") as f:
+            text = f.read()
+    except OSError:
+        return None
+    spring = re.search(r'type:\s*"spring",\s*damping:\s*([\d.]+),\s*stiffness:\s*([\d.]+)', text)
+    start = re.search(r"initial=\{\{\s*x:\s*(-?[\d.]+)", text)
+    if not spring or not start:
+        return None
+    damping, stiffness = float(spring.group(1)), float(spring.group(2))
 
-    def __init__(self):
-        read_fd, write_fd = os.pipe()
-        self.process = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", "1280x800x24", "-br", "-nolisten", "tcp"],
-            pass_fds=(write_fd,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        os.close(write_fd)
-        with os.fdopen(read_fd) as f:
-            number = f.readline().strip()
-        if not number:
-            self.process.kill()
-            raise RuntimeError("Xvfb did not start")
-        self.display = ":" + number
+    def settle(distance, rest_delta, rest_speed, step=1e-4):
+        x, v, t, moving_until = distance, 0.0, 0.0, 0.0
+        while t < 10:
+            v += (-stiffness * x - damping * v) * step
+            x += v * step
+            t += step
+            if abs(x) > rest_delta or abs(v) > rest_speed:
+                moving_until = t
+        return moving_until * 1000
 
-    def stop(self):
-        self.process.terminate()
-        self.process.wait(10)
+    distance = abs(float(start.group(1)))
+    slide = settle(distance, 0.5, 2.0) if distance >= 5 else settle(distance, 0.005, 0.01)
+    return max(slide, settle(1.0, 0.005, 0.01))
 
 
 def one_run(watch, binary, save=None):
     """{"first_painted_ms", "at_rest_ms", ...} of one launch of `binary`."""
     home = tempfile.mkdtemp(prefix="sorvek-bench-")
-    screen = Screen()
-    env = dict(os.environ)
-    env.update({
-        "DISPLAY": screen.display, "HOME": home,
-        "XDG_CONFIG_HOME": os.path.join(home, ".config"), "XDG_DATA_HOME": os.path.join(home, ".local/share"),
-        "XDG_CACHE_HOME": os.path.join(home, ".cache"), "XDG_RUNTIME_DIR": os.path.join(home, "run"),
-        "NO_AT_BRIDGE": "1", "GTK_A11Y": "none",
-        "WEBKIT_DISABLE_DMABUF_RENDERER": "1", "LIBGL_ALWAYS_SOFTWARE": "1",
-    })
-    env.pop("WAYLAND_DISPLAY", None)
-    os.makedirs(env["XDG_RUNTIME_DIR"], mode=0o700)
+    screen = benchlib.Screen()
+    env = benchlib.window_env(screen.display, home)
     try:
         args = [watch, str(QUIET_MS), "60000"] + (["--save", save] if save else []) + ["--", binary]
         done = subprocess.run(args, env=env, capture_output=True, text=True, timeout=90)
@@ -71,6 +74,7 @@ def main():
     parser.add_argument("--watch", required=True)
     parser.add_argument("--build", required=True)
     parser.add_argument("--runs", type=int, default=9)
+    parser.add_argument("--login-page", help="the sign-in page's source, for its entry spring")
     parser.add_argument("--save", help="folder for each program's last frame (PPM), to check what was timed")
     args = parser.parse_args()
     if args.runs < 9:
@@ -103,13 +107,19 @@ def main():
     floor = median("floor", "at_rest_ms")  # the floor's one line does not move: painted is at rest
     painted = median("program", "first_painted_ms")
     rest = median("program", "at_rest_ms")
+    spring = spring_settling_ms(args.login_page) if args.login_page else None
     print(f"medians of {args.runs} interleaved runs, screen watched (a loaded machine makes them noisy)")
-    print(f"floor, bare WebKitGTK window with one static line: {floor:.0f} ms "
-          f"(first painted {median('floor', 'first_painted_ms'):.0f} ms)")
-    print(f"launch -> sign-in form first painted: {painted:.0f} ms, ratio {painted / floor:.2f} (goal <= 1.25)")
-    print(f"launch -> sign-in form at rest:       {rest:.0f} ms, ratio {rest / floor:.2f} "
-          f"(goal: first painted + the entry spring's settling time)")
-
+    print(benchlib.figure("floor: bare WebKitGTK window, one static line", floor, "ms",
+                          note=f"first painted {median('floor', 'first_painted_ms'):.0f} ms"))
+    print(benchlib.figure("launch -> sign-in form first painted", painted, "ms", floor,
+                          f"<= 1.25 x floor = {1.25 * floor:.0f} ms", painted <= 1.25 * floor,
+                          note=f"ratio {painted / floor:.2f}"))
+    if spring is None:
+        goal, ok = "first painted + the entry spring's settling time (no spring found)", None
+    else:
+        goal, ok = f"<= first painted + spring {spring:.0f} ms = {painted + spring:.0f} ms", rest <= painted + spring
+    print(benchlib.figure("launch -> sign-in form at rest", rest, "ms", floor, goal, ok,
+                          note=f"ratio {rest / floor:.2f}"))
 
 if __name__ == "__main__":
     main()

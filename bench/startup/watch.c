@@ -1,7 +1,8 @@
 /* Watches the X screen while a program starts, without driving it: launches the program, grabs
  * the whole screen every few milliseconds and prints, as one JSON line, when the screen first
  * showed most of what it finally shows (first painted) and when it last changed (at rest).
- *   watch QUIET_MS TIMEOUT_MS [--save FILE.ppm] -- PROGRAM [ARGS...]
+ *   watch QUIET_MS TIMEOUT_MS [--save FILE.ppm] [--timeline] -- PROGRAM [ARGS...]
+ * --timeline adds every change: its time and the share of the screen's pixels it changed.
  * A change confined to a caret-sized box (a blinking text cursor) does not count as a change.
  * The screen is at rest once nothing else has changed for QUIET_MS. */
 #define _POSIX_C_SOURCE 200809L
@@ -52,8 +53,9 @@ static long drawn_pixels(const XImage* image) {
 }
 
 /* 1 when the two frames differ beyond a caret-sized box, 0 when they differ only inside one, -1
- * when they are the same. */
-static int compare(const XImage* a, const XImage* b) {
+ * when they are the same. `changed` gets the number of pixels that differ. */
+static int compare(const XImage* a, const XImage* b, long* changed) {
+  *changed = 0;
   int left = a->width, right = -1, top = a->height, bottom = -1;
   for (int y = 0; y < a->height; ++y) {
     const uint32_t* ra = (const uint32_t*)(a->data + (long)y * a->bytes_per_line);
@@ -63,6 +65,7 @@ static int compare(const XImage* a, const XImage* b) {
     bottom = y;
     for (int x = 0; x < a->width; ++x) {
       if ((ra[x] & 0xffffffu) == (rb[x] & 0xffffffu)) continue;
+      ++*changed;
       if (x < left) left = x;
       if (x > right) right = x;
     }
@@ -87,15 +90,20 @@ static void save(const XImage* image, const char* path) {
 
 int main(int argc, char** argv) {
   if (argc < 5) {
-    fprintf(stderr, "usage: watch QUIET_MS TIMEOUT_MS [--save FILE.ppm] -- PROGRAM [ARGS...]\n");
+    fprintf(stderr, "usage: watch QUIET_MS TIMEOUT_MS [--save FILE.ppm] [--timeline] -- PROGRAM [ARGS...]\n");
     return 2;
   }
   double quiet = atof(argv[1]), timeout = atof(argv[2]);
   const char* save_path = NULL;
+  int timeline = 0;
   int i = 3;
   if (strcmp(argv[i], "--save") == 0 && i + 1 < argc) {
     save_path = argv[i + 1];
     i += 2;
+  }
+  if (i < argc && strcmp(argv[i], "--timeline") == 0) {
+    timeline = 1;
+    ++i;
   }
   if (i >= argc || strcmp(argv[i], "--") != 0 || i + 1 >= argc) {
     fprintf(stderr, "watch: the program follows --\n");
@@ -113,6 +121,7 @@ int main(int argc, char** argv) {
 
   static double changed_at[kMaxFrames];
   static long drawn[kMaxFrames];
+  static long changed_pixels[kMaxFrames];
   int frames = 0;
 
   double start = now_ms();
@@ -130,9 +139,11 @@ int main(int argc, char** argv) {
     nanosleep(&pause, NULL);
     XImage* frame = XGetImage(display, root, 0, 0, (unsigned)width, (unsigned)height, AllPlanes, ZPixmap);
     double t = now_ms();
-    if (compare(frame, last) == 1) {
+    long changed = 0;
+    if (compare(frame, last, &changed) == 1) {
       if (frames < kMaxFrames) {
         changed_at[frames] = t - start;
+        changed_pixels[frames] = changed;
         drawn[frames] = drawn_pixels(frame);
         ++frames;
       }
@@ -159,7 +170,15 @@ int main(int argc, char** argv) {
       break;
     }
   }
-  printf("{\"first_painted_ms\": %.1f, \"at_rest_ms\": %.1f, \"changes\": %d, \"timed_out\": %s}\n", first,
+  printf("{\"first_painted_ms\": %.1f, \"at_rest_ms\": %.1f, \"changes\": %d, \"timed_out\": %s", first,
          frames > 0 ? changed_at[frames - 1] : -1.0, frames, rc ? "true" : "false");
+  if (timeline) {
+    printf(", \"start_monotonic_ms\": %.1f, \"timeline\": [", start);
+    for (int f = 0; f < frames; ++f) {
+      printf("%s[%.1f, %.4f]", f ? ", " : "", changed_at[f], (double)changed_pixels[f] / ((double)width * height));
+    }
+    printf("]");
+  }
+  printf("}\n");
   return rc;
 }

@@ -19,6 +19,10 @@ async function run(handlers: Record<string, CommandHandler>) {
   });
   render(<Toaster />);
   await act(() => runUpdateCheck());
+  // The notification stack is a chunk of its own, fetched with the first notification.
+  await act(async () => {
+    await import("../ui/toastStack");
+  });
   return bridge;
 }
 

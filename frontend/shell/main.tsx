@@ -4,6 +4,12 @@ import "../ui/dates/locale";
 import "./index.css";
 import { App } from "./App";
 
+// The window opens on "/", whose route forwards to the sign-in form. Going there before the first
+// render spares a render and a frame that would show the title bar alone.
+if (window.location.pathname === "/") {
+  window.history.replaceState(window.history.state, "", `/login${window.location.search}${window.location.hash}`);
+}
+
 const root = document.getElementById("root");
 if (root) {
   createRoot(root).render(

@@ -15,6 +15,14 @@ vi.mock("motion/react", () => ({
 }));
 import { toast, Toaster } from "./toast";
 
+// The stack is its own chunk, fetched with the first notification; this waits until it is drawn.
+async function stackLoaded() {
+  await act(async () => {
+    await import("./toastStack");
+    await Promise.resolve();
+  });
+}
+
 function texts(): string[] {
   return screen.queryAllByRole("status").map((el) => el.textContent ?? "");
 }
@@ -22,20 +30,22 @@ function texts(): string[] {
 describe("Toaster", () => {
   afterEach(() => vi.useRealTimers());
 
-  it("shows the description, or the fixed second line when it is empty or missing", () => {
+  it("shows the description, or the fixed second line when it is empty or missing", async () => {
     render(<Toaster />);
     act(() => {
       toast.success("Tersimpan", "Data berhasil disimpan.");
       toast.error("Gagal", "");
       toast.info("Catatan");
     });
+    await stackLoaded();
     expect(texts()).toEqual(["CatatanInformasi Sistem", "GagalInformasi Sistem", "TersimpanData berhasil disimpan."]);
   });
 
-  it("puts the newest on top and removes each 5000 ms after its own arrival", () => {
+  it("puts the newest on top and removes each 5000 ms after its own arrival", async () => {
     vi.useFakeTimers();
     render(<Toaster />);
     act(() => toast.info("satu"));
+    await stackLoaded();
     act(() => vi.advanceTimersByTime(400));
     act(() => toast.info("dua"));
     act(() => vi.advanceTimersByTime(400));
@@ -54,17 +64,19 @@ describe("Toaster", () => {
     expect(screen.queryByText("tiga")).toBeNull();
   });
 
-  it("loses a notification sent while no Toaster is mounted", () => {
+  it("loses a notification sent while no Toaster is mounted", async () => {
     toast.success("hilang");
     render(<Toaster />);
+    await stackLoaded();
     expect(screen.queryByText("hilang")).toBeNull();
   });
 
-  it("removes only its own listener on unmount", () => {
+  it("removes only its own listener on unmount", async () => {
     const first = render(<Toaster />);
     const second = render(<Toaster />);
     first.unmount();
     act(() => toast.info("masih"));
+    await stackLoaded();
     expect(second.getByText("masih")).toBeInTheDocument();
   });
 });

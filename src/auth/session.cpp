@@ -51,17 +51,30 @@ void register_commands(CommandRegistry& registry) {
     if (!r) co_return r.error();
     co_return json(nullptr);
   });
-  registry.add("get_auth_token", [](ShellHandle app, json) -> Task<Result<json>> {
-    auto token = road::session_token(app);
-    co_return token ? json(*token) : json(nullptr);
-  });
+  registry.add(
+      "get_auth_token",
+      [](ShellHandle app, json) -> Task<Result<json>> {
+        auto token = road::session_token(app);
+        co_return token ? json(*token) : json(nullptr);
+      },
+      [](const ShellHandle& app, const json&) -> std::optional<Result<json>> {
+        auto held = road::held_session_token(app);
+        if (!held) return std::nullopt;
+        return *held ? json(**held) : json(nullptr);
+      });
   registry.add("clear_auth_data", [](ShellHandle app, json) -> Task<Result<json>> {
     auto r = clear_auth_data(app);
     if (!r) co_return r.error();
     co_return json(nullptr);
   });
-  registry.add("get_auth_status",
-               [](ShellHandle app, json) -> Task<Result<json>> { co_return co_await get_auth_status(app); });
+  // Signed out, the status needs no server: the page's start-up check is answered at once.
+  registry.add(
+      "get_auth_status", [](ShellHandle app, json) -> Task<Result<json>> { co_return co_await get_auth_status(app); },
+      [](const ShellHandle& app, const json&) -> std::optional<Result<json>> {
+        auto held = road::held_session_token(app);
+        if (!held || (*held && !(*held)->empty())) return std::nullopt;
+        return signed_out();
+      });
 }
 
 }  // namespace sorvek::auth

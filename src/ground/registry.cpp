@@ -5,11 +5,15 @@
 namespace sorvek {
 
 void CommandRegistry::add(std::string name, TaskCommand command) {
-  entries_[std::move(name)] = Entry{std::move(command), nullptr};
+  entries_[std::move(name)] = Entry{std::move(command), nullptr, nullptr};
+}
+
+void CommandRegistry::add(std::string name, TaskCommand command, MemoryAnswer from_memory) {
+  entries_[std::move(name)] = Entry{std::move(command), nullptr, std::move(from_memory)};
 }
 
 void CommandRegistry::add_inline(std::string name, InlineCommand command) {
-  entries_[std::move(name)] = Entry{nullptr, std::move(command)};
+  entries_[std::move(name)] = Entry{nullptr, std::move(command), nullptr};
 }
 
 bool CommandRegistry::contains(const std::string& name) const { return entries_.count(name) > 0; }
@@ -39,17 +43,31 @@ bool CommandRegistry::handle(const ShellHandle& app, const std::string& name, js
   auto it = entries_.find(name);
   if (it == entries_.end()) return false;
   if (!args.is_object()) args = json::object();
-  if (it->second.inline_command) {
+  const Entry& entry = it->second;
+  if (entry.inline_command) {
     Result<json> result = error("command failed");
     try {
-      result = it->second.inline_command(args);
+      result = entry.inline_command(args);
     } catch (const std::exception& e) {
       result = error(e.what());
+    } catch (...) {
     }
     respond(std::move(result));
     return true;
   }
-  app.spawn_task(run_task(it->second.task, app, std::move(args), std::move(respond)));
+  if (entry.from_memory) {
+    std::optional<Result<json>> at_once;
+    try {
+      at_once = entry.from_memory(app, args);
+    } catch (...) {
+      at_once.reset();  // the task answers, with its own texts
+    }
+    if (at_once) {
+      respond(std::move(*at_once));
+      return true;
+    }
+  }
+  app.spawn_task(run_task(entry.task, app, std::move(args), std::move(respond)));
   return true;
 }
 

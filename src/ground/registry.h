@@ -1,11 +1,14 @@
 // The command registry: routes every front-end call by exact name to its handler, decodes the
 // arguments and answers with a JSON value or a CommandError text. Task commands run on the shared
-// runtime and answer when they end; inline commands answer before `handle` returns.
+// runtime and answer when they end; inline commands answer before `handle` returns. A task command
+// may also answer from memory: when what it needs is held already, the call is answered on the
+// calling thread before `handle` returns, with no trip to the workers and back.
 #pragma once
 
 #include <functional>
 #include <map>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -23,8 +26,13 @@ class CommandRegistry {
   using Respond = std::function<void(Result<json>)>;
   using TaskCommand = std::function<Task<Result<json>>(ShellHandle app, json args)>;
   using InlineCommand = std::function<Result<json>(const json& args)>;
+  // Runs on the calling thread (in the program, the window's main thread), so it must not wait,
+  // take a lock that is held across I/O, nor touch a file or the network. It gives the answer when
+  // memory holds what the task would compute, else nothing, and then the task runs as usual.
+  using MemoryAnswer = std::function<std::optional<Result<json>>(const ShellHandle& app, const json& args)>;
 
   void add(std::string name, TaskCommand command);
+  void add(std::string name, TaskCommand command, MemoryAnswer from_memory);
   void add_inline(std::string name, InlineCommand command);
 
   // Returns false, and drops the call, when no command has exactly this name. Otherwise the call is
@@ -38,6 +46,7 @@ class CommandRegistry {
   struct Entry {
     TaskCommand task;
     InlineCommand inline_command;
+    MemoryAnswer from_memory;
   };
   std::map<std::string, Entry, std::less<>> entries_;
 };

@@ -5,11 +5,22 @@
 namespace sorvek::road {
 
 std::optional<std::string> SessionState::token(const ShellHandle& app) {
+  if (auto held = this->held()) return std::move(*held);
+  std::lock_guard load(load_mutex_);
+  if (auto held = this->held()) return std::move(*held);
+  auto stored = stored_token(app);
   std::lock_guard lock(mutex_);
+  // A sign-in or sign-out during the load is newer than what the store held.
   if (!loaded_) {
-    token_ = stored_token(app);
+    token_ = std::move(stored);
     loaded_ = true;
   }
+  return token_;
+}
+
+std::optional<std::optional<std::string>> SessionState::held() const {
+  std::lock_guard lock(mutex_);
+  if (!loaded_) return std::nullopt;
   return token_;
 }
 
@@ -31,6 +42,12 @@ std::optional<std::string> session_token(const ShellHandle& app) {
   auto state = app.managed_state<SessionState>();
   if (!state) return stored_token(app);
   return state->token(app);
+}
+
+std::optional<std::optional<std::string>> held_session_token(const ShellHandle& app) {
+  auto state = app.managed_state<SessionState>();
+  if (!state) return std::nullopt;
+  return state->held();
 }
 
 namespace {

@@ -4,7 +4,8 @@
 //
 // While the process runs, the token is held in memory (`SessionState`, managed on the app): it is
 // read from the sealed file once, at the first use, and every change goes to memory and file
-// together, so no command reads a file for it.
+// together, so no command reads a file for it. Once read, the calling thread can look at it without
+// waiting (`held`), which lets the session commands answer at once.
 #pragma once
 
 #include <mutex>
@@ -23,18 +24,25 @@ inline constexpr const char* kSessionStore = "secure.bin";
 
 class SessionState {
  public:
-  // The token; loaded from the sealed store on the first call.
+  // The token; loaded from the sealed store on the first call (the store and the session key may
+  // take a while: only a worker thread calls this before the first load).
   std::optional<std::string> token(const ShellHandle& app);
+  // What memory holds, never waiting for the store: nothing before the first load or change, else
+  // the token (nothing inside when signed out).
+  std::optional<std::optional<std::string>> held() const;
   void set(std::optional<std::string> token);
 
  private:
-  std::mutex mutex_;
+  mutable std::mutex mutex_;  // guards the two fields below; never held across the load
+  std::mutex load_mutex_;     // one load at a time
   bool loaded_ = false;
   std::optional<std::string> token_;
 };
 
 // The session token, when a user is signed in.
 std::optional<std::string> session_token(const ShellHandle& app);
+// The session as memory holds it (`SessionState::held`); nothing while it has not been read yet.
+std::optional<std::optional<std::string>> held_session_token(const ShellHandle& app);
 // Signs in: the token (sealed) and the user value. When the token cannot be sealed nothing is
 // stored; a failed save is reported, but the session holds the token at once.
 Result<void> store_session(const ShellHandle& app, const std::string& token, const json& user);

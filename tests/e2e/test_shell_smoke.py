@@ -34,6 +34,9 @@ class ShellSmokeTest(ShellTestCase):
         self.assertIs(ran, False)
 
     def test_invoke_command_reaches_the_registry_and_answers(self):
+        signed_out = {"ok": {"is_authenticated": False, "user": None}}
+        self.assertEqual(self.program.invoke("get_auth_status"), signed_out)  # the session is read
+        self.assertEqual(self.program.invoke("get_auth_status"), signed_out)  # now answered from memory
         self.assertEqual(self.program.invoke("get_auth_token"), {"ok": None})
         self.assertEqual(self.program.invoke("set_auth_data", {"token": "tok-1", "user": USER}), {"ok": None})
         self.assertEqual(self.program.invoke("get_auth_token"), {"ok": "tok-1"})

@@ -1,15 +1,32 @@
 import { useEffect, useState, type ChangeEvent, type FormEvent } from "react";
 import { useNavigate } from "react-router";
-import { motion } from "motion/react";
+import { LazyMotion, m } from "motion/react";
 import { ArrowRight, Lock, User as UserIcon } from "lucide-react";
 import clsx from "clsx";
-import { Checkbox, InputError, PrimaryButton, TextInput } from "../../ui/forms";
+import { Checkbox } from "../../ui/forms/Checkbox";
+import { InputError } from "../../ui/forms/InputError";
+import { PrimaryButton } from "../../ui/forms/Buttons";
+import { TextInput } from "../../ui/forms/TextInput";
+import { loadAnimationFeatures } from "../../ui/motion/features";
 import { apiClient, isApiFailure } from "../../lib/apiClient";
 import { useAuth } from "../../lib/auth/AuthContext";
+import { preloadSignedIn } from "../routes/signedIn";
 import { GuestLayout } from "./GuestLayout";
 import type { User } from "../../lib/auth/types";
 
 type Field = "email" | "password";
+
+/** When the panel's entry has settled, the signed-in frame is fetched in the page's next idle time. */
+export const PRELOAD_AFTER_MS = 1200;
+
+function whenIdle(run: () => void): () => void {
+  if (typeof window.requestIdleCallback === "function") {
+    const id = window.requestIdleCallback(run, { timeout: 1000 });
+    return () => window.cancelIdleCallback(id);
+  }
+  const id = setTimeout(run, 0);
+  return () => clearTimeout(id);
+}
 type FieldErrors = Partial<Record<Field, string>>;
 
 interface LoginReply {
@@ -49,6 +66,19 @@ export function LoginPage() {
     if (!loading && user) navigate("/dashboard", { replace: true });
   }, [loading, user, navigate]);
 
+  // Signing in then finds the frame's and the dashboard's code in place instead of loading and
+  // running it in the first second after the press.
+  useEffect(() => {
+    let cancelIdle = () => {};
+    const timer = setTimeout(() => {
+      cancelIdle = whenIdle(() => void preloadSignedIn());
+    }, PRELOAD_AFTER_MS);
+    return () => {
+      clearTimeout(timer);
+      cancelIdle();
+    };
+  }, []);
+
   function change(field: Field, raw: string) {
     const value = field === "email" ? raw.toLowerCase().replace(/\s/g, "") : raw;
     if (field === "email") setEmail(value);
@@ -66,6 +96,7 @@ export function LoginPage() {
     if (found.email || found.password) return;
 
     setProcessing(true);
+    void preloadSignedIn();
     try {
       const { data: reply } = await apiClient.post<LoginReply>("/auth/login", { email, password });
       if (reply.status === "challenge") {
@@ -88,70 +119,74 @@ export function LoginPage() {
 
   return (
     <GuestLayout>
-      <motion.div
-        initial={{ x: 100, opacity: 0 }}
-        animate={{ x: 0, opacity: 1 }}
-        transition={{ type: "spring", damping: 25, stiffness: 120 }}
-        className="flex flex-col justify-center rounded-3xl bg-white/95 p-10 shadow-2xl lg:h-[92vh] dark:bg-slate-900/95"
-      >
-        <h1 className="text-3xl font-extrabold text-slate-900 dark:text-slate-100">Login Akses</h1>
-        <p className="mt-2 text-sm text-slate-500 dark:text-slate-400">Masuk untuk mengelola sistem masjid Anda.</p>
+      {/* The panel is drawn at its start at once; its entry runs when the animation code is in
+          (preloaded by the index page). */}
+      <LazyMotion features={loadAnimationFeatures}>
+        <m.div
+          initial={{ x: 100, opacity: 0 }}
+          animate={{ x: 0, opacity: 1 }}
+          transition={{ type: "spring", damping: 25, stiffness: 120 }}
+          className="flex flex-col justify-center rounded-3xl bg-white/95 p-10 shadow-2xl lg:h-[92vh] dark:bg-slate-900/95"
+        >
+          <h1 className="text-3xl font-extrabold text-slate-900 dark:text-slate-100">Login Akses</h1>
+          <p className="mt-2 text-sm text-slate-500 dark:text-slate-400">Masuk untuk mengelola sistem masjid Anda.</p>
 
-        <form onSubmit={submit} noValidate className="mt-8 flex flex-col gap-5">
-          <div>
-            <div className="relative">
-              <UserIcon className="pointer-events-none absolute left-4 top-1/2 h-4 w-4 -translate-y-1/2 text-slate-400" />
-              <TextInput
-                id="email"
-                name="email"
-                type="email"
-                placeholder="Alamat Email"
-                autoComplete="username"
-                isFocused
-                value={email}
-                onChange={(e: ChangeEvent<HTMLInputElement>) => change("email", e.target.value)}
-                aria-invalid={Boolean(errors.email)}
-                className={clsx("pl-11", errors.email && "ring-2 ring-red-500")}
-              />
+          <form onSubmit={submit} noValidate className="mt-8 flex flex-col gap-5">
+            <div>
+              <div className="relative">
+                <UserIcon className="pointer-events-none absolute left-4 top-1/2 h-4 w-4 -translate-y-1/2 text-slate-400" />
+                <TextInput
+                  id="email"
+                  name="email"
+                  type="email"
+                  placeholder="Alamat Email"
+                  autoComplete="username"
+                  isFocused
+                  value={email}
+                  onChange={(e: ChangeEvent<HTMLInputElement>) => change("email", e.target.value)}
+                  aria-invalid={Boolean(errors.email)}
+                  className={clsx("pl-11", errors.email && "ring-2 ring-red-500")}
+                />
+              </div>
+              <InputError message={errors.email} className="mt-2" />
             </div>
-            <InputError message={errors.email} className="mt-2" />
-          </div>
 
-          <div>
-            <div className="relative">
-              <Lock className="pointer-events-none absolute left-4 top-1/2 h-4 w-4 -translate-y-1/2 text-slate-400" />
-              <TextInput
-                id="password"
-                name="password"
-                type="password"
-                placeholder="Kata Sandi"
-                autoComplete="current-password"
-                value={password}
-                onChange={(e: ChangeEvent<HTMLInputElement>) => change("password", e.target.value)}
-                aria-invalid={Boolean(errors.password)}
-                className={clsx("pl-11", errors.password && "ring-2 ring-red-500")}
-              />
+            <div>
+              <div className="relative">
+                <Lock className="pointer-events-none absolute left-4 top-1/2 h-4 w-4 -translate-y-1/2 text-slate-400" />
+                <TextInput
+                  id="password"
+                  name="password"
+                  type="password"
+                  placeholder="Kata Sandi"
+                  autoComplete="current-password"
+                  value={password}
+                  onChange={(e: ChangeEvent<HTMLInputElement>) => change("password", e.target.value)}
+                  aria-invalid={Boolean(errors.password)}
+                  className={clsx("pl-11", errors.password && "ring-2 ring-red-500")}
+                />
+              </div>
+              <InputError message={errors.password} className="mt-2" />
             </div>
-            <InputError message={errors.password} className="mt-2" />
-          </div>
 
-          <label className="flex items-center gap-2 text-sm text-slate-600 dark:text-slate-300">
-            <Checkbox name="remember" checked={remember} onChange={(e) => setRemember(e.target.checked)} />
-            Ingat saya
-          </label>
+            <label className="flex items-center gap-2 text-sm text-slate-600 dark:text-slate-300">
+              <Checkbox name="remember" checked={remember} onChange={(e) => setRemember(e.target.checked)} />
+              Ingat saya
+            </label>
 
-          <PrimaryButton type="submit" disabled={processing} className="w-full">
-            {processing ? (
-              "Memproses..."
-            ) : (
-              <>
-                Masuk Sekarang
-                <ArrowRight className="h-4 w-4" />
-              </>
-            )}
-          </PrimaryButton>
-        </form>
-      </motion.div>
+            <PrimaryButton type="submit" disabled={processing} className="w-full">
+              {processing ? (
+                "Memproses..."
+              ) : (
+                <>
+                  Masuk Sekarang
+                  <ArrowRight className="h-4 w-4" />
+                </>
+              )}
+            </PrimaryButton>
+          </form>
+        </m.div>
+      </LazyMotion>
     </GuestLayout>
   );
 }

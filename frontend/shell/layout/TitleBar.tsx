@@ -1,11 +1,14 @@
-import { useState } from "react";
+import { lazy, Suspense, useState } from "react";
 import { Minus, Square, X } from "lucide-react";
-import { ConfirmModal } from "../../ui/forms/ConfirmModal";
 import { useAuth } from "../../lib/auth/AuthContext";
 import { closeWindow, minimizeWindow, toggleMaximizeWindow, windowDragRegion } from "../../lib/host";
 
 const button =
   "flex h-8 w-11 items-center justify-center rounded-lg text-slate-500 hover:bg-slate-100 dark:text-slate-400 dark:hover:bg-slate-800";
+
+// The question is asked only while somebody is signed in, so the sign-in screen does not load
+// the dialog's code; it is fetched when a user appears, well before anyone can press Close.
+const ConfirmModal = lazy(() => import("../../ui/forms/ConfirmModal").then((m) => ({ default: m.ConfirmModal })));
 
 export const CLOSE_QUESTION = "Apakah Anda yakin ingin menutup aplikasi Sorvek Desktop? Data yang sedang diproses mungkin tidak tersimpan.";
 
@@ -55,9 +58,13 @@ export function TitleBar() {
           <X className="h-4 w-4" strokeWidth={2.5} />
         </button>
       </div>
-      <ConfirmModal isOpen={confirming} onClose={() => setConfirming(false)} onConfirm={close} title="Tutup Aplikasi?" variant="danger">
-        {CLOSE_QUESTION}
-      </ConfirmModal>
+      {user && (
+        <Suspense fallback={null}>
+          <ConfirmModal isOpen={confirming} onClose={() => setConfirming(false)} onConfirm={close} title="Tutup Aplikasi?" variant="danger">
+            {CLOSE_QUESTION}
+          </ConfirmModal>
+        </Suspense>
+      )}
     </div>
   );
 }

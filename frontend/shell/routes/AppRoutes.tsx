@@ -3,22 +3,17 @@ import { Navigate, Route, Routes } from "react-router";
 import { routeRoles, type Roles } from "../../lib/access";
 import type { UserRole } from "../../lib/auth/types";
 import type { PageRoute } from "../../lib/pageRoute";
-import { kasRoutes } from "../../pages/finance/kas/routes";
-import { financeRoutes } from "../../pages/finance/routes";
-import { recordsRoutes } from "../../pages/records/routes";
-import { zakatRoutes } from "../../pages/zakat/routes";
 import { LoginPage } from "../auth/LoginPage";
-import { LoginWaiting } from "../auth/LoginWaiting";
-import { ErrorPage } from "../ErrorPage";
 import { FullScreenLoader, ProtectedRoute, RequireRole } from "./guards";
+import { loadAppLayout, pageRoutes } from "./signedIn";
 
 export { ZAKAT_ROLES, FINANCE_ROLES, INVENTORY_ROLES, ADMIN_ROLES } from "../../lib/access";
 
-/** Every page family's routes. A family adds its list here; its roles live in lib/access.ts. */
-const pageRoutes: readonly PageRoute[] = [...recordsRoutes, ...zakatRoutes, ...kasRoutes, ...financeRoutes];
-
 // The signed-in frame is loaded only once someone is signed in: the sign-in screens do not need it.
-const AppLayout = lazy(() => import("../layout/AppLayout").then((m) => ({ default: m.AppLayout })));
+const AppLayout = lazy(() => loadAppLayout().then((m) => ({ default: m.AppLayout })));
+// The first chunk holds the sign-in form alone; the challenge wait and the error page follow it.
+const LoginWaiting = lazy(() => import("../auth/LoginWaiting").then((m) => ({ default: m.LoginWaiting })));
+const ErrorPage = lazy(() => import("../ErrorPage").then((m) => ({ default: m.ErrorPage })));
 
 interface LoadedRoute extends PageRoute {
   Page: LazyExoticComponent<ComponentType>;
@@ -61,13 +56,27 @@ export function AppRoutes() {
     <Routes>
       <Route path="/" element={<Navigate to="/login" replace />} />
       <Route path="/login" element={<LoginPage />} />
-      <Route path="/login/waiting" element={<LoginWaiting />} />
+      <Route
+        path="/login/waiting"
+        element={
+          <Suspense fallback={null}>
+            <LoginWaiting />
+          </Suspense>
+        }
+      />
       <Route element={<ProtectedRoute />}>
         {loadedRoutes.map((route) => (
           <Route key={route.path} path={route.path} element={<FramedPage route={route} />} />
         ))}
       </Route>
-      <Route path="*" element={<ErrorPage />} />
+      <Route
+        path="*"
+        element={
+          <Suspense fallback={null}>
+            <ErrorPage />
+          </Suspense>
+        }
+      />
     </Routes>
   );
 }

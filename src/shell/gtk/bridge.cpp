@@ -26,6 +26,7 @@ constexpr const char* bridge_script = R"JS((() => {
   const key = __KEY__;
   const post = handler.postMessage.bind(handler);
   const stringify = JSON.stringify;
+  const parse = JSON.parse;
   const errorText = (e) => (e !== null && typeof e === 'object' && 'message' in e) ? String(e.message) : String(e);
   const callbacks = new Map();
   let nextCallback = 1;
@@ -37,7 +38,10 @@ constexpr const char* bridge_script = R"JS((() => {
       } catch (e) {
         return Promise.reject(errorText(e));
       }
-      return post(message).then((value) => value, (e) => { throw errorText(e); });
+      // The answer comes as JSON text, read here: a string is the cheapest value to carry over.
+      return post(message).then((text) => {
+        try { return parse(text); } catch (e) { throw errorText(e); }
+      }, (e) => { throw errorText(e); });
     },
     transformCallback(fn) {
       const id = nextCallback++;
@@ -66,14 +70,31 @@ std::string json_text(const json& value) { return value.dump(-1, ' ', false, jso
 struct PendingCall {
   GRef<WebKitScriptMessageReply> reply;
   GRef<JSCContext> context;
+  bool ok = false;
+  std::string text;  // the value as JSON text (the page's script reads it), or the error message
 
-  void answer(const Result<json>& result) {
-    if (result) {
-      std::string text = json_text(result.value());
-      GRef<JSCValue> value(jsc_value_new_from_json(context.get(), text.c_str()));
+  // Takes the answer on whichever thread gives it and writes it out there, so the main thread only
+  // hands a string to WebKit: at once when the answer comes on the main thread, else in one trip
+  // through its main loop (at the priority of host events, which keeps their order). The call goes
+  // with it.
+  static void deliver(PendingCall* call, Result<json> result) {
+    call->ok = result.ok();
+    call->text = call->ok ? json_text(result.value()) : result.error_text();
+    g_main_context_invoke_full(
+        nullptr, G_PRIORITY_DEFAULT,
+        +[](gpointer data) -> gboolean {
+          static_cast<PendingCall*>(data)->answer();
+          return G_SOURCE_REMOVE;
+        },
+        call, +[](gpointer data) { delete static_cast<PendingCall*>(data); });
+  }
+
+  void answer() {
+    if (ok) {
+      GRef<JSCValue> value(jsc_value_new_string(context.get(), text.c_str()));
       webkit_script_message_reply_return_value(reply.get(), value.get());
     } else {
-      webkit_script_message_reply_return_error_message(reply.get(), result.error_text().c_str());
+      webkit_script_message_reply_return_error_message(reply.get(), text.c_str());
     }
   }
 };
@@ -159,17 +180,12 @@ void Shell::handle_message(WebKitWebView* view, JSCValue* message, WebKitScriptM
     return;
   }
   const std::string name = call["cmd"].get<std::string>();
-  json args = call.contains("args") ? call["args"] : json::object();
+  json args = call.contains("args") ? std::move(call["args"]) : json::object();
 
   auto* pending = new PendingCall{GRef<WebKitScriptMessageReply>(webkit_script_message_reply_ref(reply)),
                                   GRef<JSCContext>(JSC_CONTEXT(g_object_ref(jsc_value_get_context(message))))};
   // Answers may come from any thread; WebKit is touched only on the main thread.
-  Reply answer = [pending](Result<json> result) {
-    run_on_main([pending, result = std::move(result)] {
-      pending->answer(result);
-      delete pending;
-    });
-  };
+  Reply answer = [pending](Result<json> result) { PendingCall::deliver(pending, std::move(result)); };
 
   const char* uri = webkit_web_view_get_uri(view);
   CallOrigin origin{is_own_page(view), uri ? uri : ""};

@@ -1,5 +1,6 @@
 // The program's entry point and start-up: environment file, the host core and its services, the
-// application context built on its own thread, then the window and the GTK main loop.
+// application context built on its own thread, the host started beside GTK's settings, then the
+// window and the GTK main loop.
 #include <pthread.h>
 #include "events/events.h"
 
@@ -8,9 +9,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "host/host.h"
 #include "shell/embedded.h"
@@ -114,7 +117,24 @@ int run_host(int argc, char** argv) {
   host_options.paths = AppPaths::from_environment(context.config.identifier);
   host_options.events = events;
   host_options.dialogs = dialogs;
-  auto host = Host::start(std::move(host_options));
+  // The host's start (its runtime, the REST client, the cache database with its check and its
+  // migrations) needs no display, and the window needs the desktop's settings and theme, which
+  // GTK loads on first use: the two run side by side, and the window is made once both are done,
+  // so a host that cannot start still ends the program before any window shows. (The result is
+  // held on the heap: moved through std::optional or std::async, GCC 12 warns wrongly at -O3.)
+  std::unique_ptr<Result<std::unique_ptr<Host>>> started;
+  std::exception_ptr start_failure;
+  std::thread starter([&] {
+    try {
+      started = std::make_unique<Result<std::unique_ptr<Host>>>(Host::start(std::move(host_options)));
+    } catch (...) {
+      start_failure = std::current_exception();
+    }
+  });
+  gtk_settings_get_default();
+  starter.join();
+  if (start_failure) std::rethrow_exception(start_failure);
+  auto& host = *started;
   if (!host) {
     std::fprintf(stderr, "error while running application: %s\n", host.error_text().c_str());
     return failure_exit;

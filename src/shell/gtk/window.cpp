@@ -166,7 +166,16 @@ void Shell::apply_theme(const std::optional<std::string>& theme) {
     if (is_dark_theme_name(name)) name.resize(name.size() - 5);
     if (name.empty()) name = "Adwaita";
   }
-  g_object_set(settings, "gtk-theme-name", name.c_str(), "gtk-application-prefer-dark-theme", dark, nullptr);
+  // Each set of either setting makes GTK parse its theme again (tens of milliseconds on the main
+  // thread), even when the value stays: at start and on the page's first request they mostly do.
+  gchar* current_name = nullptr;
+  gboolean current_dark = FALSE;
+  g_object_get(settings, "gtk-theme-name", &current_name, "gtk-application-prefer-dark-theme", &current_dark, nullptr);
+  const bool same = name == (current_name ? current_name : "") && (dark != FALSE) == (current_dark != FALSE);
+  g_free(current_name);
+  if (!same) {
+    g_object_set(settings, "gtk-theme-name", name.c_str(), "gtk-application-prefer-dark-theme", dark, nullptr);
+  }
   theme_ = dark || (!theme && is_dark_theme_name(name)) ? "dark" : "light";
 }
 

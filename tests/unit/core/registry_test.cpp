@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <future>
+#include <stdexcept>
+
 #include "support/host_fixture.h"
 
 namespace sorvek::testing {
@@ -112,6 +116,107 @@ TEST(RegistryInline, InlineCommandsAnswerBeforeHandleReturns) {
   EXPECT_TRUE(registry.handle(app, "twice", {{"n", 21}}, [&](Result<json> r) { answer.emplace(std::move(r)); }));
   ASSERT_TRUE(answer.has_value());
   EXPECT_EQ(answer->value(), json(42));
+}
+
+// A handle on a runtime of its own, stopped on the test's thread: were the last handle let go by a
+// finished task, the worker would have to join itself.
+struct BareApp {
+  explicit BareApp(unsigned threads)
+      : runtime(std::make_shared<Runtime>(threads)),
+        app(ShellHandle::Parts{runtime, nullptr, nullptr, nullptr, AppPaths{}}) {}
+  ~BareApp() { runtime->stop(); }
+  std::shared_ptr<Runtime> runtime;
+  ShellHandle app;
+};
+
+TEST(RegistryInline, AnInlineCommandThatThrowsStillAnswers) {
+  CommandRegistry registry;
+  registry.add_inline("std", [](const json&) -> Result<json> { throw std::runtime_error("bad input"); });
+  registry.add_inline("other", [](const json&) -> Result<json> { throw 7; });
+  BareApp bare(1);
+  const ShellHandle& app = bare.app;
+  for (auto [name, text] : {std::pair{"std", "bad input"}, std::pair{"other", "command failed"}}) {
+    std::optional<Result<json>> answer;
+    registry.handle(app, name, json::object(), [&](Result<json> r) { answer.emplace(std::move(r)); });
+    ASSERT_TRUE(answer.has_value()) << name;
+    EXPECT_EQ(answer->error_text(), text);
+  }
+}
+
+// A task command with an answer from memory: what memory gives is the answer, given before `handle`
+// returns; otherwise (nothing, or a throw) the task answers as it would have alone.
+TEST(RegistryMemory, TheAnswerComesFromMemoryOrElseFromTheTask) {
+  enum class Memory { value, failure, nothing, throws };
+  struct Case {
+    const char* name;
+    Memory memory;
+    bool at_once;
+    bool ok;
+    json value;
+    std::string error;
+  };
+  const std::vector<Case> cases = {
+      {"value", Memory::value, true, true, json("from memory"), ""},
+      {"failure", Memory::failure, true, false, nullptr, "memory says no"},
+      {"nothing", Memory::nothing, false, true, json("from the task"), ""},
+      {"throws", Memory::throws, false, true, json("from the task"), ""},
+  };
+  BareApp bare(2);
+  const ShellHandle& app = bare.app;
+  for (const auto& c : cases) {
+    CommandRegistry registry;
+    auto task_runs = std::make_shared<std::atomic<int>>(0);
+    registry.add(
+        "status",
+        [task_runs](ShellHandle, json) -> Task<Result<json>> {
+          ++*task_runs;
+          co_return json("from the task");
+        },
+        [memory = c.memory](const ShellHandle&, const json&) -> std::optional<Result<json>> {
+          switch (memory) {
+            case Memory::value:
+              return json("from memory");
+            case Memory::failure:
+              return error("memory says no");
+            case Memory::throws:
+              throw std::runtime_error("not now");
+            case Memory::nothing:
+              break;
+          }
+          return std::nullopt;
+        });
+    auto answered = std::make_shared<std::promise<Result<json>>>();
+    auto future = answered->get_future();
+    ASSERT_TRUE(registry.handle(app, "status", json::object(),
+                                [answered](Result<json> r) { answered->set_value(std::move(r)); }));
+    if (c.at_once) {
+      ASSERT_EQ(future.wait_for(std::chrono::seconds(0)), std::future_status::ready) << c.name;
+    }
+    ASSERT_EQ(future.wait_for(std::chrono::seconds(5)), std::future_status::ready) << c.name;
+    auto r = future.get();
+    ASSERT_EQ(r.ok(), c.ok) << c.name;
+    if (c.ok) {
+      EXPECT_EQ(*r, c.value) << c.name;
+    } else {
+      EXPECT_EQ(r.error_text(), c.error) << c.name;
+    }
+    EXPECT_EQ(task_runs->load(), c.at_once ? 0 : 1) << c.name;
+  }
+}
+
+TEST(RegistryTask, ATaskThatThrowsStillAnswersWithItsText) {
+  CommandRegistry registry;
+  registry.add("boom", [](ShellHandle, json) -> Task<Result<json>> {
+    throw std::runtime_error("disk on fire");
+    co_return json(nullptr);
+  });
+  BareApp bare(1);
+  const ShellHandle& app = bare.app;
+  auto answered = std::make_shared<std::promise<Result<json>>>();
+  auto future = answered->get_future();
+  registry.handle(app, "boom", json::object(), [answered](Result<json> r) { answered->set_value(std::move(r)); });
+  ASSERT_EQ(future.wait_for(std::chrono::seconds(5)), std::future_status::ready);
+  EXPECT_EQ(future.get().error_text(), "disk on fire");
 }
 
 }  // namespace

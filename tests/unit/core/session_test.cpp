@@ -71,6 +71,44 @@ TEST_F(SessionTest, TheTokenIsHeldInMemoryOnceRead) {
   EXPECT_FALSE(auth::read_auth_token(host->app()).has_value());
 }
 
+// The session commands answer from memory once the session has been read: before `invoke` returns,
+// in the order they are called, and always with what the last change left.
+TEST_F(SessionTest, OnceReadTheSessionAnswersAtOnce) {
+  const json no = {{"is_authenticated", false}, {"user", nullptr}};
+  auto at_once = [this](const std::string& name) {
+    auto p = send(name);
+    auto r = p.wait(std::chrono::milliseconds(0));
+    EXPECT_TRUE(r.has_value()) << name << " waited for the workers";
+    if (!r) p.wait(std::chrono::seconds(5));
+    return r ? *r : Result<json>(error("not at once"));
+  };
+  EXPECT_EQ(call("get_auth_status").value(), no);  // the first reads the store
+  EXPECT_EQ(at_once("get_auth_status").value(), no);
+  EXPECT_EQ(at_once("get_auth_token").value(), json(nullptr));
+
+  ASSERT_TRUE(call("set_auth_data", {{"token", "tok-new"}, {"user", kUser}}).ok());
+  EXPECT_EQ(at_once("get_auth_token").value(), json("tok-new"));
+  server->on("GET", "/api/profile", FakeReply{200, kUser.dump()});
+  EXPECT_EQ(call("get_auth_status").value(), json({{"is_authenticated", true}, {"user", kUser}}))
+      << "signed in, the server is asked";
+  EXPECT_EQ(server->requests_to("/api/profile").size(), 1u);
+
+  ASSERT_TRUE(call("clear_auth_data").ok());
+  EXPECT_EQ(at_once("get_auth_status").value(), no);
+  EXPECT_EQ(at_once("get_auth_token").value(), json(nullptr));
+  EXPECT_EQ(server->requests_to("/api/profile").size(), 1u);
+}
+
+TEST_F(SessionTest, BeforeTheFirstReadTheStoreDecides) {
+  sign_in("tok-kept");
+  restart_host();  // a new run: memory holds nothing yet
+  server->on("GET", "/api/profile", FakeReply{200, kUser.dump()});
+  EXPECT_EQ(call("get_auth_status").value(), json({{"is_authenticated", true}, {"user", kUser}}));
+  EXPECT_EQ(server->requests_to("/api/profile").back().header("authorization"), "Bearer tok-kept");
+  restart_host();
+  EXPECT_EQ(call("get_auth_token").value(), json("tok-kept"));
+}
+
 TEST_F(SessionTest, ClearRemovesOnlyTheSessionKeys) {
   sign_in();
   auto store = host->app().kv().open("secure.bin");

@@ -1,0 +1,228 @@
+"""From the sign-in press to the dashboard painted, and the frame rate over the 3 s that follow,
+beside the floor (a bare WebKitGTK window whose form swaps in a one-line page at once), medians of
+interleaved runs. Each run is a fresh program (fresh HOME) signing in to a demo account of one
+stand-in server, which runs throughout as `scripts/run` starts it.
+
+How it is timed. WebDriver types the e-mail and password and presses the button as a user would
+(a real click through the window); it starts no clock. A probe put into the page beforehand keeps
+a requestAnimationFrame callback running and records:
+- the press: the click event's own time stamp, caught before any of the page's handlers;
+- the dashboard painted: the frame after the first frame in which the dashboard's greeting is in
+  the document, laid out and not transparent (that frame has then been drawn);
+- the dashboard complete: the same for the first frame with no loading placeholder left;
+- frames a second: of the 180 frames a 60 Hz screen shows in the 3 s after the dashboard was
+  painted, those in which the page drew (ran a requestAnimationFrame callback), over 3. A main
+  thread busy with parsing, queries or layout shows as missing frames; a page that keeps drawing
+  faster than 60 Hz (Xvfb has no vertical sync) counts no more than 60. The floor shows what the
+  machine gives an idle page.
+- the address: the first frame whose location is the dashboard's (the sign-in's reply is in and
+  the router has moved), which splits the wait for the reply from the drawing.
+The stand-in's own share of the sign-in is its login reply to a bare request, timed alongside.
+With --check-screen one more run of the program also watches the X screen (bench/startup's watch)
+and prints, beside the probe's figures, every change of the screen after the press that changed at
+least 5 % of its pixels: a check that the probe's frames are the screen's."""
+import argparse
+import json
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+import urllib.request
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+import benchlib  # noqa: E402
+from benchlib import harness  # noqa: E402
+
+GREETING = "Assalamu'alaikum"
+WINDOW_MS = 3000
+SETTLE_S = 2.0  # the sign-in form's entry spring and first queries are over well within this
+
+PROBE = """
+const [greeting] = arguments;
+const probe = (window.__sorvekBench = { frames: [], press: null, moved: null, drawn: null, painted: null,
+                                        whole: null, complete: null });
+const start = location.pathname;
+function shown(element) {
+  if (!element || !element.isConnected) return false;
+  const box = element.getBoundingClientRect();
+  if (box.width === 0 || box.height === 0 || box.bottom < 0 || box.top > innerHeight) return false;
+  for (let e = element; e; e = e.parentElement) {
+    const style = getComputedStyle(e);
+    if (style.display === "none" || style.visibility === "hidden" || parseFloat(style.opacity) < 0.05) return false;
+  }
+  return true;
+}
+function dashboard() {
+  for (const h of document.querySelectorAll("h1")) if (h.textContent.includes(greeting)) return h;
+  return null;
+}
+addEventListener("click", (event) => {
+  if (probe.press !== null) return;
+  const now = performance.now();
+  // The event's own stamp when it is on the page's clock, else the moment the page saw it.
+  probe.press = event.timeStamp > 0 && event.timeStamp <= now && now - event.timeStamp < 5000 ? event.timeStamp : now;
+}, true);
+function tick(t) {
+  probe.frames.push(t);
+  if (probe.press !== null) {
+    if (probe.moved === null && location.pathname !== start) probe.moved = t;
+    if (probe.drawn === null) {
+      if (shown(dashboard())) probe.drawn = t;
+    } else if (probe.painted === null && t > probe.drawn) {
+      probe.painted = t;
+    }
+    if (probe.drawn !== null && probe.whole === null && !document.querySelector(".animate-pulse")) probe.whole = t;
+    else if (probe.whole !== null && probe.complete === null && t > probe.whole) probe.complete = t;
+  }
+  requestAnimationFrame(tick);
+}
+requestAnimationFrame(tick);
+"""
+
+COLLECT = """
+const [windowMs, timeoutMs] = arguments;
+const probe = window.__sorvekBench;
+const began = performance.now();
+function finish() {
+  const p = probe;
+  if (p.painted === null || performance.now() < p.painted + windowMs + 50) {
+    if (performance.now() - began > timeoutMs) return done({ error: "the dashboard was not painted", press: p.press });
+    return setTimeout(finish, 50);
+  }
+  const after = p.frames.filter((t) => t >= p.painted && t < p.painted + windowMs);
+  const slot = 1000 / 60;
+  const drawn = new Set(after.map((t) => Math.floor((t - p.painted) / slot)));
+  let gap = 0;
+  for (let i = 1; i < after.length; i++) gap = Math.max(gap, after[i] - after[i - 1]);
+  const since = (t) => (t === null ? null : t - p.press);
+  done({ press_at: p.press, moved_ms: since(p.moved), painted_ms: since(p.painted), complete_ms: since(p.complete),
+         fps: drawn.size * 1000 / windowMs, callbacks_a_second: after.length * 1000 / windowMs,
+         longest_frame_ms: gap, path: location.pathname });
+}
+finish();
+"""
+
+
+def one_run(binary, args, email, server, watch=None):
+    home = tempfile.mkdtemp(prefix="sorvek-bench-")
+    screen = benchlib.Screen()
+    program = None
+    watching = None
+    try:
+        program = benchlib.Driven(screen.display, home, binary, args)
+        program.wait_for(harness.EMAIL_FIELD, timeout=60)
+        time.sleep(SETTLE_S)
+        program.type(harness.EMAIL_FIELD, email)
+        program.type(harness.PASSWORD_FIELD, harness.DEMO_PASSWORD)
+        program.run(PROBE, GREETING)
+        if watch:
+            env = dict(os.environ, DISPLAY=screen.display)
+            watching = subprocess.Popen([watch, "2500", "15000", "--timeline", "--", "sleep", "30"], env=env,
+                                        stdout=subprocess.PIPE, text=True)
+            before = time.monotonic()
+            page_now = program.run("return performance.now()")
+            offset = (before + time.monotonic()) / 2 * 1000 - page_now  # page clock -> monotonic ms
+        program.click(harness.SIGN_IN_BUTTON)
+        result = program.run_async(COLLECT, WINDOW_MS, 30000)
+        if watching:
+            seen = json.loads(watching.communicate(timeout=30)[0])
+            press = result["press_at"] + offset - seen["start_monotonic_ms"]
+            after = [(t - press, share) for t, share in seen["timeline"] if t >= press]
+            result["screen_changes"] = [(t, share) for t, share in after if share >= 0.05]
+        if "error" in result:
+            raise RuntimeError(f"{os.path.basename(binary)}: {result['error']} (now on {program.path()})")
+        if server is not None:  # the next run signs in afresh, not into a live session
+            token = program.invoke("get_auth_token").get("ok")
+            if token:
+                server.request("POST", "/auth/logout", token)
+        return result
+    finally:
+        if watching and watching.poll() is None:
+            watching.kill()
+            watching.wait()
+        if program:
+            program.stop()
+        screen.stop()
+        shutil.rmtree(home, ignore_errors=True)
+
+
+def server_sign_in_ms(server, email):
+    """The stand-in's login reply to a bare request (its own share), signed out again after."""
+    body = json.dumps({"email": email, "password": harness.DEMO_PASSWORD}).encode()
+    request = urllib.request.Request(server.api + "/auth/login", data=body, method="POST",
+                                     headers={"Content-Type": "application/json", "Accept": "application/json"})
+    start = time.perf_counter()
+    with urllib.request.urlopen(request, timeout=20) as f:
+        reply = json.loads(f.read())
+    elapsed = (time.perf_counter() - start) * 1000
+    token = (reply.get("data") or {}).get("token") or reply.get("token")
+    if token:
+        server.request("POST", "/auth/logout", token)
+    return elapsed
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--program", required=True)
+    parser.add_argument("--floor", required=True)
+    parser.add_argument("--floor-page", required=True)
+    parser.add_argument("--build", required=True)
+    parser.add_argument("--runs", type=int, default=9)
+    parser.add_argument("--email", default="admin@sorvek.test", help="demo account (admin: the fullest dashboard)")
+    parser.add_argument("--check-screen", metavar="WATCH", help="bench/startup's watch program: one more run "
+                        "watches the screen too")
+    args = parser.parse_args()
+    if args.runs < 9:
+        parser.error("--runs must be at least 9")
+
+    folder = tempfile.mkdtemp(prefix="sorvek-bench-server-")
+    server = benchlib.StandIn(args.build, folder)
+    targets = {"program": (args.program, [], server), "floor": (args.floor, ["--page", args.floor_page], None)}
+    runs = {name: [] for name in targets}
+    stand_in = []
+    try:
+        for binary, extra, srv in targets.values():  # warms the system's file cache; not counted
+            one_run(binary, extra, args.email, srv)
+        for i in range(args.runs):
+            for name, (binary, extra, srv) in targets.items():  # interleaved, so drift hits both alike
+                runs[name].append(one_run(binary, extra, args.email, srv))
+            stand_in.append(server_sign_in_ms(server, args.email))
+            print(f"run {i + 1}/{args.runs}: " + ", ".join(
+                f"{name} {r[-1]['painted_ms']:.0f} ms, {r[-1]['fps']:.0f} fps" for name, r in runs.items())
+                + f", stand-in login {stand_in[-1]:.0f} ms", file=sys.stderr)
+        checked = one_run(args.program, [], args.email, server, args.check_screen) if args.check_screen else None
+    finally:
+        server.stop()
+        shutil.rmtree(folder, ignore_errors=True)
+
+    def med(name, key):
+        return benchlib.median([r[key] for r in runs[name] if r[key] is not None])
+
+    painted, floor_painted = med("program", "painted_ms"), med("floor", "painted_ms")
+    fps, floor_fps = med("program", "fps"), med("floor", "fps")
+    print(f"after sign-in ({args.email}), medians of {args.runs} interleaved runs against the stand-in "
+          f"(a loaded machine makes them noisy)")
+    print(benchlib.figure("sign-in press -> dashboard painted", painted, "ms", floor_painted, "<= 400 ms",
+                          painted <= 400))
+    print(benchlib.figure("  press -> the dashboard's address", med("program", "moved_ms"), "ms",
+                          med("floor", "moved_ms")))
+    print(benchlib.figure("  the stand-in's own login reply", benchlib.median(stand_in), "ms"))
+    print(benchlib.figure("sign-in press -> dashboard complete", med("program", "complete_ms"), "ms"))
+    print(benchlib.figure("frames a second over the 3 s after", fps, "fps", floor_fps, ">= 50 fps", fps >= 50))
+    print(benchlib.figure("  longest frame in those 3 s", med("program", "longest_frame_ms"), "ms",
+                          med("floor", "longest_frame_ms")))
+    print(benchlib.figure("  animation callbacks a second", med("program", "callbacks_a_second"), "/s",
+                          med("floor", "callbacks_a_second")))
+    if checked:
+        def ms(v):
+            return "n/a" if v is None else f"{v:.0f} ms"
+        changes = ", ".join(f"{t:.0f} ms ({share:.0%})" for t, share in checked["screen_changes"])
+        print(f"screen check, one more run: probe address {ms(checked['moved_ms'])}, painted "
+              f"{ms(checked['painted_ms'])}, complete {ms(checked['complete_ms'])}; the screen changed by 5 % "
+              f"or more at {changes or 'no time'} after the press")
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,183 @@
+"""What the window benchmarks share: an X server of their own, the environment both the program
+and the floor run in, either of them driven through WebKitWebDriver, the stand-in server started
+as `scripts/run` starts it, and the lines that print a figure beside its floor and its goal."""
+import os
+import select
+import statistics
+import subprocess
+import sys
+import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "e2e"))
+import harness  # noqa: E402,F401  (re-exported for the benches)
+
+# The program's window and the floor's both fill a screen of this size.
+SCREEN_SIZE = "1280x800"
+
+
+class Screen:
+    """An X server exactly the window's size, on a black background, so that the window covers it."""
+
+    def __init__(self):
+        read_fd, write_fd = os.pipe()
+        self.process = subprocess.Popen(
+            ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", SCREEN_SIZE + "x24", "-br", "-nolisten", "tcp"],
+            pass_fds=(write_fd,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        os.close(write_fd)
+        with os.fdopen(read_fd) as f:
+            number = f.readline().strip()
+        if not number:
+            self.process.kill()
+            raise RuntimeError("Xvfb did not start")
+        self.display = ":" + number
+
+    def stop(self):
+        self.process.terminate()
+        try:
+            self.process.wait(10)
+        except subprocess.TimeoutExpired:
+            self.process.kill()
+            self.process.wait()
+
+
+def window_env(display, home):
+    """A fresh HOME and XDG folders (no web-view cache, no stored session), software drawing."""
+    env = dict(os.environ)
+    env.update({
+        "DISPLAY": display, "HOME": home,
+        "XDG_CONFIG_HOME": os.path.join(home, ".config"), "XDG_DATA_HOME": os.path.join(home, ".local/share"),
+        "XDG_CACHE_HOME": os.path.join(home, ".cache"), "XDG_RUNTIME_DIR": os.path.join(home, "run"),
+        "NO_AT_BRIDGE": "1", "GTK_A11Y": "none",
+        "WEBKIT_DISABLE_DMABUF_RENDERER": "1", "LIBGL_ALWAYS_SOFTWARE": "1",
+    })
+    env.pop("WAYLAND_DISPLAY", None)
+    os.makedirs(env["XDG_RUNTIME_DIR"], mode=0o700, exist_ok=True)
+    return env
+
+
+class Driven(harness.Program):
+    """The program or the floor (`binary` with `args` after "--automation") under WebKitWebDriver."""
+
+    def __init__(self, display, home, binary, args=()):
+        self.extra_args = list(args)
+        saved = harness.program_path
+        harness.program_path = lambda: binary  # what the driver launches and the process looked for
+        try:
+            super().__init__(display, home)
+        finally:
+            harness.program_path = saved
+
+    def call(self, method, path, body=None, timeout=60):
+        if method == "POST" and path == "/session" and self.extra_args:
+            options = body["capabilities"]["alwaysMatch"]["webkitgtk:browserOptions"]
+            options["args"] = options["args"] + self.extra_args
+        return super().call(method, path, body, timeout)
+
+    def processes(self):
+        """{"ui": pid, "web": [pids], "network": [pids]}: the window's process and WebKit's own."""
+        found = {"ui": self.pid, "web": [], "network": []}
+        for pid in descendants(self.pid):
+            name = process_name(pid)
+            if name.startswith("WebKitWebProces"):
+                found["web"].append(pid)
+            elif name.startswith("WebKitNetworkPr"):
+                found["network"].append(pid)
+        return found
+
+
+def descendants(pid):
+    out = []
+    todo = [pid]
+    while todo:
+        parent = todo.pop()
+        try:
+            for task in os.listdir(f"/proc/{parent}/task"):
+                with open(f"/proc/{parent}/task/{task}/children") as f:
+                    for child in f.read().split():
+                        out.append(int(child))
+                        todo.append(int(child))
+        except OSError:
+            pass  # ended while it was read
+    return out
+
+
+def process_name(pid):
+    try:
+        with open(f"/proc/{pid}/comm") as f:
+            return f.read().strip()
+    except OSError:
+        return ""
+
+
+def rss_mb(pid):
+    """Resident set size in MB (VmRSS), or 0 for a process that has ended."""
+    try:
+        with open(f"/proc/{pid}/status") as f:
+            for line in f:
+                if line.startswith("VmRSS:"):
+                    return int(line.split()[1]) / 1024
+    except OSError:
+        pass
+    return 0.0
+
+
+class StandIn:
+    """The stand-in REST server on the port of the build's base URL, freshly seeded, with the
+    password hashing `scripts/run` gives it (not the tests' cheapest one)."""
+
+    def __init__(self, build, folder):
+        harness.BUILD_DIR = build
+        self.port, self.prefix = harness.loopback_port(harness.api_base_url())
+        self.api = f"http://127.0.0.1:{self.port}{self.prefix}"
+        self.log = open(os.path.join(folder, "devserver.log"), "ab")
+        self.process = subprocess.Popen(
+            [harness.devserver_path(), "--host", "127.0.0.1", "--port", str(self.port),
+             "--data", os.path.join(folder, "devserver.db"), "--fresh"], stdout=subprocess.PIPE, stderr=self.log)
+        line = b""
+        deadline = time.monotonic() + 30
+        while time.monotonic() < deadline and not line.endswith(b"\n"):
+            ready, _, _ = select.select([self.process.stdout], [], [], 0.2)
+            if ready:
+                chunk = os.read(self.process.stdout.fileno(), 256)
+                if not chunk:
+                    break
+                line += chunk
+        if not line.startswith(b"listening on "):
+            self.stop()
+            raise RuntimeError(f"the stand-in server did not start on port {self.port} (is it taken?)")
+
+    request = harness.DevServer.request
+
+    def stop(self):
+        if self.process.poll() is None:
+            self.process.terminate()
+            try:
+                self.process.wait(10)
+            except subprocess.TimeoutExpired:
+                self.process.kill()
+                self.process.wait()
+        self.process.stdout.close()
+        self.log.close()
+
+
+def median(values):
+    return statistics.median(values) if values else float("nan")
+
+
+def verdict(ok):
+    return "OK" if ok else "OVER"
+
+
+def figure(label, value, unit, floor=None, goal=None, ok=None, width=44, note=None):
+    """One line: the figure, its floor (and `note`, say a ratio) and its goal, and whether it meets
+    the goal."""
+    shown = f"{value:8.1f}" if value == value else "     n/a"
+    parts = [f"{label + ':':<{width}} {shown} {unit}"]
+    if floor is not None and floor == floor:  # NaN: the floor has no such figure
+        parts.append(f"floor {floor:.1f} {unit}")
+    if note:
+        parts.append(note)
+    if goal is not None:
+        parts.append(f"goal {goal}")
+    line = parts[0] + ("  (" + "; ".join(parts[1:]) + ")" if len(parts) > 1 else "")
+    return line + (f"  {verdict(ok)}" if ok is not None else "")

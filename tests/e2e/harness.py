@@ -303,6 +303,22 @@ class Program:
     def wait_gone(self, xpath, timeout=20.0):
         wait_until(lambda: self.displayed(xpath) is None, timeout=timeout, step=0.1, what=f"{xpath} to go")
 
+    def wait_still(self, xpath, timeout=20.0):
+        """Waits until the element has stopped moving: the same box and opacity in two samples 100 ms
+        apart. A click aimed at a panel still springing into place can land beside its button."""
+        last = [None]
+
+        def still():
+            element = self.wait_for(xpath, timeout)
+            now = self.run("const e = arguments[0], r = e.getBoundingClientRect();"
+                           "let o = 1; for (let n = e; n; n = n.parentElement) o *= +getComputedStyle(n).opacity;"
+                           "return [r.x, r.y, r.width, r.height, o];", {self.ELEMENT: element})
+            settled = now == last[0] and now[4] == 1
+            last[0] = now
+            return settled
+
+        wait_until(still, timeout=timeout, step=0.1, what=f"{xpath} to come to rest")
+
     def click(self, xpath, timeout=20.0):
         element = self.wait_for(xpath, timeout)
         self.call("POST", f"/session/{self.session}/element/{element}/click", {})
@@ -437,6 +453,7 @@ class StandInTestCase(unittest.TestCase):
         program.wait_for(EMAIL_FIELD)
         program.type(EMAIL_FIELD, email)
         program.type(PASSWORD_FIELD, password)
+        program.wait_still(SIGN_IN_BUTTON)
         program.click(SIGN_IN_BUTTON)
 
     def sign_in(self, program, email="admin@sorvek.test"):

@@ -63,10 +63,10 @@ def wait_until(predicate, timeout=20.0, step=0.05, what="condition"):
 class Xvfb:
     """An X server of our own; the display number comes back through -displayfd."""
 
-    def __init__(self):
+    def __init__(self, size="1600x1000", extra=()):
         read_fd, write_fd = os.pipe()
         self.process = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", "1600x1000x24", "-nolisten", "tcp"],
+            ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", size + "x24", *extra, "-nolisten", "tcp"],
             pass_fds=(write_fd,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         os.close(write_fd)
         with os.fdopen(read_fd) as f:
@@ -79,9 +79,10 @@ class Xvfb:
     def stop(self):
         self.process.terminate()
         try:
-            self.process.wait(5)
+            self.process.wait(10)
         except subprocess.TimeoutExpired:
             self.process.kill()
+            self.process.wait()
 
 
 class _ReusingHTTPServer(http.server.ThreadingHTTPServer):

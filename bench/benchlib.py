@@ -12,35 +12,17 @@ import sys
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "e2e"))
-import harness  # noqa: E402,F401  (re-exported for the benches)
+import harness  # noqa: E402  (also re-exported for the benches)
 
 # The program's window and the floor's both fill a screen of this size.
 SCREEN_SIZE = "1280x800"
 
 
-class Screen:
+class Screen(harness.Xvfb):
     """An X server exactly the window's size, on a black background, so that the window covers it."""
 
     def __init__(self):
-        read_fd, write_fd = os.pipe()
-        self.process = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", SCREEN_SIZE + "x24", "-br", "-nolisten", "tcp"],
-            pass_fds=(write_fd,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        os.close(write_fd)
-        with os.fdopen(read_fd) as f:
-            number = f.readline().strip()
-        if not number:
-            self.process.kill()
-            raise RuntimeError("Xvfb did not start")
-        self.display = ":" + number
-
-    def stop(self):
-        self.process.terminate()
-        try:
-            self.process.wait(10)
-        except subprocess.TimeoutExpired:
-            self.process.kill()
-            self.process.wait()
+        super().__init__(SCREEN_SIZE, ("-br",))
 
 
 def window_env(display, home):

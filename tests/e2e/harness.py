@@ -63,10 +63,10 @@ def wait_until(predicate, timeout=20.0, step=0.05, what="condition"):
 class Xvfb:
     """An X server of our own; the display number comes back through -displayfd."""
 
-    def __init__(self):
+    def __init__(self, size="1600x1000", extra=()):
         read_fd, write_fd = os.pipe()
         self.process = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", "1600x1000x24", "-nolisten", "tcp"],
+            ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", size + "x24", *extra, "-nolisten", "tcp"],
             pass_fds=(write_fd,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         os.close(write_fd)
         with os.fdopen(read_fd) as f:
@@ -79,9 +79,10 @@ class Xvfb:
     def stop(self):
         self.process.terminate()
         try:
-            self.process.wait(5)
+            self.process.wait(10)
         except subprocess.TimeoutExpired:
             self.process.kill()
+            self.process.wait()
 
 
 class _ReusingHTTPServer(http.server.ThreadingHTTPServer):
@@ -303,6 +304,22 @@ class Program:
     def wait_gone(self, xpath, timeout=20.0):
         wait_until(lambda: self.displayed(xpath) is None, timeout=timeout, step=0.1, what=f"{xpath} to go")
 
+    def wait_still(self, xpath, timeout=20.0):
+        """Waits until the element has stopped moving: the same box and opacity in two samples 100 ms
+        apart. A click aimed at a panel still springing into place can land beside its button."""
+        last = [None]
+
+        def still():
+            element = self.wait_for(xpath, timeout)
+            now = self.run("const e = arguments[0], r = e.getBoundingClientRect();"
+                           "let o = 1; for (let n = e; n; n = n.parentElement) o *= +getComputedStyle(n).opacity;"
+                           "return [r.x, r.y, r.width, r.height, o];", {self.ELEMENT: element})
+            settled = now == last[0] and now[4] == 1
+            last[0] = now
+            return settled
+
+        wait_until(still, timeout=timeout, step=0.1, what=f"{xpath} to come to rest")
+
     def click(self, xpath, timeout=20.0):
         element = self.wait_for(xpath, timeout)
         self.call("POST", f"/session/{self.session}/element/{element}/click", {})
@@ -437,6 +454,7 @@ class StandInTestCase(unittest.TestCase):
         program.wait_for(EMAIL_FIELD)
         program.type(EMAIL_FIELD, email)
         program.type(PASSWORD_FIELD, password)
+        program.wait_still(SIGN_IN_BUTTON)
         program.click(SIGN_IN_BUTTON)
 
     def sign_in(self, program, email="admin@sorvek.test"):

@@ -8,6 +8,7 @@ class SignInTest(StandInTestCase):
         program.wait_path("/login")
 
         # Nothing typed: both field messages, and no request leaves.
+        program.wait_still(SIGN_IN_BUTTON)
         program.click(SIGN_IN_BUTTON)
         program.wait_for(shown_text("Alamat email wajib diisi"))
         program.wait_for(shown_text("Kata sandi wajib diisi"))

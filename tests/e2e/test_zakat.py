@@ -75,6 +75,14 @@ class ZakatTestCase(StandInTestCase):
         program.run("arguments[0].focus()", {Program.ELEMENT: found[0]})
         program.click(xpath)
 
+    def keys(self, program, *keys):
+        """Presses keys one after the other on whatever has the focus."""
+        strokes = []
+        for key in keys:
+            strokes += [{"type": "keyDown", "value": key}, {"type": "keyUp", "value": key}]
+        program.call("POST", f"/session/{program.session}/actions",
+                     {"actions": [{"type": "key", "id": "keyboard", "actions": strokes}]})
+
     def choose(self, program, scope, label, text):
         program.click(select_button(scope, label))
         program.click(option(text))
@@ -328,14 +336,6 @@ ESCAPE, TAB, ENTER, ARROW_DOWN = "\ue00c", "\ue004", "\ue007", "\ue015"
 
 class KitBehaviourTest(ZakatTestCase):
     """The list-page kit as a user meets it on the payer page: a small window, the keyboard, the phone field."""
-
-    def keys(self, program, *keys):
-        """Presses keys one after the other on whatever has the focus."""
-        strokes = []
-        for key in keys:
-            strokes += [{"type": "keyDown", "value": key}, {"type": "keyUp", "value": key}]
-        program.call("POST", f"/session/{program.session}/actions",
-                     {"actions": [{"type": "key", "id": "keyboard", "actions": strokes}]})
 
     turns = itertools.count()
 

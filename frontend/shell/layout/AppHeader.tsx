@@ -1,4 +1,4 @@
-import { useState } from "react";
+import { useEffect, useRef, useState } from "react";
 import { Bell, ChevronDown, LogOut, Monitor, Moon, Sun, type LucideIcon } from "lucide-react";
 import clsx from "clsx";
 import { useAuth } from "../../lib/auth/AuthContext";
@@ -58,11 +58,25 @@ export function roleLabel(role: string): string {
 function UserMenu({ auth }: { auth: FrameAuth }) {
   const { logout } = useAuth();
   const [open, setOpen] = useState(false);
+  const chip = useRef<HTMLButtonElement>(null);
   const { name, email, role } = auth.user;
+
+  // Escape closes an open menu from anywhere and gives the focus back to the chip that opened it.
+  useEffect(() => {
+    if (!open) return;
+    const onKey = (event: KeyboardEvent) => {
+      if (event.key !== "Escape") return;
+      setOpen(false);
+      chip.current?.focus();
+    };
+    document.addEventListener("keydown", onKey);
+    return () => document.removeEventListener("keydown", onKey);
+  }, [open]);
   return (
     <div className="relative">
       {open ? <div data-testid="user-menu-layer" className="fixed inset-0 z-40" onClick={() => setOpen(false)} /> : null}
       <button
+        ref={chip}
         type="button"
         aria-haspopup="menu"
         aria-expanded={open}

@@ -143,7 +143,7 @@ describe("header", () => {
     expect(buttons.map((b) => b.getAttribute("aria-pressed"))).toEqual(["false", "true", "false"]);
   });
 
-  it("the user menu shows the e-mail, closes on the layer, and 'Keluar Sistem' logs out", async () => {
+  it("the user menu shows the e-mail, closes on the layer and on Escape, and 'Keluar Sistem' logs out", async () => {
     const { bridge } = await openFrame("/dashboard");
     const chip = screen.getByRole("button", { name: /Ahmad/ });
     const menu = screen.getByRole("menu", { hidden: true });
@@ -153,6 +153,14 @@ describe("header", () => {
     expect(within(menu).getByText("ahmad@masjid.id")).toBeInTheDocument();
     await userEvent.click(screen.getByTestId("user-menu-layer"));
     expect(chip).toHaveAttribute("aria-expanded", "false");
+
+    await userEvent.click(chip);
+    await userEvent.tab();
+    expect(within(menu).getByRole("menuitem", { name: "Keluar Sistem" })).toHaveFocus();
+    await userEvent.keyboard("{Escape}");
+    expect(chip).toHaveAttribute("aria-expanded", "false");
+    expect(menu).toHaveAttribute("aria-hidden", "true");
+    expect(chip).toHaveFocus();
 
     await userEvent.click(chip);
     await userEvent.click(within(menu).getByRole("menuitem", { name: "Keluar Sistem" }));

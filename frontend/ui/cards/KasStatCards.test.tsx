@@ -21,7 +21,7 @@ describe("KasStatCards", () => {
     expect(shown.textContent).toBe(figure);
     expect(shown).toHaveClass(tone);
     expect(screen.getAllByText("Desember")).toHaveLength(3);
-    expect(screen.getByTestId("kas-stat-cards")).toHaveClass("lg:grid-cols-4");
+    expect(screen.getByTestId("kas-stat-cards")).toHaveClass("xl:grid-cols-4");
   });
 
   it("without a surplus draws three cards in three columns, each figure through the formatter", () => {

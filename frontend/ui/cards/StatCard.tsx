@@ -74,7 +74,7 @@ export function StatCard({
           <p
             data-testid="stat-figure"
             className={clsx(
-              "mt-1 truncate text-xl font-bold transition-opacity",
+              "mt-1 break-words text-xl font-bold transition-opacity",
               statFigureColours[figureTone],
               isFetching && "opacity-50",
             )}

@@ -58,6 +58,19 @@ describe("Drawer", () => {
     await waitFor(() => expect(opener).toHaveFocus());
   });
 
+  it("hides the page behind it while open, each time it opens", async () => {
+    const user = userEvent.setup();
+    const { container } = render(<Page />);
+    for (let round = 0; round < 2; round++) {
+      await user.click(screen.getByRole("button", { name: "Buka" }));
+      await screen.findByRole("dialog");
+      await waitFor(() => expect(container).toHaveAttribute("aria-hidden", "true"));
+      await user.keyboard("{Escape}");
+      await waitFor(() => expect(screen.queryByRole("dialog")).toBeNull());
+      expect(container).not.toHaveAttribute("aria-hidden");
+    }
+  });
+
   it("Escape inside an open list closes the list only; the arrow keys choose", async () => {
     const user = userEvent.setup();
     render(<Page />);

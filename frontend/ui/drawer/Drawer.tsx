@@ -1,4 +1,4 @@
-import type { FormEvent, ReactNode } from "react";
+import { useEffect, useState, type FormEvent, type ReactNode } from "react";
 import { Dialog, DialogPanel } from "@headlessui/react";
 import { AnimatePresence, motion } from "motion/react";
 import { ChevronLeft } from "lucide-react";
@@ -52,13 +52,19 @@ export function Drawer({
   children,
 }: DrawerProps) {
   const online = useNetworkStatus();
+  // Headless UI hides the page behind a dialog (inert, out of the focus order) when the dialog
+  // opens; one that mounts already open does so before it has found the page, which then stays
+  // reachable with Tab. So the dialog mounts closed and opens one render later. An exiting drawer
+  // keeps the props of its last render, so resetting the flag on close leaves it open until gone.
+  const [opened, setOpened] = useState(false);
+  useEffect(() => setOpened(isOpen), [isOpen]);
   const close = () => {
     if (!saving) onClose();
   };
   return (
     <AnimatePresence>
       {isOpen ? (
-        <Dialog static open onClose={close} aria-label={title} data-testid={`${formId}-drawer`} className="fixed inset-0 z-50">
+        <Dialog static open={opened} onClose={close} aria-label={title} data-testid={`${formId}-drawer`} className="fixed inset-0 z-50">
           <motion.div
             data-testid="drawer-overlay"
             aria-hidden

@@ -102,7 +102,7 @@ export function DataTable<T>({
         </div>
       ) : null}
       <div className={clsx("min-h-0 flex-1 overflow-auto transition-opacity duration-200", refreshing && "opacity-60")}>
-        <table className={clsx("w-full whitespace-nowrap text-left", tableFixed && "table-fixed")}>
+        <table className={clsx("w-full whitespace-nowrap text-left", tableFixed && "table-fixed min-w-[82rem]")}>
           <thead className="sticky top-0 z-10 bg-slate-50 text-xs font-semibold uppercase tracking-wider text-slate-500 dark:bg-slate-800 dark:text-slate-400">
             <tr>
               {columns.map((c) => (

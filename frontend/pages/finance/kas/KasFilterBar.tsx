@@ -46,7 +46,9 @@ export function KasFilterBar({
               onClick={() => onTypeChange(tab.value)}
               className={clsx(
                 "relative rounded-xl px-4 py-1.5 text-sm font-semibold transition-colors",
-                active ? "text-emerald-600 dark:text-emerald-400" : "text-slate-500 hover:text-slate-700 dark:text-slate-400",
+                active
+                  ? "text-emerald-600 dark:text-emerald-400"
+                  : "text-slate-500 hover:text-slate-700 dark:text-slate-400 dark:hover:text-slate-200",
               )}
             >
               {active ? (

@@ -55,12 +55,14 @@ export function KasTable({
       key: "pengimput",
       header: "Pengimput",
       width: "w-[16%]",
+      cellClassName: "whitespace-normal break-words",
       render: (t) => <span className="truncate font-medium uppercase">{t.user?.name || "-"}</span>,
     },
     {
       key: "kategori",
       header: "Kategori",
       width: "w-[12%]",
+      cellClassName: "whitespace-normal",
       render: (t) => (
         <span className="inline-flex rounded-lg bg-slate-100 px-2.5 py-1 text-xs font-semibold text-slate-600 dark:bg-slate-800 dark:text-slate-300">
           {categoryText(t.category)}

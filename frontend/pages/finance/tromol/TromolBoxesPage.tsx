@@ -61,7 +61,7 @@ function BoxCard({ box }: { box: TromolBox }) {
             </code>
           </p>
         </div>
-        <div className="mt-auto flex gap-2">
+        <div className="mt-auto flex flex-wrap gap-2">
           {active ? (
             <Link
               to="/tromol/input"
@@ -131,7 +131,7 @@ export function TromolBoxesPage() {
     );
   } else {
     body = (
-      <div className="grid grid-cols-1 gap-5 md:grid-cols-2 lg:grid-cols-3">
+      <div className="grid grid-cols-[repeat(auto-fill,minmax(19rem,1fr))] gap-5">
         {shown.map((box, i) => (
           <BoxCard key={box.id || `box-${i}`} box={box} />
         ))}

@@ -103,7 +103,7 @@ export function TromolHistoryPage({ transactions }: { transactions?: TromolDepos
       <PageHeader title="Riwayat Setoran Tromol" description="Pencatatan histori penerimaan infaq dari kotak tromol dan kotak QRIS.">
         <Link
           to="/tromol"
-          className="inline-flex items-center gap-2 rounded-2xl border border-slate-200 bg-white px-4 py-2.5 text-sm font-bold text-slate-700 hover:bg-slate-50 dark:border-slate-700 dark:bg-slate-900 dark:text-slate-200"
+          className="inline-flex items-center gap-2 rounded-2xl border border-slate-200 bg-white px-4 py-2.5 text-sm font-bold text-slate-700 hover:bg-slate-50 dark:border-slate-700 dark:bg-slate-900 dark:text-slate-200 dark:hover:bg-slate-800"
         >
           <ChevronLeft className="h-4 w-4" />
           Kembali ke Daftar Tromol

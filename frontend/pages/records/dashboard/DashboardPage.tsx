@@ -140,8 +140,8 @@ export function DashboardPage() {
         </div>
       </div>
 
-      <div className="grid grid-cols-1 gap-6 lg:grid-cols-4">
-        <div className="flex min-w-0 flex-col gap-6 lg:col-span-3">
+      <div className="grid grid-cols-1 gap-6 xl:grid-cols-4">
+        <div className="flex min-w-0 flex-col gap-6 xl:col-span-3">
           {role === "petugas_zakat" && (loading || data.zakatStats) ? (
             <div className="grid grid-cols-1 gap-4 md:grid-cols-3" data-testid="zakat-figures">
               <StatCard label="Total Muzakki" value={count(data.zakatStats?.total_muzakki ?? 0, "Orang")} loading={loading} />

@@ -95,6 +95,7 @@ export function UserManagementPage() {
     {
       key: "aksi",
       header: "Aksi",
+      stickyRight: true,
       headerClassName: "text-right",
       cellClassName: "text-right",
       render: (row) =>
@@ -102,7 +103,7 @@ export function UserManagementPage() {
           <button
             type="button"
             onClick={() => removal.ask(row.id)}
-            className="inline-flex items-center gap-1.5 rounded-xl px-3 py-1.5 text-xs font-bold text-red-600 opacity-0 transition hover:bg-red-50 group-hover:opacity-100 focus:opacity-100 dark:hover:bg-red-500/10"
+            className="inline-flex items-center gap-1.5 rounded-xl px-3 py-1.5 text-xs font-bold text-red-600 opacity-0 transition hover:bg-red-50 group-hover:opacity-100 focus:opacity-100 dark:text-red-400 dark:hover:bg-red-500/10"
           >
             <Trash2 className="h-3.5 w-3.5" />
             Cabut Akses

@@ -1,0 +1,186 @@
+"""Every page of the signed-in frame at the smallest window we support (1024 x 700), light and dark:
+each control can be scrolled to and is then the thing under the pointer, nothing spills out of its
+table cell or card, hovered buttons stay readable in the dark, and every drawer and dialog fits the
+window, keeps the keyboard away from the page behind it and closes on Escape."""
+from harness import Program, button, wait_until
+from test_zakat import ZakatTestCase
+
+ESCAPE, TAB = "\ue00c", "\ue004"
+
+
+def row_button(label):
+    """The last row's button of that name; it shows while its row is hovered or it has the focus."""
+    return f"(//tbody//button[@aria-label='{label}'])[last()]"
+
+
+# The pages an administrator opens, with the buttons that open each one's add/edit drawer or
+# confirmation.
+PAGES = (
+    ("/dashboard", ()),
+    ("/kas", (button("Catat Transaksi"), row_button("Verifikasi"), row_button("Hapus"))),
+    ("/tromol", ()),
+    ("/tromol/history", ()),
+    ("/laporan", ()),
+    ("/settings", ()),
+    ("/inventaris", (button("Catat Inventaris"), row_button("Edit"), row_button("Hapus"))),
+    ("/agenda", (button("Buat Agenda"), row_button("Edit Agenda"), row_button("Hapus Agenda"))),
+    ("/user-management", (button("Tambah Staf"), "(//tbody//button[normalize-space()='Cabut Akses'])[last()]")),
+    ("/profile", (button("Hapus Akun"),)),
+    ("/zakat/muzakki", (button("Daftarkan Muzakki"), row_button("Edit Data"), row_button("Hapus Data"))),
+    ("/zakat/mustahiq", (button("Daftarkan Mustahiq"),)),
+    ("/zakat/penerimaan", (button("Catat Zakat"), row_button("Hapus Catatan"))),
+    ("/zakat/penyaluran", (button("Salurkan Zakat"), row_button("Hapus Catatan"))),
+)
+
+# Runs in the page: the faults of the part of the window in `arguments[0]` (a CSS selector; the
+# open dialog, else the page's main area), as texts.
+FAULTS = """
+const scope = document.querySelector(arguments[0]);
+const faults = [];
+const shown = (e) => { const r = e.getBoundingClientRect(); return r.width > 0 && r.height > 0 && getComputedStyle(e).visibility !== 'hidden'; };
+const name = (e) => `${e.tagName.toLowerCase()} "${(e.getAttribute('aria-label') || e.textContent || e.placeholder || '').trim().slice(0, 40)}"`;
+// A row's buttons show beside its first cells: the table keeps them at its right edge.
+for (const e of scope.querySelectorAll('tbody button')) {
+  const box = e.closest('table').parentElement;
+  box.scrollLeft = 0;
+  if (shown(e) && e.getBoundingClientRect().right > box.getBoundingClientRect().left + box.clientWidth)
+    faults.push(`${name(e)} of a row is out of sight to the right`);
+}
+// Each control can be scrolled into view through boxes that scroll (a box that clips without a
+// scroll bar would hide it from the user), and there nothing covers its middle.
+for (const e of scope.querySelectorAll('button, a[href], input, select, textarea')) {
+  if (e.disabled || e.type === 'hidden' || !shown(e) || e.closest('.sr-only')) continue;
+  const boxes = [];
+  for (let a = e.parentElement; a && a !== document.body; a = a.parentElement) boxes.push([a, a.scrollTop, a.scrollLeft]);
+  e.scrollIntoView({block: 'center', inline: 'center', behavior: 'instant'});
+  for (const [a, top, left] of boxes) {
+    const s = getComputedStyle(a);
+    if ((a.scrollTop !== top && !['auto', 'scroll'].includes(s.overflowY)) ||
+        (a.scrollLeft !== left && !['auto', 'scroll'].includes(s.overflowX)))
+      faults.push(`${name(e)} is clipped by a box that does not scroll`);
+  }
+  const r = e.getBoundingClientRect();
+  const x = r.left + Math.min(r.width / 2, 20), y = r.top + r.height / 2;
+  const hit = document.elementFromPoint(x, y);
+  const label = e.id && document.querySelector(`label[for="${CSS.escape(e.id)}"]`);
+  if (!hit || !(e.contains(hit) || (label && label.contains(hit)))) faults.push(`${name(e)} is covered by ${hit ? name(hit) : 'nothing'}`);
+}
+// Search fields are wide enough to show what is typed.
+for (const e of scope.querySelectorAll('input[placeholder^="Cari"]'))
+  if (shown(e) && e.getBoundingClientRect().width < 192) faults.push(`${name(e)} is only ${Math.round(e.getBoundingClientRect().width)} px wide`);
+// Figures and table cells show their whole content.
+for (const e of scope.querySelectorAll('[data-testid=stat-figure], td'))
+  if (shown(e) && e.scrollWidth > e.clientWidth + 1) faults.push(`${name(e)} does not fit (${e.scrollWidth} > ${e.clientWidth})`);
+// An open dialog stands inside the window.
+const dialog = document.querySelector('[role=dialog]');
+if (dialog) for (const e of dialog.querySelectorAll('*')) {
+  const r = e.getBoundingClientRect();
+  if (r.width > 200 && r.height > 100 && (r.top < 0 || r.bottom > innerHeight + 1)) { faults.push(`the dialog runs out of the window`); break; }
+}
+return faults;"""
+
+# The contrast of an element's text with the background under it, all layers composited, after
+# WCAG; colours go through a canvas, which turns any CSS colour (oklch included) into RGB.
+CONTRAST = """
+const g = document.createElement('canvas').getContext('2d', {willReadFrequently: true});
+const rgba = (c) => {
+  g.clearRect(0, 0, 1, 1); g.fillStyle = c; g.fillRect(0, 0, 1, 1);
+  const d = g.getImageData(0, 0, 1, 1).data;
+  return [d[0], d[1], d[2], d[3] / 255];
+};
+const e = arguments[0];
+const text = [e, ...e.querySelectorAll('*')].find((x) => [...x.childNodes].some((n) => n.nodeType === 3 && n.textContent.trim())) || e;
+const layers = [];
+for (let a = text; a; a = a.parentElement) {
+  const c = rgba(getComputedStyle(a).backgroundColor);
+  if (c[3] > 0) layers.unshift(c);
+  if (c[3] === 1) break;
+}
+const ground = layers.reduce((b, [r, gr, bl, al]) => [r * al + b[0] * (1 - al), gr * al + b[1] * (1 - al), bl * al + b[2] * (1 - al)], [0, 0, 0]);
+const light = (c) => { const [r, gr, bl] = c.map((v) => { v /= 255; return v <= 0.03928 ? v / 12.92 : ((v + 0.055) / 1.055) ** 2.4; }); return 0.2126 * r + 0.7152 * gr + 0.0722 * bl; };
+const [hi, lo] = [light(rgba(getComputedStyle(text).color)), light(ground)].sort((a, b) => b - a);
+return (hi + 0.05) / (lo + 0.05);"""
+
+
+class SmallWindowTest(ZakatTestCase):
+    def small_window(self, dark=False):
+        program = self.start_signed_in(email="admin@sorvek.test")
+        program.call("POST", f"/session/{program.session}/window/rect", {"width": 1024, "height": 700})
+        wait_until(lambda: program.run("return [innerWidth, innerHeight]") <= [1024, 700], what="the small window")
+        if dark:
+            program.click("//button[@aria-label='Mode Gelap']")
+            wait_until(lambda: program.run("return document.documentElement.classList.contains('dark')"), what="the dark theme")
+        return program
+
+    def open_page(self, program, route):
+        self.go(program, route)
+        # Past the page's entry animation and its first answers.
+        wait_until(lambda: program.run("return !document.querySelector('main .animate-pulse:not(span), main .animate-spin')"),
+                   what=f"{route} to load")
+        program.run_async("setTimeout(done, 500);")
+
+    def faults(self, program, scope="main"):
+        return program.run(FAULTS, scope)
+
+    def hover(self, program, element):
+        x, y = program.run("arguments[0].scrollIntoView({block: 'center', behavior: 'instant'});"
+                           "const r = arguments[0].getBoundingClientRect(); return [Math.round(r.left + r.width / 2), Math.round(r.top + r.height / 2)]",
+                           {Program.ELEMENT: element})
+        program.call("POST", f"/session/{program.session}/actions", {"actions": [
+            {"type": "pointer", "id": "mouse", "parameters": {"pointerType": "mouse"},
+             "actions": [{"type": "pointerMove", "x": x, "y": y, "origin": "viewport", "duration": 0}]}]})
+
+    def test_every_page_fits_the_small_window(self):
+        program = self.small_window()
+        for route, _ in PAGES:
+            with self.subTest(route=route):
+                self.open_page(program, route)
+                self.assertEqual(self.faults(program), [])
+        # The full-window input page of a charity box, reached from its card.
+        self.open_page(program, "/tromol")
+        program.click("//a[normalize-space()='Input Uang']")
+        program.wait_path("/tromol/input")
+        self.assertEqual(self.faults(program, "form"), [])
+
+    def test_hovered_controls_stay_readable_in_the_dark(self):
+        program = self.small_window(dark=True)
+        for route, _ in PAGES:
+            self.open_page(program, route)
+            # The page's own buttons and links, and those of the first table row that has any (the others
+            # repeat them).
+            controls = program.elements("//main//*[self::button or self::a[@href]][not(@disabled)]"
+                                        "[not(ancestor::tbody) or ancestor::tr[not(preceding-sibling::tr[.//button])]]")
+            for element in controls:
+                if not program.run("return arguments[0].getClientRects().length > 0", {Program.ELEMENT: element}):
+                    continue
+                self.hover(program, element)
+                # Past the colour transition.
+                program.run_async("setTimeout(done, 250);")
+                if not program.run("return arguments[0].matches(':hover')", {Program.ELEMENT: element}):
+                    continue
+                with self.subTest(route=route, control=program.run("return arguments[0].textContent.trim()", {Program.ELEMENT: element})):
+                    self.assertGreaterEqual(program.run(CONTRAST, {Program.ELEMENT: element}), 3.0)
+
+    def test_every_drawer_and_dialog_fits_the_small_window_and_closes_on_escape(self):
+        program = self.small_window()
+        for route, openers in PAGES:
+            for opener in openers:
+                with self.subTest(route=route, opener=opener):
+                    self.open_page(program, route)
+                    # Focused, as the keyboard gets there, so that a row's button shows.
+                    found = wait_until(lambda: program.elements(opener), what=opener)
+                    program.run("arguments[0].scrollIntoView({block: 'center', inline: 'center'}); arguments[0].focus()",
+                                {Program.ELEMENT: found[0]})
+                    program.click(opener)
+                    program.wait_for("//*[@role='dialog']")
+                    # Past the slide or zoom of its entry.
+                    program.run_async("setTimeout(done, 600);")
+                    self.assertEqual(self.faults(program, "[role=dialog]"), [])
+                    # The page behind is out of reach: with the focus lost (its control gone), Tab
+                    # goes into the dialog.
+                    program.run("document.activeElement.blur()")
+                    self.keys(program, TAB)
+                    self.assertTrue(program.run("return !!document.activeElement.closest('[role=dialog]')"),
+                                    program.run("return document.activeElement.outerHTML.slice(0, 120)"))
+                    self.keys(program, ESCAPE)
+                    program.wait_gone("//*[@role='dialog']", timeout=5)

@@ -9,6 +9,9 @@ import { AppRoutes } from "./routes/AppRoutes";
 import { ThemeProvider } from "./theme/ThemeProvider";
 import { UpdateChecker } from "./UpdateChecker";
 
+/** The page area under the title bar. The index page draws its first frame inside the same box. */
+export const pageAreaClass = "box-border h-dvh w-screen overflow-hidden bg-slate-50 pt-11 transition-colors duration-300 dark:bg-slate-950";
+
 export function App() {
   return (
     <ErrorBoundary>
@@ -18,7 +21,7 @@ export function App() {
             <BrowserRouter>
               <TitleBar />
               <UpdateChecker />
-              <div className="box-border h-dvh w-screen overflow-hidden bg-slate-50 pt-11 transition-colors duration-300 dark:bg-slate-950">
+              <div className={pageAreaClass}>
                 <AppRoutes />
               </div>
             </BrowserRouter>

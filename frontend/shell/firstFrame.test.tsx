@@ -1,0 +1,46 @@
+import { render } from "@testing-library/react";
+import { renderToStaticMarkup } from "react-dom/server";
+import { describe, expect, it } from "vitest";
+import indexHtml from "../index.html?raw";
+import { pageAreaClass } from "./App";
+import { GuestLayout } from "./auth/GuestLayout";
+
+/** A tree written out so that formatting does not count: tags, attributes (the style as the
+ * browser reads it) and texts with their white space collapsed. */
+function shape(node: Node): string {
+  if (node.nodeType === Node.TEXT_NODE) return (node.textContent ?? "").replace(/\s+/g, " ").trim();
+  if (!(node instanceof HTMLElement)) return "";
+  const attrs = [...node.attributes]
+    .map((a) => `${a.name}=${a.name === "style" ? node.style.cssText : a.value}`)
+    .sort()
+    .join(" ");
+  const children = [...node.childNodes].map(shape).filter(Boolean);
+  return `<${node.tagName.toLowerCase()} ${attrs}>${children.join("")}</>`;
+}
+
+function indexRoot(): HTMLElement {
+  const page = new DOMParser().parseFromString(indexHtml, "text/html");
+  const root = page.getElementById("root");
+  if (!root) throw new Error("index.html has no #root");
+  return root;
+}
+
+describe("the index page's first frame", () => {
+  it("is what the sign-in screen first draws: its backdrop in the page area, the panel not yet shown", () => {
+    const drawn = document.createElement("div");
+    drawn.innerHTML = renderToStaticMarkup(
+      <div className={pageAreaClass}>
+        <GuestLayout>{null}</GuestLayout>
+      </div>,
+    );
+    expect([...indexRoot().childNodes].map(shape).filter(Boolean)).toEqual([shape(drawn.firstChild as Node)]);
+  });
+
+  it("goes when React draws the application into the root", () => {
+    const root = document.createElement("div");
+    root.innerHTML = indexRoot().innerHTML;
+    document.body.append(root);
+    render(<p>drawn</p>, { container: root });
+    expect(root.innerHTML).toBe("<p>drawn</p>");
+  });
+});

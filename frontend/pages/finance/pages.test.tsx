@@ -229,6 +229,9 @@ describe("charity-box input", () => {
     fireEvent.click(screen.getByRole("button", { name: /Simpan Data/ }));
     expect(await screen.findByText("Kotak tromol tidak valid.")).toBeInTheDocument();
     expect(posts).toEqual([]);
+    // Outside the frame, the way back to the list is the page's own link.
+    fireEvent.click(screen.getByRole("link", { name: /Kembali/ }));
+    expect(await screen.findByText("Kotak Tromol & Amal")).toBeInTheDocument();
   });
 
   it("a refused count keeps the amount and says so", async () => {

@@ -200,7 +200,8 @@ TEST_F(RecordsTest, AgendaSearchesTheTitleAndOrdersAsThePagesTwoButtonsSay) {
   // Titles in the "A-Z"/"Z-A" order; the entries of one title newest ("Terbaru") or oldest first.
   auto order = [&](const std::string& query) {
     std::vector<std::string> out;
-    for (const auto& e : agenda(query, token)["items"]) {
+    const json page = agenda(query, token);
+    for (const auto& e : page["items"]) {
       std::string title = e["title"];
       if (title == "Rapat Pengurus Bulanan") title += e["status"] == "selesai" ? " (lalu)" : " (depan)";
       out.push_back(title);

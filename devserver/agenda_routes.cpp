@@ -81,15 +81,15 @@ json read_entry(const json& body, FieldErrors& errors) {
   return in;
 }
 
-// The page's two toggles. The title order when the page asked for one ("sort"), else the time
-// order; the other breaks ties. Fixed texts only: nothing from the query reaches SQL unbound.
+// The page's two toggles, each as its button names it, absent ones as the page shows them ("A-Z",
+// "Terbaru"): titles in the chosen order, and entries of one title (a weekly study, a monthly
+// meeting) by start time, newest or oldest first. Fixed texts only: nothing from the query reaches
+// SQL unbound.
 std::string list_order(const httplib::Request& req) {
-  std::string sort = query_param(req, "sort");
-  std::string by_title = sort == "z-a" ? "title COLLATE NOCASE DESC" : "title COLLATE NOCASE ASC";
-  std::string by_time =
+  const char* by_title = query_param(req, "sort") == "z-a" ? "title COLLATE NOCASE DESC" : "title COLLATE NOCASE ASC";
+  const char* by_time =
       query_param(req, "order") == "terlama" ? "start_time ASC, rowid ASC" : "start_time DESC, rowid DESC";
-  if (!sort.empty()) return by_title + ", " + by_time;
-  return by_time + ", " + by_title;
+  return std::string(by_title) + ", " + by_time;
 }
 
 json list_page(Db& db, const httplib::Request& req) {

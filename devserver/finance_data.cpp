@@ -16,13 +16,14 @@ struct BoxSeed {
   int age_days;
 };
 
-// One QRIS code, one box without a place, one box taken out of use.
+// One QRIS code, one box without a place, and the first main box, taken out of use when the
+// present one of the same name replaced it (so the date order shows among equal names).
 constexpr std::array<BoxSeed, 5> kBoxes{{
     {"Kotak Amal Utama", "TRM-001", "Pintu Masuk Utama", "active", "fisik", 400},
     {"Kotak Jumat", "TRM-002", "Serambi Masjid", "active", "fisik", 380},
     {"QRIS Infaq Digital", "QRIS-ID-0001", "Papan Informasi Masjid", "active", "qris", 200},
     {"Kotak Tromol Keliling", "TRM-004", nullptr, "active", "fisik", 90},
-    {"Kotak Amal Lama", "TRM-005", "Gudang Belakang", "inactive", "fisik", 900},
+    {"Kotak Amal Utama", "TRM-005", "Gudang Belakang", "inactive", "fisik", 900},
 }};
 
 constexpr std::int64_t kDay = std::int64_t{24} * 60 * 60;

@@ -71,7 +71,9 @@ constexpr std::array<AgendaSeed, 8> kAgenda{{
      "batal"},
     {"Kerja Bakti Membersihkan Masjid", "Membersihkan karpet dan tempat wudhu", -10 * kDay, 4 * kHour, "Masjid",
      "kegiatan_sosial", nullptr, "selesai"},
-    {"Rapat Panitia Qurban", nullptr, -20 * kDay, 2 * kHour, "Ruang Sekretariat", "rapat", nullptr, "selesai"},
+    // Last month's meeting: one title twice, so the time order shows within it.
+    {"Rapat Pengurus Bulanan", "Evaluasi program dan laporan kas bulan lalu", -28 * kDay, 2 * kHour,
+     "Ruang Sekretariat", "rapat", nullptr, "selesai"},
 }};
 
 std::optional<std::string> maybe(const char* text) { return text ? std::optional<std::string>(text) : std::nullopt; }

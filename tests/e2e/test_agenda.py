@@ -1,7 +1,7 @@
 """The agenda page in the real window against the stand-in server, in a window at UTC+7: search and
 the two toggles, an entry created, edited (keeping its hour) and deleted, the zakat officer reading
 without write buttons, and the list answered from the cache while the server is away."""
-from harness import button, shown_text
+from harness import button, shown_text, wait_until
 from records_pages import RecordsTestCase
 from test_zakat import CONFIRM, cell_text, drawer, field, row, toast
 
@@ -15,7 +15,6 @@ class AgendaTest(RecordsTestCase):
         program = self.start_signed_in(JAKARTA, email=email)
         self.go(program, PAGE)
         program.wait_for(shown_text("Kelola jadwal kajian, rapat, dan kegiatan komunitas di masjid."))
-        # Latest start first: the entry two weeks ahead.
         program.wait_for(cell_text("Pengajian Ibu-Ibu"))
         return program
 
@@ -25,14 +24,17 @@ class AgendaTest(RecordsTestCase):
     def test_search_create_edit_keeping_the_hour_and_delete_an_entry(self):
         program = self.open_agenda("admin@sorvek.test")
 
+        # The monthly meeting twice: the coming one and last month's, newest first.
         program.type(SEARCH, "rapat")
-        program.wait_for(cell_text("Rapat Pengurus Bulanan"))
-        program.wait_for(cell_text("Rapat Panitia Qurban"))
         program.wait_gone(cell_text("Pengajian Ibu-Ibu"))
+        meetings = lambda: program.run("return [...document.querySelectorAll('main tbody tr')]"
+                                       ".map((r) => r.textContent.includes('bulan lalu') ? 'last' : 'next')")
+        wait_until(lambda: meetings() == ["next", "last"], what="the coming meeting first")
         program.click(button("A-Z"))
         program.wait_for(button("Z-A"))
         program.click(button("Terbaru"))
         program.wait_for(button("Terlama"))
+        wait_until(lambda: meetings() == ["last", "next"], what="last month's meeting first")
         address = self.search_address(program)
         self.assertEqual((address.get("search"), address.get("sort"), address.get("order")),
                          (["rapat"], ["z-a"], ["terlama"]))
@@ -90,10 +92,10 @@ class AgendaTest(RecordsTestCase):
 
     def test_the_list_is_answered_from_the_cache_without_the_server(self):
         program = self.open_agenda("bendahara@sorvek.test")
-        program.wait_for(cell_text("Rapat Panitia Qurban"))
+        program.wait_for(cell_text("Kerja Bakti Membersihkan Masjid"))
         self.server.stop()
         program.click(button("Terbaru"))
         program.wait_for(button("Terlama"))
         program.wait_for(cell_text("Pengajian Ibu-Ibu"))
-        program.wait_for(cell_text("Rapat Panitia Qurban"))
+        program.wait_for(cell_text("Kerja Bakti Membersihkan Masjid"))
         self.assertIsNone(program.displayed(shown_text("Belum ada agenda")))

@@ -191,6 +191,16 @@ class TromolTest(FinanceTestCase):
         self.assertEqual(program.elements(f"{inactive}//a[normalize-space()='Input Uang']"), [])
         program.wait_for(f"{cards}//*[normalize-space()='Lokasi belum ditentukan']")
 
+        # Two boxes share a name: the present main box and the one it replaced, newest first.
+        main_boxes = lambda: program.run(
+            "return [...document.querySelectorAll('[data-testid=tromol-card]')]"
+            ".filter((c) => c.querySelector('h3').textContent.trim() === 'Kotak Amal Utama')"
+            ".map((c) => c.textContent.includes('Nonaktif') ? 'old' : 'present')")
+        self.assertEqual(main_boxes(), ["present", "old"])
+        program.click(button("Terbaru"))
+        program.wait_for(button("Terlama"))
+        wait_until(lambda: main_boxes() == ["old", "present"], what="the older main box first")
+
         program.type("//input[@placeholder='Cari kotak tromol...']", "qris")
         wait_until(lambda: len(program.elements(cards)) == 1, what="the QRIS box alone")
         program.type("//input[@placeholder='Cari kotak tromol...']", "tidak ada")

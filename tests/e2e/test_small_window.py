@@ -142,6 +142,31 @@ class SmallWindowTest(ZakatTestCase):
         program.wait_path("/tromol/input")
         self.assertEqual(self.faults(program, "form"), [])
 
+    def test_cards_take_the_columns_the_window_has_room_for(self):
+        """Beside the menu, four cash cards fit a row only from a wide window, and the charity boxes
+        stand in as many columns as their content needs; each figure stays on one line."""
+        program = self.start_signed_in(email="admin@sorvek.test")
+        layout = """
+            const shown = [...document.querySelectorAll(arguments[0])].filter((e) => e.getBoundingClientRect().width > 0);
+            const columns = new Set(shown.map((e) => Math.round(e.getBoundingClientRect().left))).size;
+            const lines = (e) => { const r = document.createRange(); r.selectNodeContents(e);
+                                   return new Set([...r.getClientRects()].map((b) => Math.round(b.top))).size; };
+            return [shown.length, columns, Math.max(0, ...[...document.querySelectorAll('main [data-testid=stat-figure]')].map(lines))];"""
+        pages = (("/kas", "[data-testid=kas-stat-cards] > [data-testid=stat-card]"),
+                 ("/dashboard", "[data-testid=kas-stat-cards] > [data-testid=stat-card]"),
+                 ("/tromol", "[data-testid=tromol-card]"))
+        expected = {1600: {"/kas": [4, 4], "/dashboard": [3, 3], "/tromol": [5, 3]},
+                    1024: {"/kas": [4, 2], "/dashboard": [3, 3], "/tromol": [5, 2]}}
+        for width in (1600, 1024):
+            program.call("POST", f"/session/{program.session}/window/rect", {"width": width, "height": 700})
+            wait_until(lambda: program.run("return innerWidth") <= width, what=f"a window {width} px wide")
+            for route, cards in pages:
+                with self.subTest(width=width, route=route):
+                    self.open_page(program, route)
+                    count, columns, lines = program.run(layout, cards)
+                    self.assertEqual([count, columns], expected[width][route])
+                    self.assertLessEqual(lines, 1, "a figure wraps")
+
     def test_hovered_controls_stay_readable_in_the_dark(self):
         program = self.small_window(dark=True)
         for route, _ in PAGES:

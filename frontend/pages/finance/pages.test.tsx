@@ -122,6 +122,19 @@ describe("report page", () => {
     expect(paths).toEqual(["/laporan?month=02&year=2024"]);
   });
 
+  it("sends an address's one-digit month as written, while the drop-down names it", async () => {
+    const paths: string[] = [];
+    const { bridge } = openPage("/laporan?month=3&year=2025", "bendahara", { export_laporan: () => "/tmp/Laporan_3_2025.xlsx" }, (req) => {
+      paths.push(req.path);
+      return { data: report };
+    });
+    await screen.findByRole("region", { name: "Rincian Pemasukan" });
+    expect(within(screen.getByTestId("report-month")).getByRole("button")).toHaveTextContent("Maret");
+    fireEvent.click(screen.getByRole("button", { name: /Unduh Laporan Excel/ }));
+    await waitFor(() => expect(bridge.callsOf("export_laporan")).toEqual([{ month: "3", year: "2025" }]));
+    expect(paths).toEqual(["/laporan?month=3&year=2025"]);
+  });
+
   it.each([["month=13&year=2024"], ["month=1%26x&year=20244"]])("an address that is no month (%s) opens on today", async (query) => {
     const paths: string[] = [];
     openPage(`/laporan?${query}`, "bendahara", {}, (req) => {
@@ -216,6 +229,9 @@ describe("charity-box input", () => {
     fireEvent.click(screen.getByRole("button", { name: /Simpan Data/ }));
     expect(await screen.findByText("Kotak tromol tidak valid.")).toBeInTheDocument();
     expect(posts).toEqual([]);
+    // Outside the frame, the way back to the list is the page's own link.
+    fireEvent.click(screen.getByRole("link", { name: /Kembali/ }));
+    expect(await screen.findByText("Kotak Tromol & Amal")).toBeInTheDocument();
   });
 
   it("a refused count keeps the amount and says so", async () => {

@@ -73,6 +73,7 @@ export function StatCard({
         ) : (
           <p
             data-testid="stat-figure"
+            data-tone={figureTone}
             className={clsx(
               "mt-1 break-words text-xl font-bold transition-opacity",
               statFigureColours[figureTone],

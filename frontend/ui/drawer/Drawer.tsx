@@ -1,6 +1,6 @@
 import { useEffect, useState, type FormEvent, type ReactNode } from "react";
 import { Dialog, DialogPanel } from "@headlessui/react";
-import { AnimatePresence, motion } from "motion/react";
+import { AnimatePresence, motion, type Transition } from "motion/react";
 import { ChevronLeft } from "lucide-react";
 import clsx from "clsx";
 import { useNetworkStatus } from "../../lib/useNetworkStatus";
@@ -14,7 +14,8 @@ export interface DrawerProps {
   description?: string;
   /** The form's id; the drawer is found by the test id "{formId}-drawer". */
   formId: string;
-  saveText: string;
+  /** The save button's text; the drawer has no save button of its own when `footer` is given. */
+  saveText?: string;
   /** The save button's text while saving; "Menyimpan..." by default. */
   savingText?: string;
   saving: boolean;
@@ -27,6 +28,15 @@ export interface DrawerProps {
   widthClass?: string;
   /** Lets the browser's own field checks (required, min) run before `onSubmit`. */
   browserChecks?: boolean;
+  /**
+   * The foot in place of the save and cancel buttons. A save button there that is not tied to the
+   * form leaves it without a submit button, so Enter in its fields sends nothing.
+   */
+  footer?: ReactNode;
+  /** The panel reaches from the title bar to the window's foot. */
+  fullHeight?: boolean;
+  /** How the panel slides in and out; 0.3 s easing out by default. */
+  panelTransition?: Transition;
   children: ReactNode;
 }
 
@@ -49,6 +59,9 @@ export function Drawer({
   onSubmit,
   widthClass = "w-[35rem]",
   browserChecks = false,
+  footer,
+  fullHeight = false,
+  panelTransition = { duration: 0.3, ease: "easeOut" },
   children,
 }: DrawerProps) {
   const online = useNetworkStatus();
@@ -75,11 +88,11 @@ export function Drawer({
             onClick={close}
           />
           <motion.div
-            className={clsx("absolute bottom-4 right-0 top-12 flex max-w-full", widthClass)}
+            className={clsx("absolute right-0 flex max-w-full", fullHeight ? "bottom-0 top-11" : "bottom-4 top-12", widthClass)}
             initial={{ x: "100%" }}
             animate={{ x: 0 }}
             exit={{ x: "100%" }}
-            transition={{ duration: 0.3, ease: "easeOut" }}
+            transition={panelTransition}
           >
             <DialogPanel className="flex w-full flex-col rounded-l-3xl bg-white shadow-2xl dark:bg-slate-900">
               <div className="flex items-center gap-3 border-b border-slate-100 px-6 py-4 dark:border-slate-800">
@@ -102,15 +115,17 @@ export function Drawer({
                 </form>
               </div>
               <div className="border-t border-slate-100 px-6 pb-5 dark:border-slate-800">
-                <FormActions
-                  layout="full-width"
-                  formId={formId}
-                  onCancel={close}
-                  submitText={saveText}
-                  loadingText={savingText}
-                  processing={saving}
-                  submitDisabled={(!online && !offlineSaves) || submitDisabled}
-                />
+                {footer ?? (
+                  <FormActions
+                    layout="full-width"
+                    formId={formId}
+                    onCancel={close}
+                    submitText={saveText}
+                    loadingText={savingText}
+                    processing={saving}
+                    submitDisabled={(!online && !offlineSaves) || submitDisabled}
+                  />
+                )}
               </div>
             </DialogPanel>
           </motion.div>

@@ -24,6 +24,12 @@ export interface DrawerFormOptions<F> {
   resetAfterSave?: boolean;
   /** The errors a failed save shows; by default "Gagal menyimpan data." under the key `form`. */
   failure?: (reason: unknown) => FieldErrors;
+  /**
+   * Leaves the errors shown through a save: only the form's own handlers and the next opening
+   * clear them, and a failure adds its errors to them. By default a save clears every error and a
+   * failure shows its own alone.
+   */
+  keepErrorsOnSave?: boolean;
 }
 
 const defaultFailure = (): FieldErrors => ({ form: "Gagal menyimpan data." });
@@ -59,7 +65,7 @@ export function useDrawerForm<F extends object>(options: DrawerFormOptions<F>) {
   const submit = useCallback(async (e?: FormEvent<HTMLFormElement>) => {
     e?.preventDefault();
     if (busy.current) return;
-    const { check, save, onSaved, resetAfterSave, failure = defaultFailure, initial } = latest.current;
+    const { check, save, onSaved, resetAfterSave, failure = defaultFailure, initial, keepErrorsOnSave } = latest.current;
     const refused = check?.(formRef.current) ?? null;
     if (refused) {
       setErrors((prev) => ({ ...prev, ...refused }));
@@ -67,13 +73,14 @@ export function useDrawerForm<F extends object>(options: DrawerFormOptions<F>) {
     }
     busy.current = true;
     setSaving(true);
-    setErrors({});
+    if (!keepErrorsOnSave) setErrors({});
     try {
       await save(formRef.current);
       if (resetAfterSave) setForm(initial());
       onSaved?.();
     } catch (reason) {
-      setErrors(failure(reason));
+      const failed = failure(reason);
+      setErrors((prev) => (keepErrorsOnSave ? { ...prev, ...failed } : failed));
     } finally {
       busy.current = false;
       setSaving(false);

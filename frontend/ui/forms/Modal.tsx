@@ -1,6 +1,7 @@
-import type { ReactNode } from "react";
+import type { CSSProperties, ReactNode } from "react";
 import { Dialog, DialogBackdrop, DialogPanel } from "@headlessui/react";
 import clsx from "clsx";
+import { settlingSpringEasing } from "../motion/springEasing";
 
 export type ModalWidth = "sm" | "md" | "lg" | "xl" | "2xl";
 
@@ -22,6 +23,11 @@ const WIDTHS: Record<ModalWidth, string> = {
   xl: "sm:max-w-xl",
   "2xl": "sm:max-w-2xl",
 };
+
+// The panel moves as a spring of 0.4 s without bounce; CSS runs it, as a sampled easing. It is
+// handed over as a custom property: Headless UI rewrites the panel's inline `transition` while it
+// runs one, which would drop a timing function set inline.
+const PANEL_EASING = { "--panel-ease": settlingSpringEasing() } as CSSProperties;
 
 /** An animated dialog; nothing is rendered while it is hidden, and it leaves animated. */
 export function Modal({ children, show = false, maxWidth = "2xl", closeable = true, position = "center", onClose = () => {} }: ModalProps) {
@@ -48,10 +54,11 @@ export function Modal({ children, show = false, maxWidth = "2xl", closeable = tr
         <DialogPanel
           transition
           className={clsx(
-            "flex w-full flex-col overflow-hidden bg-white shadow-xl transition duration-[400ms] ease-out data-[closed]:translate-y-4 data-[closed]:scale-95 data-[closed]:opacity-0 dark:bg-slate-900",
+            "flex w-full flex-col overflow-hidden bg-white shadow-xl transition duration-[400ms] ease-(--panel-ease) data-[closed]:translate-y-4 data-[closed]:scale-95 data-[closed]:opacity-0 dark:bg-slate-900",
             WIDTHS[maxWidth],
-            bottom ? "max-h-[95vh] rounded-t-3xl sm:max-h-[80vh] sm:rounded-3xl" : "max-h-[95vh] rounded-3xl sm:max-h-[90vh]",
+            bottom ? "h-[95vh] rounded-t-3xl sm:h-auto sm:max-h-[80vh] sm:rounded-3xl" : "max-h-[95vh] rounded-3xl sm:max-h-[90vh]",
           )}
+          style={PANEL_EASING}
         >
           {children}
         </DialogPanel>

@@ -125,11 +125,11 @@ export function WidgetEmptyState({ icon: Icon, title, description, className }: 
   );
 }
 
-/** The white panel that stands in for a table while its first load runs. */
+/** The white panel that stands in for a table while its first load runs; its text pulses in capitals. */
 export function LoadingPanel({ text = "Memuat Data..." }: { text?: string }) {
   return (
     <div className="flex min-h-[400px] flex-1 items-center justify-center rounded-2xl border border-slate-200 bg-white dark:border-slate-800 dark:bg-slate-900">
-      <p className="animate-pulse text-sm font-bold text-slate-400">{text}</p>
+      <p className="animate-pulse text-sm font-bold uppercase text-slate-400">{text}</p>
     </div>
   );
 }

@@ -7,6 +7,8 @@
 #include <nlohmann/json.hpp>
 #include <set>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "records.hpp"
 #include "server.hpp"
@@ -189,18 +191,43 @@ TEST_F(RecordsTest, TheSeedAgendaHasEveryTypeAndStatusAndTwoEntriesInTheNextThre
   EXPECT_EQ(statuses, (std::set<std::string>{"terjadwal", "berlangsung", "selesai", "batal"}));
   EXPECT_GE(coming, 2);
   EXPECT_GE(past, 2);
-  // Newest start first by default.
-  EXPECT_GT(page["items"][0]["start_time"], page["items"][7]["start_time"]);
 }
 
-TEST_F(RecordsTest, AgendaSearchesTheTitleAndSortsByTitleOrTime) {
+TEST_F(RecordsTest, AgendaSearchesTheTitleAndOrdersAsThePagesTwoButtonsSay) {
   std::string token = token_for("zakat@sorvek.test");
-  json found = agenda("search=rapat", token);
-  EXPECT_EQ(found["meta"]["total"], 2);
-  EXPECT_EQ(agenda("sort=a-z", token)["items"][0]["title"], "Kajian Rutin Ba'da Subuh");
-  EXPECT_EQ(agenda("sort=z-a", token)["items"][0]["title"], "Tabligh Akbar");
-  EXPECT_EQ(agenda("order=terlama", token)["items"][0]["title"], "Rapat Panitia Qurban");
-  EXPECT_EQ(agenda("order=terbaru", token)["items"][0]["title"], "Pengajian Ibu-Ibu");
+  EXPECT_EQ(agenda("search=rapat", token)["meta"]["total"], 2);
+
+  // Titles in the "A-Z"/"Z-A" order; the entries of one title newest ("Terbaru") or oldest first.
+  auto order = [&](const std::string& query) {
+    std::vector<std::string> out;
+    const json page = agenda(query, token);
+    for (const auto& e : page["items"]) {
+      std::string title = e["title"];
+      if (title == "Rapat Pengurus Bulanan") title += e["status"] == "selesai" ? " (lalu)" : " (depan)";
+      out.push_back(title);
+    }
+    return out;
+  };
+  const std::vector<std::string> a_z_newest = {"Kajian Rutin Ba'da Subuh",
+                                               "Kajian Tafsir Al-Qur'an",
+                                               "Kerja Bakti Membersihkan Masjid",
+                                               "Pengajian Ibu-Ibu",
+                                               "Rapat Pengurus Bulanan (depan)",
+                                               "Rapat Pengurus Bulanan (lalu)",
+                                               "Santunan Anak Yatim",
+                                               "Tabligh Akbar"};
+  EXPECT_EQ(order(""), a_z_newest) << "no parameter is the page's \"A-Z\" and \"Terbaru\"";
+  EXPECT_EQ(order("sort=a-z&order=terbaru"), a_z_newest);
+  EXPECT_EQ(order("sort=bogus&order=bogus"), a_z_newest);
+
+  std::vector<std::string> a_z_oldest = a_z_newest;
+  std::swap(a_z_oldest[4], a_z_oldest[5]);
+  EXPECT_EQ(order("order=terlama"), a_z_oldest);
+
+  std::vector<std::string> z_a_newest(a_z_oldest.rbegin(), a_z_oldest.rend());
+  EXPECT_EQ(order("sort=z-a"), z_a_newest);
+  std::vector<std::string> z_a_oldest(a_z_newest.rbegin(), a_z_newest.rend());
+  EXPECT_EQ(order("sort=z-a&order=terlama"), z_a_oldest);
 }
 
 TEST_F(RecordsTest, AgendaRolesTreasurerWritesOnlyTheSuperAdminDeletes) {

@@ -1,6 +1,7 @@
 // The staff list with its cache, and the own profile change with the session store's user.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -133,6 +134,28 @@ TEST_F(UsersTest, AProfileChangeAnswersTheServersUserAndKeepsItsObjectInTheSessi
   auto sent = server->requests_to("/api/profile").back();
   EXPECT_EQ(json::parse(sent.body), (json{{"name", "Ahmad"}, {"email", "ahmad@m.id"}}));
   EXPECT_EQ(sent.header("authorization"), "Bearer tok-123");
+}
+
+TEST_F(UsersTest, AProfileChangeNeedsNeitherTheSessionStoreNorAnIdToBeAnswered) {
+  sign_in();
+  // A folder where the session file was: the store can no longer be saved.
+  std::filesystem::remove(secure_bin());
+  std::filesystem::create_directories(secure_bin() / "taken");
+  const json user{{"id", "u1"}, {"name", "Ahmad S."}, {"email", "a@m.id"}, {"role", "super_admin"}};
+  server->on("PUT", "/api/profile", FakeReply{200, json{{"data", {{"user", user}}}}.dump()});
+  auto r = call("update_profile", {{"name", "Ahmad S."}, {"email", "a@m.id"}});
+  ASSERT_TRUE(r.ok()) << r.error_text();
+  EXPECT_EQ(*r, user);
+  EXPECT_EQ(cached(), (std::vector<std::string>{"u1|Ahmad S.|a@m.id|super_admin"}));
+  std::filesystem::remove_all(secure_bin());
+
+  // A user without an id is answered, but not kept under the empty key.
+  const json idless{{"id", ""}, {"name", "Tanpa Id"}, {"email", "x@m.id"}, {"role", "sekretaris"}};
+  server->on("PUT", "/api/profile", FakeReply{200, json{{"data", idless}}.dump()});
+  auto unkeyed = call("update_profile", {{"name", "Tanpa Id"}, {"email", "x@m.id"}});
+  ASSERT_TRUE(unkeyed.ok()) << unkeyed.error_text();
+  EXPECT_EQ(*unkeyed, idless);
+  EXPECT_EQ(cached(), (std::vector<std::string>{"u1|Ahmad S.|a@m.id|super_admin"}));
 }
 
 TEST_F(UsersTest, ARefusedOrUnreadableProfileReplyFailsAndTouchesNothing) {

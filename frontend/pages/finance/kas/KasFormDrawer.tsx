@@ -38,6 +38,8 @@ export function KasFormDrawer({ isOpen, onClose }: KasFormDrawerProps) {
     onSaved: onClose,
     // The error notice carries the command's own text; the form says only that it was not saved.
     failure: () => ({ amount: "Gagal menyimpan transaksi." }),
+    // A kind or category message stays until the next opening; only a new amount clears its own.
+    keepErrorsOnSave: true,
   });
   const noType = form.type === "";
 

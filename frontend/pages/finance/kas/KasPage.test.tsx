@@ -205,6 +205,35 @@ describe("cash-book drawer", () => {
     expect(bridge.callsOf("create_kas_transaction")).toHaveLength(0);
   });
 
+  it("a kind or category message stays through a failed save; only the amount clears its own", async () => {
+    const { user, drawer } = await openDrawer({
+      create_kas_transaction: () => {
+        throw "Gagal membuat transaksi (500 Internal Server Error): {}";
+      },
+    });
+    await user.click(within(drawer).getByRole("button", { name: "Pemasukan" }));
+    await user.type(within(drawer).getByLabelText("Nominal (Rp) *"), "25000");
+    await user.type(within(drawer).getByLabelText("Keterangan *"), "Infaq");
+    await user.click(within(drawer).getByRole("button", { name: "Simpan Transaksi" }));
+    expect(await within(drawer).findByText("Kategori harus dipilih")).toBeInTheDocument();
+
+    await user.click(within(drawer).getByRole("button", { name: "Pilih Jenis Transaksi Dahulu" }));
+    await user.click(await screen.findByRole("option", { name: "Infaq / Sedekah" }));
+    await user.click(within(drawer).getByRole("button", { name: "Simpan Transaksi" }));
+    expect(await within(drawer).findByText("Gagal menyimpan transaksi.")).toBeInTheDocument();
+    expect(within(drawer).getByText("Kategori harus dipilih")).toBeInTheDocument();
+
+    await user.type(within(drawer).getByLabelText("Nominal (Rp) *"), "0");
+    expect(within(drawer).queryByText("Gagal menyimpan transaksi.")).toBeNull();
+    expect(within(drawer).getByText("Kategori harus dipilih")).toBeInTheDocument();
+
+    await user.click(within(drawer).getByRole("button", { name: "Batal" }));
+    await waitFor(() => expect(screen.queryByRole("dialog", { name: "Catat Transaksi" })).toBeNull());
+    await user.click(screen.getByRole("button", { name: "Catat Transaksi" }));
+    const again = await screen.findByRole("dialog", { name: "Catat Transaksi" });
+    expect(within(again).queryByText("Kategori harus dipilih")).toBeNull();
+  });
+
   it("a new kind empties the category; a saved entry is sent as a number and closes the drawer", async () => {
     const { user, drawer, bridge } = await openDrawer({ create_kas_transaction: () => ({ message: "ok" }) });
     await user.click(within(drawer).getByRole("button", { name: "Pemasukan" }));

@@ -4,7 +4,7 @@ import { Building, ChartPie, FileSpreadsheet, Loader2, TrendingDown, TrendingUp,
 import clsx from "clsx";
 import { ErrorState, KasStatCards, Select, toast } from "../../../ui";
 import { EXPORT_CANCELLED, laporanApi, useLaporan } from "./hooks";
-import { initialPeriod, monthLabel, monthOptions, yearOptions } from "./period";
+import { initialPeriod, monthLabel, monthOptionValue, monthOptions, yearOptions } from "./period";
 import { categoryLabel, figure, pieSlices, readReport, reportMoney, type BreakdownItem } from "./report";
 
 const ReportPie = lazy(() => import("./ReportPie"));
@@ -131,7 +131,8 @@ export function LaporanPage() {
         </div>
         <div className="flex flex-wrap items-center gap-2">
           <div className="w-40" data-testid="report-month">
-            <Select options={monthOptions} value={month} onChange={(v) => setMonth(String(v))} />
+            {/* The month is sent as written (the address's "3" stays "3"); the drop-down shows it either way. */}
+            <Select options={monthOptions} value={monthOptionValue(month)} onChange={(v) => setMonth(String(v))} />
           </div>
           <div className="w-32" data-testid="report-year">
             <Select options={yearOptions(new Date())} value={year} onChange={(v) => setYear(String(v))} />

@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { initialPeriod, isMonthText, isYearText, monthLabel, monthOptions, yearOptions } from "./period";
+import { initialPeriod, isMonthText, isYearText, monthLabel, monthOptionValue, monthOptions, yearOptions } from "./period";
 
 describe("report period", () => {
   it.each([
@@ -29,7 +29,7 @@ describe("report period", () => {
 
   it.each([
     ["month=02&year=2024", { month: "02", year: "2024" }],
-    ["month=3&year=2031", { month: "03", year: "2031" }],
+    ["month=3&year=2031", { month: "3", year: "2031" }],
     ["", { month: "12", year: "2026" }],
     ["month=13&year=2024", { month: "12", year: "2024" }],
     ["month=05&year=24", { month: "05", year: "2026" }],
@@ -54,6 +54,7 @@ describe("report period", () => {
       "Desember",
     ]);
     expect(monthLabel("2")).toBe("Februari");
+    expect([monthOptionValue("3"), monthOptionValue("03"), monthOptionValue("12"), monthOptionValue("13")]).toEqual(["03", "03", "12", ""]);
     expect(monthLabel("00")).toBe("");
     expect(yearOptions(now).map((o) => o.value)).toEqual(["2024", "2025", "2026", "2027", "2028"]);
   });

@@ -2,7 +2,7 @@
 // names the page shows.
 
 export interface Period {
-  /** "01" to "12". */
+  /** One or two digits, 1 to 12, as the address wrote it ("3" stays "3"); "01" to "12" otherwise. */
   month: string;
   /** Four digits. */
   year: string;
@@ -26,13 +26,13 @@ function twoDigits(n: number): string {
 
 /**
  * The period a report page starts on: the address's month and year where they are sound, each
- * on its own, else the month and year of `now` (taken when the page mounts).
+ * on its own and unchanged, else the month and year of `now` (taken when the page mounts).
  */
 export function initialPeriod(params: URLSearchParams, now: Date): Period {
   const month = params.get("month");
   const year = params.get("year");
   return {
-    month: isMonthText(month) ? twoDigits(Number(month)) : twoDigits(now.getMonth() + 1),
+    month: isMonthText(month) ? month : twoDigits(now.getMonth() + 1),
     year: isYearText(year) ? year : String(now.getFullYear()),
   };
 }
@@ -44,6 +44,11 @@ export function monthLabel(month: string): string {
   if (!isMonthText(month)) return "";
   // The 15th, so no time zone can move the date into a neighbouring month.
   return monthFormat.format(new Date(Date.UTC(2000, Number(month) - 1, 15)));
+}
+
+/** The drop-down's entry for a month however it is written ("3" is "03"); "" for no month. */
+export function monthOptionValue(month: string): string {
+  return isMonthText(month) ? twoDigits(Number(month)) : "";
 }
 
 export const monthOptions: { value: string; label: string }[] = Array.from({ length: 12 }, (_, i) => ({

@@ -49,14 +49,22 @@ const dashboardCalls = (bridge: ReturnType<typeof installFakeBridge>) =>
 
 describe("dashboard", () => {
   it.each([
-    ["super_admin", { cash: true, zakat: false, inventory: false }],
-    ["bendahara", { cash: true, zakat: false, inventory: false }],
-    ["petugas_zakat", { cash: false, zakat: true, inventory: false }],
-    ["sekretaris", { cash: false, zakat: false, inventory: true }],
+    ["super_admin", { cash: true, zakat: false, inventory: false, agenda: true }],
+    ["bendahara", { cash: true, zakat: false, inventory: false, agenda: true }],
+    ["petugas_zakat", { cash: false, zakat: true, inventory: false, agenda: true }],
+    ["sekretaris", { cash: false, zakat: false, inventory: true, agenda: true }],
+    ["imam", { cash: false, zakat: false, inventory: false, agenda: false }],
   ])("shows %s the blocks of that role", async (role, shown) => {
-    openDashboard(role);
-    expect(await screen.findByText("Agenda Mendatang")).toBeInTheDocument();
-    expect(await screen.findByText("Tidak ada agenda H-3")).toBeInTheDocument();
+    const { bridge } = openDashboard(role);
+    expect(await screen.findByText(/Assalamu'alaikum/)).toBeInTheDocument();
+    if (shown.agenda) {
+      expect(await screen.findByText("Agenda Mendatang")).toBeInTheDocument();
+      expect(await screen.findByText("Tidak ada agenda H-3")).toBeInTheDocument();
+    } else {
+      await waitFor(() => expect(dashboardCalls(bridge)).toHaveLength(1));
+      expect(screen.queryByText("Agenda Mendatang")).toBeNull();
+      expect(bridge.callsOf("list_agenda")).toHaveLength(0);
+    }
     if (shown.cash) {
       expect(await screen.findByText("Arus Kas Terkini")).toBeInTheDocument();
       expect(screen.getByTestId("kas-stat-cards")).toBeInTheDocument();

@@ -44,6 +44,8 @@ function ChartPlaceholder() {
 }
 
 const TREASURY = ["super_admin", "bendahara"];
+/** The staff roles that see what is coming up; a session with any other role text does not. */
+const AGENDA_ROLES = ["super_admin", "bendahara", "petugas_zakat", "sekretaris"];
 
 function StatCard({
   label,
@@ -171,7 +173,7 @@ export function DashboardPage() {
           ) : null}
         </div>
         <div className="flex min-w-0 flex-col gap-6">
-          <UpcomingAgendaWidget />
+          {AGENDA_ROLES.includes(role) ? <UpcomingAgendaWidget /> : null}
           {treasury ? (
             <RecentTransactionsWidget transactions={data.recentTransactions} totalCount={data.totalKasTransactions} loading={loading} />
           ) : null}

@@ -1,5 +1,5 @@
 import { Shield } from "lucide-react";
-import { Drawer, Field, InputError, InputLabel, Select, TextInput } from "../../../ui";
+import { Drawer, Field, InputError, InputLabel, PrimaryButton, SecondaryButton, Select, TextInput } from "../../../ui";
 import { STAFF_ROLES, type StaffForm } from "./rules";
 
 export interface AddStaffDrawerProps {
@@ -13,7 +13,11 @@ export interface AddStaffDrawerProps {
   onSend: () => void;
 }
 
-/** The add-staff form. The page checks nothing itself: the server checks every field and the admin key. */
+/**
+ * The add-staff form. The page checks nothing itself: the server checks every field and the admin
+ * key. Only the foot button sends: it is not the form's submit button, so Enter in a field sends
+ * nothing. The drawer closes while a creation runs too; the page keeps the outcome from a reopened form.
+ */
 export function AddStaffDrawer({ isOpen, form, errors, sending, onChange, onClose, onSend }: AddStaffDrawerProps) {
   const text = (key: keyof StaffForm, id: string, label: string, type: string, placeholder: string) => (
     <Field label={label} htmlFor={id}>
@@ -35,14 +39,21 @@ export function AddStaffDrawer({ isOpen, form, errors, sending, onChange, onClos
       title="Tambah Staf Baru"
       description="Berikan hak akses sistem kepada pengurus masjid."
       formId="user-form"
-      saveText="Daftarkan Akun"
-      savingText="Memproses..."
-      saving={sending}
+      saving={false}
       widthClass="w-[450px]"
-      onSubmit={(e) => {
-        e.preventDefault();
-        onSend();
-      }}
+      fullHeight
+      panelTransition={{ type: "spring", damping: 30, stiffness: 300 }}
+      onSubmit={(e) => e.preventDefault()}
+      footer={
+        <div className="mt-6 grid grid-cols-2 gap-3">
+          <SecondaryButton onClick={onClose} className="w-full">
+            Batal
+          </SecondaryButton>
+          <PrimaryButton type="button" onClick={onSend} disabled={sending} className="w-full">
+            {sending ? "Memproses..." : "Daftarkan Akun"}
+          </PrimaryButton>
+        </div>
+      }
     >
       {text("email", "staff-email", "Alamat Email", "email", "pengurus@masjid.id")}
       {text("name", "staff-name", "Nama Lengkap", "text", "Nama Pengurus")}

@@ -1,5 +1,6 @@
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { fireEvent, screen, waitFor, within } from "@testing-library/react";
+import userEvent from "@testing-library/user-event";
 import { installFakeBridge, type CommandHandler } from "../../../test/fakeBridge";
 import { renderApp, signedInStatus } from "../../../test/renderApp";
 import { toast } from "../../../ui";
@@ -89,6 +90,36 @@ describe("staff page", () => {
     ]);
     expect(await within(dialog).findByRole("button", { name: "Ya, Cabut Akses" })).toBeEnabled();
     expect(within(dialog).getByText("Umar")).toBeInTheDocument();
+  });
+
+  it("only the foot button sends; while it runs the drawer still closes, and the late answer leaves a new form alone", async () => {
+    const success = vi.spyOn(toast, "success");
+    let answer: (value: unknown) => void = () => {};
+    const { bridge } = openPage("/user-management", (req) => {
+      if (req.method === "POST") return new Promise((resolve) => (answer = resolve));
+      return { message: "ok" };
+    });
+    const posts = () => apiCalls(bridge).filter((r) => r.method === "POST");
+    const user = userEvent.setup();
+    await user.click(await screen.findByRole("button", { name: "Tambah Staf" }));
+    const drawer = await screen.findByRole("dialog", { name: "Tambah Staf Baru" });
+    await user.type(within(drawer).getByLabelText("Alamat Email"), "umar@masjid.id{Enter}");
+    await user.type(within(drawer).getByPlaceholderText("Secret Key"), "kunci{Enter}");
+    expect(posts()).toHaveLength(0);
+
+    await user.click(within(drawer).getByRole("button", { name: "Daftarkan Akun" }));
+    expect(await within(drawer).findByRole("button", { name: "Memproses..." })).toBeDisabled();
+    expect(posts()).toHaveLength(1);
+    await user.click(within(drawer).getByRole("button", { name: "Batal" }));
+    await waitFor(() => expect(screen.queryByRole("dialog", { name: "Tambah Staf Baru" })).toBeNull());
+
+    await user.click(screen.getByRole("button", { name: "Tambah Staf" }));
+    const again = await screen.findByRole("dialog", { name: "Tambah Staf Baru" });
+    await user.type(within(again).getByLabelText("Nama Lengkap"), "Bilal");
+    answer({ message: "ok" });
+    await waitFor(() => expect(success).toHaveBeenCalledWith("Pengguna Terdaftar", "Akun baru telah berhasil dibuat dan aktif."));
+    expect(await within(again).findByRole("button", { name: "Daftarkan Akun" })).toBeEnabled();
+    expect(within(again).getByLabelText("Nama Lengkap")).toHaveValue("Bilal");
   });
 
   it("a refused creation keeps every typed value and shows the server's field messages", async () => {

@@ -1,4 +1,4 @@
-import { useCallback, useState } from "react";
+import { useCallback, useRef, useState } from "react";
 import { Plus, ShieldAlert, Trash2 } from "lucide-react";
 import clsx from "clsx";
 import { useAuth } from "../../../lib/auth/AuthContext";
@@ -30,8 +30,11 @@ export function UserManagementPage() {
   const [form, setForm] = useState<StaffForm>(EMPTY_STAFF_FORM);
   const [fieldErrors, setFieldErrors] = useState<Record<string, string>>({});
   const [sending, setSending] = useState(false);
+  // Counts the closings: a creation that ends after its drawer was closed leaves a reopened form alone.
+  const closings = useRef(0);
 
   const closeDrawer = useCallback(() => {
+    closings.current += 1;
     setDrawerOpen(false);
     setForm(EMPTY_STAFF_FORM);
     setFieldErrors({});
@@ -41,13 +44,15 @@ export function UserManagementPage() {
     if (sending) return;
     setSending(true);
     setFieldErrors({});
+    const opening = closings.current;
+    const stillOpen = () => closings.current === opening;
     try {
       await create.mutateAsync(form);
-      closeDrawer();
+      if (stillOpen()) closeDrawer();
     } catch (reason) {
       const refusal = serverRefusal(reason);
       if (Object.keys(refusal.errors).length > 0) {
-        setFieldErrors(refusal.errors);
+        if (stillOpen()) setFieldErrors(refusal.errors);
       } else {
         toast.error("Gagal Simpan", refusal.message ?? "Gagal menambahkan pengguna");
       }

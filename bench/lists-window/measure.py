@@ -38,7 +38,7 @@ const settled = () => {
   const table = document.querySelector("main tbody");
   if (!table) return false;
   const area = table.closest("table").parentElement.parentElement;
-  return !area.querySelector("[role=progressbar], .animate-pulse");
+  return !area.querySelector("[role=progressbar], [data-testid=placeholder-row]");
 };
 Object.assign(probe, { before: rows(), press: null, reached: null, painted: null });
 if (!probe.installed) {

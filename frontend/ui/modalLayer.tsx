@@ -1,4 +1,4 @@
-import { useEffect, useRef, useState, type ReactNode } from "react";
+import { useEffect, useState, type ReactNode } from "react";
 import { Dialog, FocusTrap, FocusTrapFeatures } from "@headlessui/react";
 
 /**
@@ -41,19 +41,20 @@ export interface ModalLayerProps {
  * second each time.
  */
 export function ModalLayer({ leaving, onClose, className, children, ...rest }: ModalLayerProps) {
-  const root = useRef<HTMLDivElement>(null);
+  // The dialog is drawn into a portal that comes a render later, so its node is state.
+  const [root, setRoot] = useState<HTMLElement | null>(null);
   useEffect(() => {
-    const layer = root.current?.closest("body > *");
+    const layer = root?.closest("body > *");
     if (leaving || !layer) return;
     const hidden = [...document.body.children].filter((e) => e !== layer && !e.hasAttribute("aria-hidden"));
     for (const e of hidden) e.setAttribute("aria-hidden", "true");
     return () => {
       for (const e of hidden) e.removeAttribute("aria-hidden");
     };
-  }, [leaving]);
+  }, [leaving, root]);
   return (
     <Dialog
-      ref={root}
+      ref={setRoot}
       static
       open={!leaving}
       onClose={onClose}

@@ -34,6 +34,7 @@ import urllib.request
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 import benchlib  # noqa: E402
 from benchlib import harness  # noqa: E402
+import dialogs  # noqa: E402
 
 GREETING = "Assalamu'alaikum"
 WINDOW_MS = 3000
@@ -105,7 +106,7 @@ finish();
 """
 
 
-def one_run(binary, args, email, server, watch=None):
+def one_run(binary, args, email, server, watch=None, floor=False):
     home = tempfile.mkdtemp(prefix="sorvek-bench-")
     screen = benchlib.Screen()
     program = None
@@ -133,6 +134,8 @@ def one_run(binary, args, email, server, watch=None):
             result["screen_changes"] = [(t, share) for t, share in after if share >= 0.05]
         if "error" in result:
             raise RuntimeError(f"{os.path.basename(binary)}: {result['error']} (now on {program.path()})")
+        if not watch:
+            result["dialogs"] = dialogs.floor_dialogs(program) if floor else dialogs.program_dialogs(program)
         if server is not None:  # the next run signs in afresh, not into a live session
             token = program.invoke("get_auth_token").get("ok")
             if token:
@@ -183,11 +186,11 @@ def main():
     runs = {name: [] for name in targets}
     stand_in = []
     try:
-        for binary, extra, srv in targets.values():  # warms the system's file cache; not counted
-            one_run(binary, extra, args.email, srv)
+        for name, (binary, extra, srv) in targets.items():  # warms the system's file cache; not counted
+            one_run(binary, extra, args.email, srv, floor=name == "floor")
         for i in range(args.runs):
             for name, (binary, extra, srv) in targets.items():  # interleaved, so drift hits both alike
-                runs[name].append(one_run(binary, extra, args.email, srv))
+                runs[name].append(one_run(binary, extra, args.email, srv, floor=name == "floor"))
             stand_in.append(server_sign_in_ms(server, args.email))
             print(f"run {i + 1}/{args.runs}: " + ", ".join(
                 f"{name} {r[-1]['painted_ms']:.0f} ms, {r[-1]['fps']:.0f} fps" for name, r in runs.items())
@@ -211,10 +214,18 @@ def main():
     print(benchlib.figure("  the stand-in's own login reply", benchlib.median(stand_in), "ms"))
     print(benchlib.figure("sign-in press -> dashboard complete", med("program", "complete_ms"), "ms"))
     print(benchlib.figure("frames a second over the 3 s after", fps, "fps", floor_fps, ">= 50 fps", fps >= 50))
-    print(benchlib.figure("  longest frame in those 3 s", med("program", "longest_frame_ms"), "ms",
-                          med("floor", "longest_frame_ms")))
+    longest = med("program", "longest_frame_ms")
+    print(benchlib.figure("  longest frame in those 3 s", longest, "ms", med("floor", "longest_frame_ms"),
+                          "<= 100 ms", longest <= 100))
     print(benchlib.figure("  animation callbacks a second", med("program", "callbacks_a_second"), "/s",
                           med("floor", "callbacks_a_second")))
+    print("dialogs: press -> fully shown, and 'Batal' (the drawer: Escape) -> gone, beside the floor's fade of "
+          "the same lengths")
+    for key in runs["program"][0]["dialogs"]:
+        value = benchlib.median([r["dialogs"][key] for r in runs["program"]])
+        floor_value = benchlib.median([r["dialogs"][key] for r in runs["floor"]])
+        limit = 400 if key.endswith("shown") else 300
+        print(benchlib.figure(f"  {key}", value, "ms", floor_value, f"<= {limit} ms", value <= limit))
     if checked:
         def ms(v):
             return "n/a" if v is None else f"{v:.0f} ms"

@@ -3,6 +3,7 @@ export * from "./forms";
 export * from "./list";
 export * from "./cards";
 export { Drawer, type DrawerProps } from "./drawer/Drawer";
+export { springEasing } from "./motion/springEasing";
 export { useDrawerForm, type DrawerFormOptions, type FieldErrors } from "./drawer/useDrawerForm";
 export { useEditDrawer, type EditDrawer } from "./drawer/useEditDrawer";
 export { useRecordForm, type RecordFormOptions } from "./drawer/useRecordForm";

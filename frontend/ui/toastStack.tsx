@@ -27,7 +27,7 @@ export function ToastStack({ items }: { items: ToastMessage[] }) {
               animate={{ opacity: 1, y: 0, scale: 1 }}
               exit={{ opacity: 0, scale: 0.8, transition: { duration: 0.2 } }}
               className={clsx(
-                "pointer-events-auto flex min-w-80 max-w-[90vw] items-center gap-4 rounded-full border bg-white/90 py-2 pl-2 pr-6 shadow-2xl backdrop-blur-md dark:bg-slate-900/90",
+                "pointer-events-auto flex min-w-80 max-w-[90vw] items-center gap-4 rounded-full border bg-white/95 py-2 pl-2 pr-6 shadow-2xl dark:bg-slate-900/95",
                 kind.tint,
               )}
             >

@@ -10,7 +10,8 @@ export function GuestLayout({ children }: { children: ReactNode }) {
   return (
     <div className="relative flex h-full w-full items-center justify-center overflow-hidden bg-slate-950 lg:justify-end lg:pr-[4vh]">
       <div className="absolute inset-0 scale-105 bg-cover bg-center" style={{ backgroundImage: `url("${loginBackground}")` }} aria-hidden />
-      <div className="absolute inset-0 bg-black/40 backdrop-blur-[2px]" aria-hidden />
+      {/* The picture carries its own slight blur: a live one over the whole screen would be drawn anew in every frame of the form's entry. */}
+      <div className="absolute inset-0 bg-black/40" aria-hidden />
       <div className="absolute inset-0 bg-gradient-to-r from-black/60 via-transparent to-black/60" aria-hidden />
       <div className="absolute inset-0 bg-gradient-to-t from-slate-950/80 to-transparent" aria-hidden />
 

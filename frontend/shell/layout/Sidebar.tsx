@@ -130,7 +130,7 @@ export function Sidebar({ auth }: { auth: FrameAuth }) {
       {bottom.length > 0 ? (
         <nav
           aria-label="Menu bawah"
-          className="mt-auto flex flex-col gap-1.5 border-t border-slate-200 bg-white/50 p-4 backdrop-blur dark:border-slate-800 dark:bg-slate-900/50"
+          className="mt-auto flex flex-col gap-1.5 border-t border-slate-200 bg-white/50 p-4 dark:border-slate-800 dark:bg-slate-900/50"
         >
           {bottom.map((item) => (
             <PlainEntry key={item.title} item={item} pathname={pathname} />

@@ -1,10 +1,13 @@
-import { useEffect, useState, type FormEvent, type ReactNode } from "react";
-import { Dialog, DialogPanel } from "@headlessui/react";
-import { AnimatePresence, motion, type Transition } from "motion/react";
+import type { FormEvent, ReactNode } from "react";
+import { DialogPanel } from "@headlessui/react";
 import { ChevronLeft } from "lucide-react";
 import clsx from "clsx";
 import { useNetworkStatus } from "../../lib/useNetworkStatus";
 import { FormActions } from "../forms/Buttons";
+import { ModalLayer, useDialogPresence } from "../modalLayer";
+
+// The overlay fades and the panel slides, 300 ms each way.
+const EXIT_MS = 300;
 
 export interface DrawerProps {
   isOpen: boolean;
@@ -35,8 +38,8 @@ export interface DrawerProps {
   footer?: ReactNode;
   /** The panel reaches from the title bar to the window's foot. */
   fullHeight?: boolean;
-  /** How the panel slides in and out; 0.3 s easing out by default. */
-  panelTransition?: Transition;
+  /** The panel slides in as this easing over `ms` (a spring's, say); 300 ms easing out by default. It leaves as every drawer does. */
+  panelEntry?: { easing: string; ms: number };
   children: ReactNode;
 }
 
@@ -61,76 +64,77 @@ export function Drawer({
   browserChecks = false,
   footer,
   fullHeight = false,
-  panelTransition = { duration: 0.3, ease: "easeOut" },
+  panelEntry,
   children,
 }: DrawerProps) {
   const online = useNetworkStatus();
-  // Headless UI hides the page behind a dialog (inert, out of the focus order) when the dialog
-  // opens; one that mounts already open does so before it has found the page, which then stays
-  // reachable with Tab. So the dialog mounts closed and opens one render later. An exiting drawer
-  // keeps the props of its last render, so resetting the flag on close leaves it open until gone.
-  const [opened, setOpened] = useState(false);
-  useEffect(() => setOpened(isOpen), [isOpen]);
+  const { mounted, leaving } = useDialogPresence(isOpen, EXIT_MS);
+  if (!mounted) return null;
   const close = () => {
-    if (!saving) onClose();
+    if (!saving && !leaving) onClose();
   };
   return (
-    <AnimatePresence>
-      {isOpen ? (
-        <Dialog static open={opened} onClose={close} aria-label={title} data-testid={`${formId}-drawer`} className="fixed inset-0 z-50">
-          <motion.div
-            data-testid="drawer-overlay"
-            aria-hidden
-            className="absolute inset-0 bg-black/30 backdrop-blur-sm"
-            initial={{ opacity: 0 }}
-            animate={{ opacity: 1 }}
-            exit={{ opacity: 0 }}
-            onClick={close}
-          />
-          <motion.div
-            className={clsx("absolute right-0 flex max-w-full", fullHeight ? "bottom-0 top-11" : "bottom-4 top-12", widthClass)}
-            initial={{ x: "100%" }}
-            animate={{ x: 0 }}
-            exit={{ x: "100%" }}
-            transition={panelTransition}
-          >
-            <DialogPanel className="flex w-full flex-col rounded-l-3xl bg-white shadow-2xl dark:bg-slate-900">
-              <div className="flex items-center gap-3 border-b border-slate-100 px-6 py-4 dark:border-slate-800">
-                <button
-                  type="button"
-                  aria-label="Tutup"
-                  onClick={close}
-                  className="flex h-9 w-9 items-center justify-center rounded-full border border-slate-200 text-slate-500 hover:bg-slate-50 dark:border-slate-700 dark:hover:bg-slate-800"
-                >
-                  <ChevronLeft className="h-4 w-4" />
-                </button>
-                <div className="min-w-0">
-                  <h2 className="text-lg font-bold text-slate-900 dark:text-slate-100">{title}</h2>
-                  {description ? <p className="text-xs text-slate-500 dark:text-slate-400">{description}</p> : null}
-                </div>
-              </div>
-              <div className="min-h-0 flex-1 overflow-y-auto px-6 py-5">
-                <form id={formId} onSubmit={onSubmit} className="flex flex-col gap-4" noValidate={!browserChecks}>
-                  {children}
-                </form>
-              </div>
-              <div className="border-t border-slate-100 px-6 pb-5 dark:border-slate-800">
-                {footer ?? (
-                  <FormActions
-                    layout="full-width"
-                    formId={formId}
-                    onCancel={close}
-                    submitText={saveText}
-                    loadingText={savingText}
-                    processing={saving}
-                    submitDisabled={(!online && !offlineSaves) || submitDisabled}
-                  />
-                )}
-              </div>
-            </DialogPanel>
-          </motion.div>
-        </Dialog>
-      ) : null}
-    </AnimatePresence>
+    <ModalLayer
+      leaving={leaving}
+      onClose={close}
+      aria-label={title}
+      data-testid={`${formId}-drawer`}
+      className={clsx("fixed inset-0 z-50", leaving && "pointer-events-none")}
+    >
+      {/* A tint a little deeper than the page's own colours stands for a blur, which would be drawn anew in every frame. */}
+      <div
+        data-testid="drawer-overlay"
+        aria-hidden
+        className={clsx(
+          "absolute inset-0 bg-slate-900/35",
+          leaving ? "animate-[dialog-fade-out_300ms_ease_forwards]" : "animate-[dialog-fade-in_300ms_ease]",
+        )}
+        onClick={close}
+      />
+      <div
+        className={clsx(
+          "absolute right-0 flex max-w-full",
+          fullHeight ? "bottom-0 top-11" : "bottom-4 top-12",
+          widthClass,
+          leaving ? "animate-[drawer-slide-out_300ms_ease-out_forwards]" : !panelEntry && "animate-[drawer-slide-in_300ms_ease-out]",
+        )}
+        style={panelEntry && !leaving ? { animation: `drawer-slide-in ${panelEntry.ms}ms ${panelEntry.easing}` } : undefined}
+      >
+        <DialogPanel className="flex w-full flex-col rounded-l-3xl bg-white shadow-2xl dark:bg-slate-900">
+          <div className="flex items-center gap-3 border-b border-slate-100 px-6 py-4 dark:border-slate-800">
+            <button
+              type="button"
+              aria-label="Tutup"
+              onClick={close}
+              className="flex h-9 w-9 items-center justify-center rounded-full border border-slate-200 text-slate-500 hover:bg-slate-50 dark:border-slate-700 dark:hover:bg-slate-800"
+            >
+              <ChevronLeft className="h-4 w-4" />
+            </button>
+            <div className="min-w-0">
+              <h2 className="text-lg font-bold text-slate-900 dark:text-slate-100">{title}</h2>
+              {description ? <p className="text-xs text-slate-500 dark:text-slate-400">{description}</p> : null}
+            </div>
+          </div>
+          <div className="min-h-0 flex-1 overflow-y-auto px-6 py-5">
+            <form id={formId} onSubmit={onSubmit} className="flex flex-col gap-4" noValidate={!browserChecks}>
+              {children}
+            </form>
+          </div>
+          <div className="border-t border-slate-100 px-6 pb-5 dark:border-slate-800">
+            {footer ?? (
+              <FormActions
+                layout="full-width"
+                formId={formId}
+                onCancel={close}
+                submitText={saveText}
+                loadingText={savingText}
+                processing={saving}
+                submitDisabled={(!online && !offlineSaves) || submitDisabled}
+              />
+            )}
+          </div>
+        </DialogPanel>
+      </div>
+    </ModalLayer>
   );
 }

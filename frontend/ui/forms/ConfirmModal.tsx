@@ -1,7 +1,8 @@
 import type { ReactNode } from "react";
-import { Dialog, DialogBackdrop, DialogPanel, DialogTitle } from "@headlessui/react";
+import { DialogBackdrop, DialogPanel, DialogTitle } from "@headlessui/react";
 import { LoaderCircle, TriangleAlert } from "lucide-react";
 import clsx from "clsx";
+import { ModalLayer, useDialogPresence } from "../modalLayer";
 
 export interface ConfirmModalProps {
   isOpen: boolean;
@@ -13,6 +14,9 @@ export interface ConfirmModalProps {
   isLoading?: boolean;
   variant?: "primary" | "danger";
 }
+
+// The backdrop fades in within 300 ms and out within 200 ms; the panel comes in from 95 % and leaves the same way.
+const EXIT_MS = 200;
 
 /** A yes-or-no dialog; the caller closes it by turning `isOpen` off. */
 export function ConfirmModal({
@@ -26,22 +30,28 @@ export function ConfirmModal({
   variant = "primary",
 }: ConfirmModalProps) {
   const danger = variant === "danger";
+  const { mounted, leaving } = useDialogPresence(isOpen, EXIT_MS);
+  if (!mounted) return null;
   return (
-    <Dialog
-      open={isOpen}
+    <ModalLayer
+      leaving={leaving}
       onClose={() => {
         if (!isLoading) onClose();
       }}
-      className="relative z-[60]"
+      className={clsx("relative z-[60]", leaving && "pointer-events-none")}
     >
       <DialogBackdrop
-        transition
-        className="fixed inset-0 bg-slate-500/75 transition-opacity data-[closed]:opacity-0 data-[enter]:duration-300 data-[enter]:ease-out data-[leave]:duration-200 data-[leave]:ease-in"
+        className={clsx(
+          "fixed inset-0 bg-slate-500/75",
+          leaving ? "animate-[dialog-fade-out_200ms_ease-in_forwards]" : "animate-[dialog-fade-in_300ms_ease-out]",
+        )}
       />
       <div className="fixed inset-0 flex items-center justify-center p-4">
         <DialogPanel
-          transition
-          className="w-full max-w-lg rounded-[32px] border border-slate-200 bg-white p-6 shadow-2xl transition data-[closed]:scale-95 data-[closed]:opacity-0 data-[enter]:duration-300 data-[leave]:duration-200 dark:border-slate-800 dark:bg-slate-900"
+          className={clsx(
+            "w-full max-w-lg rounded-[32px] border border-slate-200 bg-white p-6 shadow-2xl dark:border-slate-800 dark:bg-slate-900",
+            leaving ? "animate-[dialog-pop-out_200ms_ease-in_forwards]" : "animate-[dialog-pop-in_300ms_ease-out]",
+          )}
         >
           <div className="flex gap-4">
             <span
@@ -88,6 +98,6 @@ export function ConfirmModal({
           </div>
         </DialogPanel>
       </div>
-    </Dialog>
+    </ModalLayer>
   );
 }

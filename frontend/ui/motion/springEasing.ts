@@ -14,3 +14,29 @@ export function settlingSpringEasing(steps = 40): string {
   });
   return `linear(${stops.map((v) => Number(v.toFixed(4))).join(", ")})`;
 }
+
+/**
+ * A spring of the given stiffness and damping (mass 1) released from rest towards its target, as a
+ * CSS `linear()` easing and the time it takes to come within 0.1 % of its place for good. An
+ * underdamped spring overshoots a little, as it would under Motion.
+ */
+export function springEasing(stiffness: number, damping: number, steps = 40): { easing: string; ms: number } {
+  const w0 = Math.sqrt(stiffness);
+  const zeta = damping / (2 * w0);
+  const decay = zeta * w0;
+  let at: (t: number) => number;
+  let seconds: number;
+  if (zeta < 1) {
+    const wd = w0 * Math.sqrt(1 - zeta * zeta);
+    at = (t) => 1 - Math.exp(-decay * t) * (Math.cos(wd * t) + (decay / wd) * Math.sin(wd * t));
+    // The envelope of the swing, e^(-ζω₀t)/√(1-ζ²), falls under 0.001.
+    seconds = Math.log(1000 / Math.sqrt(1 - zeta * zeta)) / decay;
+  } else {
+    // Critically or over-damped: the slower of the two decays decides.
+    const slow = w0 * (zeta - Math.sqrt(zeta * zeta - 1));
+    at = zeta === 1 ? (t) => 1 - (1 + w0 * t) * Math.exp(-w0 * t) : (t) => 1 - Math.exp(-slow * t);
+    seconds = 9.2334 / slow;
+  }
+  const stops = Array.from({ length: steps + 1 }, (_, i) => (i === steps ? 1 : at((seconds * i) / steps)));
+  return { easing: `linear(${stops.map((v) => Number(v.toFixed(4))).join(", ")})`, ms: Math.round(seconds * 1000) };
+}

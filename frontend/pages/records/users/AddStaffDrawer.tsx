@@ -1,6 +1,9 @@
 import { Shield } from "lucide-react";
-import { Drawer, Field, InputError, InputLabel, PrimaryButton, SecondaryButton, Select, TextInput } from "../../../ui";
+import { Drawer, Field, InputError, InputLabel, PrimaryButton, SecondaryButton, Select, TextInput, springEasing } from "../../../ui";
 import { STAFF_ROLES, type StaffForm } from "./rules";
+
+// The panel slides in as a spring of damping 30 and stiffness 300.
+const PANEL_SPRING = springEasing(300, 30);
 
 export interface AddStaffDrawerProps {
   isOpen: boolean;
@@ -42,7 +45,7 @@ export function AddStaffDrawer({ isOpen, form, errors, sending, onChange, onClos
       saving={false}
       widthClass="w-[450px]"
       fullHeight
-      panelTransition={{ type: "spring", damping: 30, stiffness: 300 }}
+      panelEntry={PANEL_SPRING}
       onSubmit={(e) => e.preventDefault()}
       footer={
         <div className="mt-6 grid grid-cols-2 gap-3">

@@ -1,0 +1,69 @@
+import { useEffect, useState, type ReactNode } from "react";
+import { Dialog, FocusTrap, FocusTrapFeatures } from "@headlessui/react";
+
+/**
+ * The life of an animated dialog, kept by the clock alone: it is in the page from the opening
+ * until its exit time has passed since the close. It enters by a CSS animation that starts with
+ * its first frame and leaves by another, and a timer takes it out: neither waits for animation
+ * frames or for a transition's end, which a busy or slowly drawing page hands out late (the
+ * dialog would stand invisible, or stay in the way, for a second or more).
+ */
+export function useDialogPresence(isOpen: boolean, exitMs: number) {
+  const [mounted, setMounted] = useState(isOpen);
+  if (isOpen && !mounted) setMounted(true);
+  useEffect(() => {
+    if (isOpen || !mounted) return;
+    const timer = setTimeout(() => setMounted(false), exitMs);
+    return () => clearTimeout(timer);
+  }, [isOpen, mounted, exitMs]);
+  return { mounted: mounted || isOpen, leaving: mounted && !isOpen };
+}
+
+const TRAP = FocusTrapFeatures.InitialFocus | FocusTrapFeatures.TabLock | FocusTrapFeatures.RestoreFocus | FocusTrapFeatures.AutoFocus;
+
+export interface ModalLayerProps {
+  /** The exit has begun: close requests, the focus trap and the hidden page are over. */
+  leaving: boolean;
+  onClose: () => void;
+  className?: string;
+  "aria-label"?: string;
+  "data-testid"?: string;
+  children: ReactNode;
+}
+
+/**
+ * A modal Headless UI dialog (Escape and a press outside the panel ask to close, the title names
+ * it) whose page stays as it is underneath: the focus is kept inside by a focus trap and goes back
+ * to the opener afterwards, and the rest of the page is hidden from assistive technology with
+ * aria-hidden, while the dialog's overlay takes the pointer. The dialog's own way of doing this
+ * (the page made inert, the document's scrolling locked) restyles and lays out the whole page,
+ * once on the way in and once on the way out, which costs a slowly drawing window up to half a
+ * second each time.
+ */
+export function ModalLayer({ leaving, onClose, className, children, ...rest }: ModalLayerProps) {
+  // The dialog is drawn into a portal that comes a render later, so its node is state.
+  const [root, setRoot] = useState<HTMLElement | null>(null);
+  useEffect(() => {
+    const layer = root?.closest("body > *");
+    if (leaving || !layer) return;
+    const hidden = [...document.body.children].filter((e) => e !== layer && !e.hasAttribute("aria-hidden"));
+    for (const e of hidden) e.setAttribute("aria-hidden", "true");
+    return () => {
+      for (const e of hidden) e.removeAttribute("aria-hidden");
+    };
+  }, [leaving, root]);
+  return (
+    <Dialog
+      ref={setRoot}
+      static
+      open={!leaving}
+      onClose={onClose}
+      __demoMode
+      aria-modal={leaving ? undefined : true}
+      className={className}
+      {...rest}
+    >
+      <FocusTrap features={leaving ? FocusTrapFeatures.None : TRAP}>{children}</FocusTrap>
+    </Dialog>
+  );
+}

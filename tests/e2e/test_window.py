@@ -69,7 +69,10 @@ class CloseTest(StandInTestCase):
         program.wait_for(CONFIRM_MESSAGE)
         program.click(button("Batal"))
         program.wait_gone(CONFIRM_TITLE, timeout=5)
+        # 'Batal' takes the question away and nothing else: the window, its page and the session stay.
         self.assertTrue(program.running())
+        self.assertEqual(program.path(), "/dashboard")
+        self.assertEqual(self.token(program), token)
         self.assert_session_live(token)
 
         program.click(CLOSE)

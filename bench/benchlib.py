@@ -1,6 +1,7 @@
-"""What the window benchmarks share: an X server of their own, the environment both the program
-and the floor run in, either of them driven through WebKitWebDriver, the stand-in server started
-as `scripts/run` starts it, and the lines that print a figure beside its floor and its goal."""
+"""What the window benchmarks share: an X server of their own, either window (the program or the
+floor, in the environment the end-to-end harness gives them: `harness.window_env`) driven through
+WebKitWebDriver, the stand-in server started as `scripts/run` starts it, and the lines that print
+a figure beside its floor and its goal."""
 import ctypes
 import ctypes.util
 import html.parser
@@ -23,21 +24,6 @@ class Screen(harness.Xvfb):
 
     def __init__(self):
         super().__init__(SCREEN_SIZE, ("-br",))
-
-
-def window_env(display, home):
-    """A fresh HOME and XDG folders (no web-view cache, no stored session), software drawing."""
-    env = dict(os.environ)
-    env.update({
-        "DISPLAY": display, "HOME": home,
-        "XDG_CONFIG_HOME": os.path.join(home, ".config"), "XDG_DATA_HOME": os.path.join(home, ".local/share"),
-        "XDG_CACHE_HOME": os.path.join(home, ".cache"), "XDG_RUNTIME_DIR": os.path.join(home, "run"),
-        "NO_AT_BRIDGE": "1", "GTK_A11Y": "none",
-        "WEBKIT_DISABLE_DMABUF_RENDERER": "1", "LIBGL_ALWAYS_SOFTWARE": "1",
-    })
-    env.pop("WAYLAND_DISPLAY", None)
-    os.makedirs(env["XDG_RUNTIME_DIR"], mode=0o700, exist_ok=True)
-    return env
 
 
 class Driven(harness.Program):

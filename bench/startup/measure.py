@@ -57,7 +57,7 @@ def one_run(watch, binary, save=None):
     """{"first_painted_ms", "at_rest_ms", ...} of one launch of `binary`."""
     home = tempfile.mkdtemp(prefix="sorvek-bench-")
     screen = benchlib.Screen()
-    env = benchlib.window_env(screen.display, home)
+    env = harness.window_env(screen.display, home)
     try:
         args = [watch, str(QUIET_MS), "60000"] + (["--save", save] if save else []) + ["--", binary]
         done = subprocess.run(args, env=env, capture_output=True, text=True, timeout=90)

@@ -4,7 +4,11 @@
  *   watch QUIET_MS TIMEOUT_MS [--save FILE.ppm] [--timeline] -- PROGRAM [ARGS...]
  * --timeline adds every change: its time and the share of the screen's pixels it changed.
  * A change confined to a caret-sized box (a blinking text cursor) does not count as a change.
- * The screen is at rest once nothing else has changed for QUIET_MS. */
+ * The screen is at rest once nothing else has changed for QUIET_MS, counted only once the
+ * window's first frame (the change that covered most of the screen) has changed again: that
+ * frame is GTK's empty window, and the web view's own first frame can follow it seconds later
+ * (WebKit's GPU path on a machine without one), so its stillness is not the page at rest. A
+ * window that never changes after its first frame is taken as at rest after kBlankMs. */
 #define _POSIX_C_SOURCE 200809L
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -16,7 +20,7 @@
 #include <time.h>
 #include <unistd.h>
 
-enum { kMaxFrames = 4096, kCaretWidth = 4, kCaretHeight = 64 };
+enum { kMaxFrames = 4096, kCaretWidth = 4, kCaretHeight = 64, kBlankMs = 20000 };
 
 static double now_ms(void) {
   struct timespec t;
@@ -123,6 +127,7 @@ int main(int argc, char** argv) {
   static long drawn[kMaxFrames];
   static long changed_pixels[kMaxFrames];
   int frames = 0;
+  int window_frame = -1; /* the change that showed the window */
 
   double start = now_ms();
   pid_t child = fork();
@@ -145,13 +150,18 @@ int main(int argc, char** argv) {
         changed_at[frames] = t - start;
         changed_pixels[frames] = changed;
         drawn[frames] = drawn_pixels(frame);
+        /* The window fills the screen: its first frame changes most of it. */
+        if (window_frame < 0 && changed * 2 >= (long)width * height) window_frame = frames;
         ++frames;
       }
       last_change = t;
     }
     XDestroyImage(last);
     last = frame;
-    if (frames > 0 && t - last_change >= quiet) break;
+    if (window_frame >= 0) {
+      double still = frames > window_frame + 1 ? quiet : (quiet > kBlankMs ? quiet : kBlankMs);
+      if (t - last_change >= still) break;
+    }
     if (t - start >= timeout) {
       rc = 3;
       break;

@@ -196,24 +196,31 @@ class DevServer:
             return e.code, json.loads(e.read() or b"null")
 
 
+def window_env(display, home, extra=None):
+    """The environment a window (the program or the benchmarks' floor) starts in: the user's own,
+    with `display`, a fresh HOME and XDG folders under `home` (no web-view cache, no stored
+    session) and no accessibility bus. Nothing about drawing is set here: the program chooses its
+    rendering plan itself, as it does for a user, and the floor keeps WebKit's defaults."""
+    env = dict(os.environ)
+    env.update({
+        "DISPLAY": display, "HOME": home,
+        "XDG_CONFIG_HOME": os.path.join(home, ".config"), "XDG_DATA_HOME": os.path.join(home, ".local/share"),
+        "XDG_CACHE_HOME": os.path.join(home, ".cache"), "XDG_RUNTIME_DIR": os.path.join(home, "run"),
+        "NO_AT_BRIDGE": "1", "GTK_A11Y": "none",
+    })
+    env.pop("WAYLAND_DISPLAY", None)
+    env.update(extra or {})
+    os.makedirs(env["XDG_RUNTIME_DIR"], mode=0o700, exist_ok=True)
+    return env
+
+
 class Program:
     """The real program under WebKitWebDriver, with its own HOME and XDG folders."""
 
     def __init__(self, display, home, extra_env=None):
         self.home = home
         self.port = free_port()
-        env = dict(os.environ)
-        env.update({
-            "DISPLAY": display, "HOME": home,
-            "XDG_CONFIG_HOME": os.path.join(home, ".config"), "XDG_DATA_HOME": os.path.join(home, ".local/share"),
-            "XDG_CACHE_HOME": os.path.join(home, ".cache"), "XDG_RUNTIME_DIR": os.path.join(home, "run"),
-            "NO_AT_BRIDGE": "1", "GTK_A11Y": "none",
-            # No GPU under Xvfb: let WebKit draw in software.
-            "WEBKIT_DISABLE_DMABUF_RENDERER": "1", "LIBGL_ALWAYS_SOFTWARE": "1",
-        })
-        env.pop("WAYLAND_DISPLAY", None)
-        env.update(extra_env or {})
-        os.makedirs(env["XDG_RUNTIME_DIR"], mode=0o700, exist_ok=True)
+        env = window_env(display, home, extra_env)
         self.log = open(os.path.join(home, "driver.log"), "wb")
         self.driver = subprocess.Popen(["WebKitWebDriver", f"--port={self.port}", "--host=127.0.0.1"], env=env,
                                        stdout=self.log, stderr=subprocess.STDOUT, start_new_session=True)

@@ -35,14 +35,14 @@ class ThemeTest(StandInTestCase):
                "matchMedia('(prefers-color-scheme: dark)').matches]"
         self.assertEqual(program.run(dark), [False, False])
         program.click(titled("Mode Gelap"))
-        wait_until(lambda: program.run(dark) == [True, True], timeout=5, what="the dark look")
+        wait_until(lambda: program.run(dark) == [True, True], what="the dark look")
         self.close_window(program)
         program.stop()
 
         # Signed out by the close; the sign-in page of the next start is dark too.
         again = self.start_program(home)
         again.wait_for(EMAIL_FIELD)
-        wait_until(lambda: again.run(dark) == [True, True], timeout=5, what="the dark look after the restart")
+        wait_until(lambda: again.run(dark) == [True, True], what="the dark look after the restart")
         self.assertEqual(again.run("return localStorage.getItem('app-theme')"), "dark")
 
 
@@ -68,8 +68,11 @@ class CloseTest(StandInTestCase):
         program.wait_for(CONFIRM_TITLE)
         program.wait_for(CONFIRM_MESSAGE)
         program.click(button("Batal"))
-        program.wait_gone(CONFIRM_TITLE, timeout=5)
+        program.wait_gone(CONFIRM_TITLE)
+        # 'Batal' takes the question away and nothing else: the window, its page and the session stay.
         self.assertTrue(program.running())
+        self.assertEqual(program.path(), "/dashboard")
+        self.assertEqual(self.token(program), token)
         self.assert_session_live(token)
 
         program.click(CLOSE)

@@ -1,6 +1,6 @@
-// The program's entry point and start-up: environment file, the host core and its services, the
-// application context built on its own thread, the host started beside GTK's settings, then the
-// window and the GTK main loop.
+// The program's entry point and start-up: environment file, the rendering plan, the host core and
+// its services, the application context built on its own thread, the host started beside GTK's
+// settings, then the window and the GTK main loop.
 #include <pthread.h>
 #include "events/events.h"
 
@@ -20,6 +20,7 @@
 #include "shell/env_file.h"
 #include "shell/gtk/dialogs.h"
 #include "shell/gtk/shell.h"
+#include "shell/render_plan.h"
 
 namespace sorvek::shell {
 
@@ -104,6 +105,8 @@ int run_host(int argc, char** argv) {
     if (std::strcmp(argv[i], "--automation") == 0) options.automation = true;
   }
   drop_forced_dark_variant();
+  // GTK and WebKit read their drawing switches once, as they start.
+  apply_render_plan();
   if (!gtk_init_check(&argc, &argv)) {
     std::fprintf(stderr, "error while running application: cannot open the display\n");
     return failure_exit;

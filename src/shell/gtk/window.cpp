@@ -10,6 +10,7 @@
 #include "road/session.h"
 #include "shell/assets.h"
 #include "shell/gtk/dialogs.h"
+#include "shell/gtk/memory_pressure.h"
 #include "shell/gtk/shell.h"
 
 namespace sorvek::shell {
@@ -186,7 +187,10 @@ void Shell::setup_web_context() {
   GRef<WebKitWebsiteDataManager> manager(
       WEBKIT_WEBSITE_DATA_MANAGER(g_object_new(WEBKIT_TYPE_WEBSITE_DATA_MANAGER, "base-data-directory",
                                                data_dir.c_str(), "base-cache-directory", cache.c_str(), nullptr)));
-  web_context_.reset(webkit_web_context_new_with_website_data_manager(manager.get()));
+  WebKitMemoryPressureSettings* memory = new_web_process_memory_settings();
+  web_context_.reset(WEBKIT_WEB_CONTEXT(g_object_new(WEBKIT_TYPE_WEB_CONTEXT, "website-data-manager", manager.get(),
+                                                     "memory-pressure-settings", memory, nullptr)));
+  webkit_memory_pressure_settings_free(memory);
   webkit_web_context_register_uri_scheme(web_context_.get(), std::string(app_scheme).c_str(),
                                          WindowCallbacks::scheme_request, this, nullptr);
   WebKitSecurityManager* security = webkit_web_context_get_security_manager(web_context_.get());

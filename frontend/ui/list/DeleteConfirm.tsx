@@ -1,6 +1,41 @@
 import { useCallback, useRef, useState, type ReactNode } from "react";
 import { ConfirmModal } from "../forms/ConfirmModal";
 
+const FOCUSABLE = 'button, a[href], input, select, textarea, [tabindex]:not([tabindex="-1"])';
+
+/** The controls after `opener` in the page's order, where the focus goes when the opener is gone. */
+function controlsAfter(opener: Element | null): Element[] {
+  if (!opener || opener === document.body) return [];
+  return Array.from(document.querySelectorAll(FOCUSABLE)).filter(
+    (e) => e !== opener && (opener.compareDocumentPosition(e) & Node.DOCUMENT_POSITION_FOLLOWING) !== 0,
+  );
+}
+
+const usable = (e: Element): e is HTMLElement =>
+  e instanceof HTMLElement && e.isConnected && !e.matches(":disabled") && e.closest("[inert], [hidden], [aria-hidden='true']") === null;
+
+/**
+ * Once the dialog has gone, brings the focus back to where the user was: the dialog gives it to the
+ * control that opened it, but a confirmed action often takes that control away (a verified row has
+ * no "Verifikasi" any more, a deleted row no buttons at all), and the focus would fall to the page's
+ * body. It then goes to the next control that is still there. Waits at most a few seconds.
+ */
+function returnFocus(opener: Element | null, after: Element[]) {
+  const until = performance.now() + 3000;
+  const look = () => {
+    const active = document.activeElement;
+    const dialogShown = document.querySelector('[role="dialog"]') !== null;
+    if (!dialogShown && active && active !== document.body) return; // it is back already
+    if (!dialogShown) {
+      const target = [opener, ...after].find((e): e is HTMLElement => e !== null && usable(e));
+      target?.focus();
+      return;
+    }
+    if (performance.now() < until) requestAnimationFrame(look);
+  };
+  requestAnimationFrame(look);
+}
+
 /**
  * The id waiting for confirmation, and the run of its action (a delete, a verification). While it
  * runs the dialog shows its progress and ignores a second press, so one confirmation sends one
@@ -10,6 +45,13 @@ export function useDeleteConfirm(run: (id: string) => Promise<unknown>) {
   const [pendingId, setPendingId] = useState<string | null>(null);
   const [deleting, setDeleting] = useState(false);
   const running = useRef(false);
+  const where = useRef<{ opener: Element | null; after: Element[] }>({ opener: null, after: [] });
+
+  const ask = useCallback((id: string | null) => {
+    const opener = document.activeElement;
+    where.current = { opener, after: controlsAfter(opener) };
+    setPendingId(id);
+  }, []);
 
   const confirm = useCallback(async () => {
     if (pendingId === null || running.current) return;
@@ -18,6 +60,7 @@ export function useDeleteConfirm(run: (id: string) => Promise<unknown>) {
     try {
       await run(pendingId);
       setPendingId(null);
+      returnFocus(where.current.opener, where.current.after);
     } catch {
       // The dialog stays open for another try or "Batal".
     } finally {
@@ -30,7 +73,7 @@ export function useDeleteConfirm(run: (id: string) => Promise<unknown>) {
     if (!running.current) setPendingId(null);
   }, []);
 
-  return { pendingId, ask: setPendingId, confirm, cancel, deleting };
+  return { pendingId, ask, confirm, cancel, deleting };
 }
 
 export type ConfirmState = ReturnType<typeof useDeleteConfirm>;

@@ -49,14 +49,17 @@ const dashboardCalls = (bridge: ReturnType<typeof installFakeBridge>) =>
 
 describe("dashboard", () => {
   it.each([
-    ["super_admin", { cash: true, zakat: false, inventory: false }],
-    ["bendahara", { cash: true, zakat: false, inventory: false }],
-    ["petugas_zakat", { cash: false, zakat: true, inventory: false }],
-    ["sekretaris", { cash: false, zakat: false, inventory: true }],
+    ["super_admin", { cash: true, zakat: false, inventory: false, agenda: true }],
+    ["bendahara", { cash: true, zakat: false, inventory: false, agenda: true }],
+    ["petugas_zakat", { cash: false, zakat: true, inventory: false, agenda: true }],
+    // The agenda page is closed to a secretary: no link leads there.
+    ["sekretaris", { cash: false, zakat: false, inventory: true, agenda: false }],
   ])("shows %s the blocks of that role", async (role, shown) => {
     openDashboard(role);
     expect(await screen.findByText("Agenda Mendatang")).toBeInTheDocument();
     expect(await screen.findByText("Tidak ada agenda H-3")).toBeInTheDocument();
+    const agendaLinks = screen.queryAllByRole("link", { name: /Semua/ }).filter((a) => a.getAttribute("href") === "/agenda");
+    expect(agendaLinks).toHaveLength(shown.agenda ? 1 : 0);
     if (shown.cash) {
       expect(await screen.findByText("Arus Kas Terkini")).toBeInTheDocument();
       expect(screen.getByTestId("kas-stat-cards")).toBeInTheDocument();

@@ -2,6 +2,7 @@ import { StrictMode } from "react";
 import { createRoot } from "react-dom/client";
 import "../ui/dates/locale";
 import "./index.css";
+import { installValidationMessages } from "../ui/forms/validationMessages";
 import { App } from "./App";
 
 // The window opens on "/", whose route forwards to the sign-in form. Going there before the first
@@ -9,6 +10,8 @@ import { App } from "./App";
 if (window.location.pathname === "/") {
   window.history.replaceState(window.history.state, "", `/login${window.location.search}${window.location.hash}`);
 }
+
+installValidationMessages();
 
 const root = document.getElementById("root");
 if (root) {

@@ -19,6 +19,7 @@ export {
   type WriteDecl,
   type WriteHandles,
 } from "./resource";
+export { refusalText, serverReason, serverRefusal, type ServerRefusal } from "./serverReply";
 export { toast, Toaster, type ToastKind, type ToastMessage } from "./toast";
 export { formatRupiah, formatIDR, parseDigits, stripBrackets } from "./format";
 export { useDates, formatHijri } from "./dates/useDates";

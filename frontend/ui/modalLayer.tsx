@@ -1,4 +1,4 @@
-import { useEffect, useState, type ReactNode } from "react";
+import { useEffect, useLayoutEffect, useRef, useState, type ReactNode } from "react";
 import { Dialog, FocusTrap, FocusTrapFeatures } from "@headlessui/react";
 
 /**
@@ -19,7 +19,12 @@ export function useDialogPresence(isOpen: boolean, exitMs: number) {
   return { mounted: mounted || isOpen, leaving: mounted && !isOpen };
 }
 
-const TRAP = FocusTrapFeatures.InitialFocus | FocusTrapFeatures.TabLock | FocusTrapFeatures.RestoreFocus | FocusTrapFeatures.AutoFocus;
+// The focus goes back by the layer itself (below): the trap's own return picks the latest control
+// still in the page from its history, which after a confirmed action is often not the opener's place.
+const TRAP = FocusTrapFeatures.InitialFocus | FocusTrapFeatures.TabLock | FocusTrapFeatures.AutoFocus;
+
+const focusable = (e: Element | null): e is HTMLElement =>
+  e instanceof HTMLElement && e.isConnected && !e.matches(":disabled") && e.closest("[inert], [hidden]") === null;
 
 export interface ModalLayerProps {
   /** The exit has begun: close requests, the focus trap and the hidden page are over. */
@@ -43,6 +48,20 @@ export interface ModalLayerProps {
 export function ModalLayer({ leaving, onClose, className, children, ...rest }: ModalLayerProps) {
   // The dialog is drawn into a portal that comes a render later, so its node is state.
   const [root, setRoot] = useState<HTMLElement | null>(null);
+  // The control that had the focus when the dialog came, before the trap moved it inside.
+  const opener = useRef<Element | null>(null);
+  useLayoutEffect(() => {
+    opener.current = document.activeElement;
+  }, []);
+  // As soon as the exit begins the focus goes back to the opener, not when the dialog is gone; an
+  // opener that the dialog's action took away leaves the focus on the page for its owner to place.
+  useLayoutEffect(() => {
+    const active = document.activeElement;
+    const inside = active === document.body || (active !== null && root?.contains(active));
+    if (!leaving || !inside) return;
+    if (focusable(opener.current)) opener.current.focus();
+    else if (active instanceof HTMLElement) active.blur();
+  }, [leaving, root]);
   useEffect(() => {
     const layer = root?.closest("body > *");
     if (leaving || !layer) return;

@@ -12,6 +12,7 @@ import {
   type UseMutationResult,
 } from "@tanstack/react-query";
 import { invokeCommand } from "../lib/host";
+import { refusalText } from "./serverReply";
 import { toast } from "./toast";
 
 export interface QueryDecl<A extends unknown[], T> {
@@ -69,8 +70,13 @@ export interface WriteDecl<V, R = unknown, C = undefined> {
   noticeAfterRefresh?: boolean;
 }
 
-/** The text a failure notice shows: the command's own text, else a message, else the fallback. */
+/**
+ * The text a failure notice shows: a server's refusal in words (its JSON never shown), else the
+ * command's own text, else a message, else the fallback.
+ */
 export function failureText(reason: unknown, fallback: string): string {
+  const refused = refusalText(reason);
+  if (refused) return refused;
   if (typeof reason === "string") return reason;
   if (reason instanceof Error && reason.message) return reason.message;
   if (typeof reason === "object" && reason !== null && "message" in reason) {

@@ -77,22 +77,27 @@ describe("settings page", () => {
     await waitFor(() => expect(screen.getByLabelText("Nama Masjid")).toHaveValue("Masjid Raya"));
   });
 
-  it("a refused save shows both failure notices and keeps the input", async () => {
+  it.each([
+    [
+      "with the server's reason",
+      'Gagal update settings: {"message":"Nama masjid wajib diisi."}',
+      "Gagal update settings: Nama masjid wajib diisi.",
+    ],
+    ["without one", "error sending request for url (http://127.0.0.1:1/api/settings)", "Terjadi kesalahan saat memperbarui pengaturan."],
+  ])("a refused save shows one failure notice %s and keeps the input", async (_, refusal, said) => {
     openPage("/settings", "super_admin", {
       get_settings: () => record,
       update_settings: () => {
-        throw 'Gagal update settings: {"message":"x"}';
+        throw refusal;
       },
     });
     const error = vi.spyOn(toast, "error");
     const name = await screen.findByLabelText("Nama Masjid");
     fireEvent.change(name, { target: { value: "Baru" } });
     fireEvent.click(screen.getByRole("button", { name: /Simpan Perubahan/ }));
-    await waitFor(() => expect(error).toHaveBeenCalledTimes(2));
-    expect(error).toHaveBeenNthCalledWith(1, "Gagal Simpan", "Terjadi kesalahan saat memperbarui pengaturan.");
-    expect(error).toHaveBeenNthCalledWith(2, "Gagal Simpan", "Terjadi kesalahan saat menyimpan pengaturan.");
+    await waitFor(() => expect(screen.getByRole("button", { name: /Simpan Perubahan/ })).toBeEnabled());
+    expect(error.mock.calls).toEqual([["Gagal Simpan", said]]);
     expect(name).toHaveValue("Baru");
-    expect(screen.getByRole("button", { name: /Simpan Perubahan/ })).toBeEnabled();
   });
 });
 

@@ -1,4 +1,4 @@
-import { Drawer, Field, InputError, Select, TextInput, useRecordForm } from "../../ui";
+import { Drawer, Field, InputError, Select, TextInput, failureText, useRecordForm } from "../../ui";
 import { useMustahiqMutations } from "./hooks";
 import { ashnafOptions, mustahiqPayload, NEW_MUSTAHIQ, type MustahiqForm } from "./rules";
 import type { Mustahiq } from "./types";
@@ -22,12 +22,12 @@ export function MustahiqFormDrawer({ isOpen, onClose, mustahiq }: MustahiqFormDr
     formOf,
     payload: mustahiqPayload,
     writes: useMustahiqMutations(mustahiq?.id),
-    failure: (reason) => ({ form: typeof reason === "string" ? reason : "Gagal menyimpan data." }),
+    failure: (reason) => ({ form: failureText(reason, "Gagal menyimpan data.") }),
   });
 
   return (
     <Drawer {...drawer} title={mustahiq ? "Edit Mustahiq" : "Daftarkan Mustahiq"} formId="mustahiq-form" saveText="Simpan Data">
-      <Field label="Nama Lengkap *" htmlFor="mustahiq-name">
+      <Field label="Nama Lengkap *" htmlFor="mustahiq-name" error={errors.name}>
         <TextInput
           id="mustahiq-name"
           value={form.name}
@@ -36,10 +36,10 @@ export function MustahiqFormDrawer({ isOpen, onClose, mustahiq }: MustahiqFormDr
           onChange={(e) => set("name", e.target.value)}
         />
       </Field>
-      <Field label="Kategori Ashnaf *">
+      <Field label="Kategori Ashnaf *" error={errors.ashnaf}>
         <Select options={ashnafOptions} value={form.ashnaf} onChange={(v) => set("ashnaf", String(v))} />
       </Field>
-      <Field label="Alamat *" htmlFor="mustahiq-address">
+      <Field label="Alamat *" htmlFor="mustahiq-address" error={errors.address}>
         <TextInput
           id="mustahiq-address"
           placeholder="Jl. Anggrek..."
@@ -47,7 +47,7 @@ export function MustahiqFormDrawer({ isOpen, onClose, mustahiq }: MustahiqFormDr
           onChange={(e) => set("address", e.target.value)}
         />
       </Field>
-      <Field label="Keterangan (Opsional)" htmlFor="mustahiq-description">
+      <Field label="Keterangan (Opsional)" htmlFor="mustahiq-description" error={errors.description}>
         <TextInput
           id="mustahiq-description"
           placeholder="Keterangan tambahan..."

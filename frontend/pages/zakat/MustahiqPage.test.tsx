@@ -70,7 +70,7 @@ describe("recipient page", () => {
 });
 
 describe("recipient drawer", () => {
-  it("opens a record without category on miskin, and shows a refusal's own text", async () => {
+  it("opens a record without category on miskin, and shows a refusal in words", async () => {
     const refusal = 'Gagal memperbarui mustahiq (422 Unprocessable Entity): {"message":"Nama wajib diisi"}';
     const { bridge } = openPage("/zakat/mustahiq", {
       list_mustahiq: () => ({ data: [{ ...siti, ashnaf: "" }], meta: { current_page: 1, last_page: 1, total: 1 } }),
@@ -83,7 +83,8 @@ describe("recipient drawer", () => {
     const drawer = await screen.findByRole("dialog", { name: "Edit Mustahiq" });
     expect(within(drawer).getByRole("button", { name: "Miskin" })).toBeInTheDocument();
     await user.click(within(drawer).getByRole("button", { name: "Simpan Data" }));
-    expect(await within(drawer).findByText(refusal)).toBeInTheDocument();
+    // The refusal in words, never its JSON.
+    expect(await within(drawer).findByText("Gagal memperbarui mustahiq: Nama wajib diisi.")).toBeInTheDocument();
     expect(bridge.callsOf("update_mustahiq")).toEqual([
       { id: "s1", data: { name: "Siti", ashnaf: "miskin", description: "Musafir", address: "" } },
     ]);

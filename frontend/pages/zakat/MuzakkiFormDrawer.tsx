@@ -62,7 +62,7 @@ export function MuzakkiFormDrawer({ isOpen, onClose, muzakki }: MuzakkiFormDrawe
 
   return (
     <Drawer {...drawer} title={muzakki ? "Edit Muzakki" : "Daftarkan Muzakki"} formId="muzakki-form" saveText="Simpan Data">
-      <Field label="Nama Lengkap *" htmlFor="muzakki-name">
+      <Field label="Nama Lengkap *" htmlFor="muzakki-name" error={errors.name}>
         <TextInput
           id="muzakki-name"
           value={form.name}
@@ -72,10 +72,10 @@ export function MuzakkiFormDrawer({ isOpen, onClose, muzakki }: MuzakkiFormDrawe
         />
       </Field>
       <div className="grid grid-cols-2 gap-4">
-        <Field label="Jenis Kelamin *">
+        <Field label="Jenis Kelamin *" error={errors.jenis_kelamin}>
           <Select options={GENDERS} value={form.jenis_kelamin} onChange={(v) => set("jenis_kelamin", String(v))} />
         </Field>
-        <Field label="Jumlah Tanggungan *" htmlFor="muzakki-tanggungan">
+        <Field label="Jumlah Tanggungan *" htmlFor="muzakki-tanggungan" error={errors.jumlah_tanggungan}>
           <TextInput
             id="muzakki-tanggungan"
             inputMode="numeric"
@@ -100,10 +100,10 @@ export function MuzakkiFormDrawer({ isOpen, onClose, muzakki }: MuzakkiFormDrawe
         <InputError message={errors.phone} />
       </Field>
       <div className="grid grid-cols-5 gap-4">
-        <Field label="Alamat" htmlFor="muzakki-alamat" className="col-span-3">
+        <Field label="Alamat" htmlFor="muzakki-alamat" className="col-span-3" error={errors.alamat}>
           <TextInput id="muzakki-alamat" placeholder="Jl. Mawar..." value={form.alamat} onChange={(e) => set("alamat", e.target.value)} />
         </Field>
-        <Field label="RT" htmlFor="muzakki-rt">
+        <Field label="RT" htmlFor="muzakki-rt" error={errors.rt}>
           <TextInput
             id="muzakki-rt"
             className="text-center"
@@ -112,7 +112,7 @@ export function MuzakkiFormDrawer({ isOpen, onClose, muzakki }: MuzakkiFormDrawe
             onChange={(e) => set("rt", threeDigits(e.target.value))}
           />
         </Field>
-        <Field label="RW" htmlFor="muzakki-rw">
+        <Field label="RW" htmlFor="muzakki-rw" error={errors.rw}>
           <TextInput
             id="muzakki-rw"
             className="text-center"
@@ -122,7 +122,7 @@ export function MuzakkiFormDrawer({ isOpen, onClose, muzakki }: MuzakkiFormDrawe
           />
         </Field>
       </div>
-      <Field label="Status Keanggotaan *">
+      <Field label="Status Keanggotaan *" error={errors.is_active}>
         <Select options={STATUSES} value={form.is_active ? "1" : "0"} onChange={(v) => set("is_active", String(v) === "1")} />
       </Field>
       <InputError message={errors.form} />

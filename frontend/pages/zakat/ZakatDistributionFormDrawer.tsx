@@ -36,13 +36,13 @@ export function ZakatDistributionFormDrawer({ isOpen, onClose, mustahiqs }: Zaka
       saveText="Simpan Penyaluran"
       submitDisabled={incomplete(form)}
     >
-      <Field label="Penerima (Mustahiq) *">
+      <Field label="Penerima (Mustahiq) *" error={errors.mustahiq_profile_id}>
         <Select options={recipientOptions} value={form.mustahiq_profile_id} onChange={(v) => set("mustahiq_profile_id", String(v))} />
       </Field>
-      <Field label="Jenis Zakat yang Disalurkan *">
+      <Field label="Jenis Zakat yang Disalurkan *" error={errors.type}>
         <ZakatTypeButtons value={form.type} onChange={(t) => set("type", t)} />
       </Field>
-      <Field label="Jumlah Penyaluran (Nominal) *" htmlFor="distribution-amount">
+      <Field label="Jumlah Penyaluran (Nominal) *" htmlFor="distribution-amount" error={errors.amount}>
         <input
           id="distribution-amount"
           type="number"
@@ -54,7 +54,7 @@ export function ZakatDistributionFormDrawer({ isOpen, onClose, mustahiqs }: Zaka
         />
       </Field>
       <div className="grid grid-cols-2 gap-4">
-        <Field label="Tanggal Salur *" htmlFor="distribution-date">
+        <Field label="Tanggal Salur *" htmlFor="distribution-date" error={errors.effective_date}>
           <input
             id="distribution-date"
             type="date"
@@ -63,11 +63,11 @@ export function ZakatDistributionFormDrawer({ isOpen, onClose, mustahiqs }: Zaka
             onChange={(e) => set("effective_date", e.target.value)}
           />
         </Field>
-        <Field label="Metode Penyaluran *">
+        <Field label="Metode Penyaluran *" error={errors.payment_channel_id}>
           <Select options={PAYMENT_CHANNELS} value={form.payment_channel_id} onChange={(v) => set("payment_channel_id", String(v))} />
         </Field>
       </div>
-      <Field label="Keterangan / Notes" htmlFor="distribution-notes">
+      <Field label="Keterangan / Notes" htmlFor="distribution-notes" error={errors.notes}>
         <TextArea
           id="distribution-notes"
           rows={3}

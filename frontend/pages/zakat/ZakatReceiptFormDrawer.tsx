@@ -74,16 +74,16 @@ export function ZakatReceiptFormDrawer({ isOpen, onClose, muzakkis }: ZakatRecei
       saveText="Simpan Penerimaan"
       submitDisabled={!form.muzakki_contact_id}
     >
-      <Field label="Jenis Zakat *">
+      <Field label="Jenis Zakat *" error={errors.type}>
         <ZakatTypeButtons value={form.type} onChange={setType} />
       </Field>
-      <Field label="Nama Muzakki *">
+      <Field label="Nama Muzakki *" error={errors.muzakki_contact_id}>
         <Select options={payerOptions} value={form.muzakki_contact_id} onChange={(v) => set("muzakki_contact_id", String(v))} />
       </Field>
       {form.type === "fitrah" ? (
         <div className="rounded-2xl bg-slate-50 p-4 dark:bg-slate-800/60">
           <div className="grid grid-cols-2 gap-4">
-            <Field label="Jumlah Jiwa *" htmlFor="receipt-jiwa">
+            <Field label="Jumlah Jiwa *" htmlFor="receipt-jiwa" error={errors.jiwa}>
               <input
                 id="receipt-jiwa"
                 type="number"
@@ -93,7 +93,7 @@ export function ZakatReceiptFormDrawer({ isOpen, onClose, muzakkis }: ZakatRecei
                 onChange={(e) => set("jiwa", e.target.value)}
               />
             </Field>
-            <Field label="Harga Beras/Jiwa *" htmlFor="receipt-nominal">
+            <Field label="Harga Beras/Jiwa *" htmlFor="receipt-nominal" error={errors.nominal_per_jiwa}>
               <input
                 id="receipt-nominal"
                 type="number"
@@ -111,7 +111,7 @@ export function ZakatReceiptFormDrawer({ isOpen, onClose, muzakkis }: ZakatRecei
         </div>
       ) : (
         <div className="rounded-2xl bg-slate-50 p-4 dark:bg-slate-800/60">
-          <Field label="Harta / Basis Zakat Maal *" htmlFor="receipt-amount">
+          <Field label="Harta / Basis Zakat Maal *" htmlFor="receipt-amount" error={errors.amount}>
             <div className="relative">
               <input
                 id="receipt-amount"
@@ -143,7 +143,7 @@ export function ZakatReceiptFormDrawer({ isOpen, onClose, muzakkis }: ZakatRecei
         </div>
       )}
       <div className="grid grid-cols-2 gap-4">
-        <Field label="Tanggal Terima *" htmlFor="receipt-date">
+        <Field label="Tanggal Terima *" htmlFor="receipt-date" error={errors.effective_date}>
           <input
             id="receipt-date"
             type="date"
@@ -152,11 +152,11 @@ export function ZakatReceiptFormDrawer({ isOpen, onClose, muzakkis }: ZakatRecei
             onChange={(e) => set("effective_date", e.target.value)}
           />
         </Field>
-        <Field label="Metode Pembayaran *">
+        <Field label="Metode Pembayaran *" error={errors.payment_channel_id}>
           <Select options={PAYMENT_CHANNELS} value={form.payment_channel_id} onChange={(v) => set("payment_channel_id", String(v))} />
         </Field>
       </div>
-      <Field label="Catatan Tambahan" htmlFor="receipt-notes">
+      <Field label="Catatan Tambahan" htmlFor="receipt-notes" error={errors.notes}>
         <TextArea id="receipt-notes" rows={3} placeholder="Opsional..." value={form.notes} onChange={(e) => set("notes", e.target.value)} />
       </Field>
       <InputError message={errors.form} />

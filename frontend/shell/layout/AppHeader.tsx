@@ -1,5 +1,6 @@
 import { useEffect, useRef, useState } from "react";
-import { Bell, ChevronDown, LogOut, Monitor, Moon, Sun, type LucideIcon } from "lucide-react";
+import { Bell, ChevronDown, LogOut, Monitor, Moon, Sun, User, type LucideIcon } from "lucide-react";
+import { Link } from "react-router";
 import clsx from "clsx";
 import { useAuth } from "../../lib/auth/AuthContext";
 import { useTheme, type ThemeChoice } from "../theme/ThemeProvider";
@@ -110,6 +111,15 @@ function UserMenu({ auth }: { auth: FrameAuth }) {
           <p className="text-[10px] font-bold uppercase tracking-widest text-slate-400">Sesi Aktif</p>
           <p className="truncate text-sm font-medium text-slate-700 dark:text-slate-200">{email}</p>
         </div>
+        <Link
+          to="/profile"
+          role="menuitem"
+          onClick={() => setOpen(false)}
+          className="flex w-full items-center gap-2 rounded-2xl px-3 py-2.5 text-sm font-bold text-slate-700 hover:bg-slate-100 dark:text-slate-200 dark:hover:bg-slate-800"
+        >
+          <User className="h-4 w-4" />
+          Profil Saya
+        </Link>
         <button
           type="button"
           role="menuitem"

@@ -156,6 +156,8 @@ describe("header", () => {
 
     await userEvent.click(chip);
     await userEvent.tab();
+    expect(within(menu).getByRole("menuitem", { name: "Profil Saya" })).toHaveFocus();
+    await userEvent.tab();
     expect(within(menu).getByRole("menuitem", { name: "Keluar Sistem" })).toHaveFocus();
     await userEvent.keyboard("{Escape}");
     expect(chip).toHaveAttribute("aria-expanded", "false");
@@ -169,4 +171,16 @@ describe("header", () => {
     await act(async () => {});
     expect(screen.getByText("Memuat...")).toBeInTheDocument();
   });
+
+  it.each(["super_admin", "bendahara", "sekretaris", "petugas_zakat"])(
+    "a %s reaches the profile from the user menu, above the logout",
+    async (role) => {
+      const { router } = await openFrame("/dashboard", role);
+      await userEvent.click(screen.getByRole("button", { name: /Ahmad/ }));
+      const items = within(screen.getByRole("menu")).getAllByRole("menuitem");
+      expect(items.map((i) => i.textContent)).toEqual(["Profil Saya", "Keluar Sistem"]);
+      await userEvent.click(items[0]);
+      expect(router.state.location.pathname).toBe("/profile");
+    },
+  );
 });

@@ -1,4 +1,5 @@
 import { useCallback, useEffect, useRef, useState, type FormEvent } from "react";
+import { refusalText, serverRefusal } from "../serverReply";
 
 export type FieldErrors = Record<string, string>;
 
@@ -22,7 +23,10 @@ export interface DrawerFormOptions<F> {
   onSaved?: () => void;
   /** Starts the next opening afresh after a successful save (for drawers whose values outlive a close). */
   resetAfterSave?: boolean;
-  /** The errors a failed save shows; by default "Gagal menyimpan data." under the key `form`. */
+  /**
+   * The errors a failed save shows; by default, under the key `form`, the server's refusal in words,
+   * else "Gagal menyimpan data.". A field the server names that the form holds is marked besides.
+   */
   failure?: (reason: unknown) => FieldErrors;
   /**
    * Leaves the errors shown through a save: only the form's own handlers and the next opening
@@ -32,7 +36,14 @@ export interface DrawerFormOptions<F> {
   keepErrorsOnSave?: boolean;
 }
 
-const defaultFailure = (): FieldErrors => ({ form: "Gagal menyimpan data." });
+const defaultFailure = (reason: unknown): FieldErrors => ({ form: refusalText(reason) ?? "Gagal menyimpan data." });
+
+/** The server's messages for the fields this form holds (a name it does not hold has no place to show). */
+function namedFields(reason: unknown, form: object): FieldErrors {
+  const named: FieldErrors = {};
+  for (const [field, message] of Object.entries(serverRefusal(reason).errors)) if (field in form) named[field] = message;
+  return named;
+}
 
 /**
  * The state of a drawer's form: the values, the field errors and the saving flag, reset at each
@@ -79,7 +90,7 @@ export function useDrawerForm<F extends object>(options: DrawerFormOptions<F>) {
       if (resetAfterSave) setForm(initial());
       onSaved?.();
     } catch (reason) {
-      const failed = failure(reason);
+      const failed = { ...failure(reason), ...namedFields(reason, formRef.current) };
       setErrors((prev) => (keepErrorsOnSave ? { ...prev, ...failed } : failed));
     } finally {
       busy.current = false;

@@ -1,23 +1,30 @@
 import type { ReactNode, TextareaHTMLAttributes } from "react";
 import clsx from "clsx";
+import { InputError } from "./InputError";
 import { InputLabel } from "./InputLabel";
 
-/** A labelled form field: the label (bound to the control by `htmlFor`) above the control. */
+/**
+ * A labelled form field: the label (bound to the control by `htmlFor`) above the control, and under
+ * it the field's error when it has one.
+ */
 export function Field({
   label,
   htmlFor,
   children,
   className,
+  error,
 }: {
   label: string;
   htmlFor?: string;
   children: ReactNode;
   className?: string;
+  error?: string;
 }) {
   return (
     <div className={clsx("flex flex-col gap-1.5", className)}>
       <InputLabel htmlFor={htmlFor} value={label} />
       {children}
+      <InputError message={error} />
     </div>
   );
 }

@@ -8,7 +8,10 @@ export interface DataTableColumn<T> {
   headerClassName?: string;
   cellClassName?: string | ((row: T) => string);
   render: (row: T) => ReactNode;
-  /** Keeps the column at the table's right edge while the rest scrolls sideways (a row's buttons). */
+  /**
+   * Keeps the column at the table's right edge while the rest scrolls sideways (a row's buttons). It
+   * takes the width of its own content, so scrolled to the end no other column lies under it.
+   */
   stickyRight?: boolean;
 }
 
@@ -22,7 +25,6 @@ export interface DataTableProps<T> {
   /** The row's React key; a row without one (an empty text, or none) is keyed by its place in the list. */
   keyExtractor: (row: T) => string | number;
   emptyState?: ReactNode;
-  tableFixed?: boolean;
   loading?: boolean;
   isFetching?: boolean;
   className?: string;
@@ -43,7 +45,6 @@ export function DataTable<T>({
   data = [],
   keyExtractor,
   emptyState,
-  tableFixed = false,
   loading = false,
   isFetching = false,
   className,
@@ -102,11 +103,17 @@ export function DataTable<T>({
         </div>
       ) : null}
       <div className={clsx("min-h-0 flex-1 overflow-auto transition-opacity duration-200", refreshing && "opacity-60")}>
-        <table className={clsx("w-full whitespace-nowrap text-left", tableFixed && "table-fixed min-w-[82rem]")}>
+        {/* Laid out by its content: no column is narrower than what its cells hold (a `width` is a
+            share of the room beyond that), so nothing spills into the next column, and the table is
+            as wide as the window allows before it scrolls sideways. */}
+        <table className="w-full whitespace-nowrap text-left">
           <thead className="sticky top-0 z-10 bg-slate-50 text-xs font-semibold uppercase tracking-wider text-slate-500 dark:bg-slate-800 dark:text-slate-400">
             <tr>
               {columns.map((c) => (
-                <th key={c.key} className={clsx("px-6 py-4", c.width, c.stickyRight && stickyHead, c.headerClassName)}>
+                <th
+                  key={c.key}
+                  className={clsx("px-6 py-4", c.width ?? (c.stickyRight && "w-px"), c.stickyRight && stickyHead, c.headerClassName)}
+                >
                   {c.header}
                 </th>
               ))}

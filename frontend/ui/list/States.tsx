@@ -1,5 +1,6 @@
 import type { ReactNode } from "react";
-import { Link } from "react-router";
+import type { GuardedPath } from "../../lib/access";
+import { GuardedLink } from "../GuardedLink";
 import { ArrowRight, Inbox, Plus, RefreshCw, TriangleAlert, type LucideIcon } from "lucide-react";
 import clsx from "clsx";
 
@@ -79,7 +80,8 @@ export interface CardHeaderProps {
   icon?: LucideIcon;
   subtitle?: string;
   actionLabel?: string;
-  actionHref?: string;
+  /** The action's target; the action is left out for a user who may not open it. */
+  actionHref?: GuardedPath;
   className?: string;
 }
 
@@ -99,10 +101,10 @@ export function CardHeader({ title, icon: Icon, subtitle, actionLabel, actionHre
         {subtitle ? <p className="text-sm text-slate-500">{subtitle}</p> : null}
       </div>
       {actionHref && actionLabel ? (
-        <Link to={actionHref} className="inline-flex items-center gap-1 text-xs font-bold text-emerald-600 hover:text-emerald-700">
+        <GuardedLink to={actionHref} className="inline-flex items-center gap-1 text-xs font-bold text-emerald-600 hover:text-emerald-700">
           {actionLabel}
           <ArrowRight className="h-3.5 w-3.5" />
-        </Link>
+        </GuardedLink>
       ) : null}
     </div>
   );

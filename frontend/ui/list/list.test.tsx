@@ -1,7 +1,20 @@
 import { afterEach, describe, expect, it, vi } from "vitest";
-import { act, fireEvent, render, renderHook, screen } from "@testing-library/react";
+import { useState } from "react";
+import { act, fireEvent, render, renderHook, screen, waitFor } from "@testing-library/react";
+import userEvent from "@testing-library/user-event";
 import { createMemoryRouter, RouterProvider, useLocation } from "react-router";
-import { actionsColumn, DataTable, EmptyState, nextQuery, PagedTable, Pagination, useDebouncedSearch, useUrlFilters } from ".";
+import {
+  actionsColumn,
+  DataTable,
+  DeleteConfirm,
+  EmptyState,
+  nextQuery,
+  PagedTable,
+  Pagination,
+  useDebouncedSearch,
+  useDeleteConfirm,
+  useUrlFilters,
+} from ".";
 
 describe("applyFilters", () => {
   it.each([
@@ -175,5 +188,36 @@ describe("PagedTable", () => {
     expect(onPage).toHaveBeenCalledWith(3);
     expect(screen.getByRole("columnheader", { name: "Aksi" })).toHaveClass("sticky", "text-right");
     expect(screen.getByRole("button", { name: "Hapus Ahmad" }).closest("td")).toHaveClass("sticky");
+  });
+});
+
+describe("a confirmed action", () => {
+  function Rows() {
+    const [rows, setRows] = useState(["a", "b", "c"]);
+    const removal = useDeleteConfirm(async (id) => setRows((r) => r.filter((x) => x !== id)));
+    return (
+      <>
+        {rows.map((r) => (
+          <button key={r} type="button" onClick={() => removal.ask(r)}>
+            Hapus {r}
+          </button>
+        ))}
+        <DeleteConfirm state={removal} title="Hapus?" body="Yakin?" />
+      </>
+    );
+  }
+
+  it("gives the focus to the next control when its own control is gone, and back to it on Batal", async () => {
+    const user = userEvent.setup();
+    render(<Rows />);
+    await user.click(screen.getByRole("button", { name: "Hapus b" }));
+    await user.click(await screen.findByRole("button", { name: "Batal" }));
+    await waitFor(() => expect(screen.queryByRole("dialog")).toBeNull());
+    await waitFor(() => expect(screen.getByRole("button", { name: "Hapus b" })).toHaveFocus());
+
+    await user.click(screen.getByRole("button", { name: "Hapus b" }));
+    await user.click(await screen.findByRole("button", { name: "Konfirmasi" }));
+    await waitFor(() => expect(screen.queryByRole("button", { name: "Hapus b" })).toBeNull());
+    await waitFor(() => expect(screen.getByRole("button", { name: "Hapus c" })).toHaveFocus());
   });
 });

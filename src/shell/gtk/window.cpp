@@ -193,6 +193,11 @@ void Shell::setup_web_context() {
   webkit_memory_pressure_settings_free(memory);
   webkit_web_context_register_uri_scheme(web_context_.get(), std::string(app_scheme).c_str(),
                                          WindowCallbacks::scheme_request, this, nullptr);
+  // The page speaks Indonesian whatever the machine's locale: the web view lays out its own parts
+  // of the controls (the order of a date's day, month and year) by its first preferred language,
+  // not by the page's lang attribute.
+  const gchar* const languages[] = {"id-ID", "id", nullptr};
+  webkit_web_context_set_preferred_languages(web_context_.get(), languages);
   WebKitSecurityManager* security = webkit_web_context_get_security_manager(web_context_.get());
   webkit_security_manager_register_uri_scheme_as_secure(security, std::string(app_scheme).c_str());
   webkit_security_manager_register_uri_scheme_as_cors_enabled(security, std::string(app_scheme).c_str());

@@ -1,6 +1,17 @@
 // A new cash-book entry: its kind first, then category, amount, method and note.
 import clsx from "clsx";
-import { Drawer, Field, InputError, RupiahInput, Select, TextArea, stripBrackets, useDrawerForm } from "../../../ui";
+import {
+  Drawer,
+  Field,
+  InputError,
+  RupiahInput,
+  Select,
+  TextArea,
+  refusalText,
+  stripBrackets,
+  useDrawerForm,
+  type FieldErrors,
+} from "../../../ui";
 import { useKasMutations } from "./hooks";
 import {
   NEW_KAS_ENTRY,
@@ -36,8 +47,9 @@ export function KasFormDrawer({ isOpen, onClose }: KasFormDrawerProps) {
     check: checkKasForm,
     save: (f) => store.mutateAsync(kasPayload(f)),
     onSaved: onClose,
-    // The error notice carries the command's own text; the form says only that it was not saved.
-    failure: () => ({ amount: "Gagal menyimpan transaksi." }),
+    // The error notice carries the failure in words; the form marks the field the server named, or
+    // else says only that it was not saved.
+    failure: (reason): FieldErrors => (refusalText(reason) ? {} : { amount: "Gagal menyimpan transaksi." }),
     // A kind or category message stays until the next opening; only a new amount clears its own.
     keepErrorsOnSave: true,
   });
@@ -95,7 +107,7 @@ export function KasFormDrawer({ isOpen, onClose }: KasFormDrawerProps) {
           <span className={clsx("ml-auto text-xs", errors.amount ? "text-red-500" : "text-slate-400")}>*maks Rp. 999.999.999</span>
         </div>
       </Field>
-      <Field label="Metode Pembayaran">
+      <Field label="Metode Pembayaran" error={errors.payment_method}>
         <Select
           options={kasPaymentMethods}
           value={form.payment_method}

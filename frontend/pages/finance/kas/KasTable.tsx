@@ -43,7 +43,6 @@ export function KasTable({
     {
       key: "waktu",
       header: "Waktu",
-      width: "w-[13%]",
       render: (t) => (
         <div>
           <p className="font-semibold text-slate-900 dark:text-slate-100">{formatServerTimeIntl(t.created_at, DAY)}</p>
@@ -54,14 +53,12 @@ export function KasTable({
     {
       key: "pengimput",
       header: "Pengimput",
-      width: "w-[16%]",
       cellClassName: "whitespace-normal break-words",
       render: (t) => <span className="truncate font-medium uppercase">{t.user?.name || "-"}</span>,
     },
     {
       key: "kategori",
       header: "Kategori",
-      width: "w-[12%]",
       cellClassName: "whitespace-normal",
       render: (t) => (
         <span className="inline-flex rounded-lg bg-slate-100 px-2.5 py-1 text-xs font-semibold text-slate-600 dark:bg-slate-800 dark:text-slate-300">
@@ -69,11 +66,10 @@ export function KasTable({
         </span>
       ),
     },
-    { key: "metode", header: "Metode", width: "w-[10%]", render: (t) => methodText(t.payment_method) },
+    { key: "metode", header: "Metode", render: (t) => methodText(t.payment_method) },
     {
       key: "nominal",
       header: "Nominal",
-      width: "w-[15%]",
       render: (t) => (
         <span className={clsx("font-bold", isIncome(t.type) ? "text-emerald-600 dark:text-emerald-400" : "text-red-600 dark:text-red-400")}>
           {nominalText(t.type, t.amount)}
@@ -83,14 +79,12 @@ export function KasTable({
     {
       key: "keterangan",
       header: "Keterangan",
-      width: "w-[24%]",
       cellClassName: "whitespace-normal break-words",
       render: (t) => t.notes || "-",
     },
     {
       key: "status",
       header: "Status",
-      width: "w-[12%]",
       render: (t) =>
         isVerified(t) ? (
           <span className="inline-flex items-center gap-1 rounded-full bg-emerald-50 px-2.5 py-1 text-xs font-bold text-emerald-700 dark:bg-emerald-500/10 dark:text-emerald-400">
@@ -111,14 +105,12 @@ export function KasTable({
           {isSuperAdmin ? <RowAction icon={Trash2} label="Hapus" danger onClick={() => onDelete(t.id)} /> : null}
         </>
       )),
-      width: "w-[10%]",
     },
   ];
 
   return (
     <PagedTable
       className="min-h-[400px] flex-1"
-      tableFixed
       columns={columns}
       data={transactions}
       keyExtractor={(t) => t.id}

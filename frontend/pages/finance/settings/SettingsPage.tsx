@@ -1,7 +1,7 @@
 import { useEffect, useReducer, useState, type FormEvent } from "react";
 import { useNavigate } from "react-router";
 import { Building2, Calculator, ChevronLeft, Loader2, MapPin, Phone, Save } from "lucide-react";
-import { ErrorState, InputLabel, PageHeader, PrimaryButton, SecondaryButton, TextInput, toast } from "../../../ui";
+import { ErrorState, InputLabel, PageHeader, PrimaryButton, SecondaryButton, TextInput } from "../../../ui";
 import { readSettings, settingsFormReducer, startState, type SettingsData } from "./form";
 import { useSettings, useUpdateSettings } from "./hooks";
 
@@ -65,7 +65,7 @@ export function SettingsPage() {
       await update.mutateAsync(payload);
       dispatch({ type: "saved", payload, startedAt });
     } catch {
-      toast.error("Gagal Simpan", "Terjadi kesalahan saat menyimpan pengaturan.");
+      // The write's own notice has said why; a second one would only repeat it.
     } finally {
       setSaving(false);
     }

@@ -111,7 +111,6 @@ export function TromolHistoryPage({ transactions }: { transactions?: TromolDepos
       </PageHeader>
       <DataTable
         className="min-h-[400px]"
-        tableFixed
         columns={columns}
         data={list.data}
         keyExtractor={(d) => d.id}

@@ -71,8 +71,10 @@ export function TromolInputPage({ tromolBox }: { tromolBox?: TromolBox }) {
           Infaq Tromol <strong>{box.name}</strong> berhasil dicatat.
         </p>
         <div className="flex flex-col gap-3 sm:flex-row">
+          {/* The form and its focused field are gone: the focus goes to the next step, not the page's body. */}
           <button
             type="button"
+            autoFocus
             onClick={again}
             className="inline-flex items-center justify-center gap-2 rounded-2xl bg-emerald-600 px-6 py-3 text-sm font-bold text-white hover:bg-emerald-700"
           >

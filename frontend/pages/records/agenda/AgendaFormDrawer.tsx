@@ -1,4 +1,4 @@
-import { Drawer, Field, FormAlert, Select, TextArea, TextInput, inputClassName, useRecordForm } from "../../../ui";
+import { Drawer, Field, FormAlert, Select, TextArea, TextInput, inputClassName, refusalText, useRecordForm } from "../../../ui";
 import { useAgendaMutations } from "./hooks";
 import { STATUS_OPTIONS, TYPE_OPTIONS, agendaPayload, formFromAgenda } from "./rules";
 import type { Agenda } from "./types";
@@ -17,8 +17,8 @@ export function AgendaFormDrawer({ isOpen, onClose, editingAgenda }: AgendaFormD
     formOf: formFromAgenda,
     payload: agendaPayload,
     writes: useAgendaMutations(editingAgenda?.id),
-    // The commands fail with a plain text, which carries no field errors: the form says it failed.
-    failure: () => ({ form: "Gagal menyimpan agenda." }),
+    // The server's reason when its reply gives one (the field it names is marked too).
+    failure: (reason) => ({ form: refusalText(reason) ?? "Gagal menyimpan agenda." }),
   });
 
   return (
@@ -30,7 +30,7 @@ export function AgendaFormDrawer({ isOpen, onClose, editingAgenda }: AgendaFormD
       browserChecks
     >
       <FormAlert message={errors.form} />
-      <Field label="Judul Agenda *" htmlFor="agenda-title">
+      <Field label="Judul Agenda *" htmlFor="agenda-title" error={errors.title}>
         <TextInput
           id="agenda-title"
           required
@@ -40,7 +40,7 @@ export function AgendaFormDrawer({ isOpen, onClose, editingAgenda }: AgendaFormD
           onChange={(e) => set("title", e.target.value)}
         />
       </Field>
-      <Field label="Nama Pemateri / Pengisi" htmlFor="agenda-speaker">
+      <Field label="Nama Pemateri / Pengisi" htmlFor="agenda-speaker" error={errors.speaker_name}>
         <TextInput
           id="agenda-speaker"
           placeholder="Contoh: Ustadz Hanif Maulana / Ustadzah Aisyah Rahma"
@@ -49,7 +49,7 @@ export function AgendaFormDrawer({ isOpen, onClose, editingAgenda }: AgendaFormD
         />
       </Field>
       <div className="grid grid-cols-1 gap-4 md:grid-cols-2">
-        <Field label="Waktu Mulai *" htmlFor="agenda-start">
+        <Field label="Waktu Mulai *" htmlFor="agenda-start" error={errors.start_time}>
           <input
             id="agenda-start"
             type="datetime-local"
@@ -59,7 +59,7 @@ export function AgendaFormDrawer({ isOpen, onClose, editingAgenda }: AgendaFormD
             onChange={(e) => set("start_time", e.target.value)}
           />
         </Field>
-        <Field label="Waktu Selesai" htmlFor="agenda-end">
+        <Field label="Waktu Selesai" htmlFor="agenda-end" error={errors.end_time}>
           <input
             id="agenda-end"
             type="datetime-local"
@@ -70,13 +70,13 @@ export function AgendaFormDrawer({ isOpen, onClose, editingAgenda }: AgendaFormD
         </Field>
       </div>
       <div className="grid grid-cols-1 gap-4 md:grid-cols-3">
-        <Field label="Tipe Kegiatan *">
+        <Field label="Tipe Kegiatan *" error={errors.type}>
           <Select options={TYPE_OPTIONS} value={form.type} onChange={(v) => set("type", String(v))} />
         </Field>
-        <Field label="Status *">
+        <Field label="Status *" error={errors.status}>
           <Select options={STATUS_OPTIONS} value={form.status} onChange={(v) => set("status", String(v))} />
         </Field>
-        <Field label="Lokasi" htmlFor="agenda-location">
+        <Field label="Lokasi" htmlFor="agenda-location" error={errors.location}>
           <TextInput
             id="agenda-location"
             placeholder="Contoh: Masjid Utama"
@@ -85,7 +85,7 @@ export function AgendaFormDrawer({ isOpen, onClose, editingAgenda }: AgendaFormD
           />
         </Field>
       </div>
-      <Field label="Deskripsi Kegiatan" htmlFor="agenda-description">
+      <Field label="Deskripsi Kegiatan" htmlFor="agenda-description" error={errors.description}>
         <TextArea
           id="agenda-description"
           rows={3}

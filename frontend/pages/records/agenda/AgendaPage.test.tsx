@@ -126,7 +126,7 @@ describe("agenda drawer", () => {
   it("a failed create keeps the form filled and says so, beside the notice", async () => {
     const { bridge } = openAgenda("bendahara", {
       create_agenda: () => {
-        throw 'Gagal membuat agenda (422 Unprocessable Entity): {"message":"x"}';
+        throw 'Gagal membuat agenda (422 Unprocessable Entity): {"message":"Waktu selesai tidak boleh sebelum waktu mulai.","errors":{"end_time":["Waktu selesai tidak boleh sebelum waktu mulai."]}}';
       },
     });
     const error = vi.spyOn(toast, "error");
@@ -136,7 +136,10 @@ describe("agenda drawer", () => {
     await user.type(within(drawer).getByLabelText("Judul Agenda *"), "Rapat Pengurus");
     fireEvent.change(within(drawer).getByLabelText("Waktu Mulai *"), { target: { value: "2026-04-01T19:30" } });
     await user.click(within(drawer).getByRole("button", { name: "Simpan Agenda" }));
-    expect(await within(drawer).findByText("Gagal menyimpan agenda.")).toBeInTheDocument();
+    // The server's reason in words, and the field it named marked under it.
+    expect(await within(drawer).findByText("Gagal membuat agenda: Waktu selesai tidak boleh sebelum waktu mulai.")).toBeInTheDocument();
+    const end = within(drawer).getByLabelText("Waktu Selesai").parentElement!;
+    expect(within(end).getByText("Waktu selesai tidak boleh sebelum waktu mulai.")).toBeInTheDocument();
     expect(error).toHaveBeenCalledWith("Gagal Membuat Agenda", "Terjadi kesalahan saat memproses data kegiatan.");
     expect(within(drawer).getByLabelText("Judul Agenda *")).toHaveValue("Rapat Pengurus");
     expect(bridge.callsOf("create_agenda")).toHaveLength(1);

@@ -80,6 +80,8 @@ export function AgendaPage() {
     {
       key: "agenda",
       header: "Agenda",
+      // Long titles and names wrap, so that at a wide window every column is in view at once.
+      cellClassName: "min-w-40 whitespace-normal",
       render: (a) => (
         <div>
           <p className="font-bold text-slate-900 dark:text-slate-100">{a.title}</p>
@@ -96,6 +98,7 @@ export function AgendaPage() {
     {
       key: "pemateri",
       header: "Pemateri",
+      cellClassName: "min-w-28 whitespace-normal",
       render: (a) => (a.speaker_name ? <span className="text-sm uppercase">{a.speaker_name}</span> : unset),
     },
     {

@@ -49,11 +49,12 @@ const dashboardCalls = (bridge: ReturnType<typeof installFakeBridge>) =>
 
 describe("dashboard", () => {
   it.each([
-    ["super_admin", { cash: true, zakat: false, inventory: false, agenda: true }],
-    ["bendahara", { cash: true, zakat: false, inventory: false, agenda: true }],
-    ["petugas_zakat", { cash: false, zakat: true, inventory: false, agenda: true }],
-    ["sekretaris", { cash: false, zakat: false, inventory: true, agenda: true }],
-    ["imam", { cash: false, zakat: false, inventory: false, agenda: false }],
+    ["super_admin", { cash: true, zakat: false, inventory: false, agenda: true, agendaLink: true }],
+    ["bendahara", { cash: true, zakat: false, inventory: false, agenda: true, agendaLink: true }],
+    ["petugas_zakat", { cash: false, zakat: true, inventory: false, agenda: true, agendaLink: true }],
+    // The agenda page is closed to a secretary: the panel shows, but no link leads there.
+    ["sekretaris", { cash: false, zakat: false, inventory: true, agenda: true, agendaLink: false }],
+    ["imam", { cash: false, zakat: false, inventory: false, agenda: false, agendaLink: false }],
   ])("shows %s the blocks of that role", async (role, shown) => {
     const { bridge } = openDashboard(role);
     expect(await screen.findByText(/Assalamu'alaikum/)).toBeInTheDocument();
@@ -65,6 +66,8 @@ describe("dashboard", () => {
       expect(screen.queryByText("Agenda Mendatang")).toBeNull();
       expect(bridge.callsOf("list_agenda")).toHaveLength(0);
     }
+    const agendaLinks = screen.queryAllByRole("link", { name: /Semua/ }).filter((a) => a.getAttribute("href") === "/agenda");
+    expect(agendaLinks).toHaveLength(shown.agendaLink ? 1 : 0);
     if (shown.cash) {
       expect(await screen.findByText("Arus Kas Terkini")).toBeInTheDocument();
       expect(screen.getByTestId("kas-stat-cards")).toBeInTheDocument();

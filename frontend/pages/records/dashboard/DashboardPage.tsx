@@ -1,5 +1,5 @@
 import { lazy, Suspense, useEffect, useState } from "react";
-import { Link } from "react-router";
+import { GuardedLink } from "../../../ui/GuardedLink";
 import { motion } from "motion/react";
 import { FileText } from "lucide-react";
 import clsx from "clsx";
@@ -191,9 +191,9 @@ export function DashboardPage() {
               <p className="text-sm text-emerald-50">Unduh rekapitulasi pemasukan dan pengeluaran {label.toLowerCase()}.</p>
             </div>
           </div>
-          <Link to="/laporan" className="rounded-2xl bg-white px-5 py-2.5 text-sm font-bold text-emerald-700 hover:bg-emerald-50">
+          <GuardedLink to="/laporan" className="rounded-2xl bg-white px-5 py-2.5 text-sm font-bold text-emerald-700 hover:bg-emerald-50">
             Lihat Disini
-          </Link>
+          </GuardedLink>
         </div>
       ) : null}
     </div>

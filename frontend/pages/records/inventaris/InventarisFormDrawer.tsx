@@ -45,7 +45,7 @@ export function InventarisFormDrawer({ isOpen, onClose, editingItem }: Inventari
       browserChecks
     >
       <FormAlert message={errors.form} />
-      <Field label="Nama Barang *" htmlFor="inventaris-name">
+      <Field label="Nama Barang *" htmlFor="inventaris-name" error={errors.item_name}>
         <TextInput
           id="inventaris-name"
           required
@@ -56,13 +56,13 @@ export function InventarisFormDrawer({ isOpen, onClose, editingItem }: Inventari
         />
       </Field>
       <div className="grid grid-cols-1 gap-4 md:grid-cols-3">
-        <Field label="Kategori *">
+        <Field label="Kategori *" error={errors.category}>
           <Select options={CATEGORY_OPTIONS} value={form.category} onChange={(v) => set("category", String(v))} />
         </Field>
-        <Field label="Kondisi *">
+        <Field label="Kondisi *" error={errors.condition}>
           <Select options={CONDITION_OPTIONS} value={form.condition} onChange={(v) => set("condition", String(v))} />
         </Field>
-        <Field label="Jumlah *" htmlFor="inventaris-quantity">
+        <Field label="Jumlah *" htmlFor="inventaris-quantity" error={errors.quantity}>
           <input
             id="inventaris-quantity"
             type="number"
@@ -75,10 +75,10 @@ export function InventarisFormDrawer({ isOpen, onClose, editingItem }: Inventari
         </Field>
       </div>
       <div className="grid grid-cols-1 gap-4 md:grid-cols-2">
-        <Field label="Sumber *">
+        <Field label="Sumber *" error={errors.source}>
           <Select options={SOURCE_OPTIONS} value={form.source} onChange={(v) => set("source", String(v))} />
         </Field>
-        <Field label="Keterangan Sumber" htmlFor="inventaris-source-details">
+        <Field label="Keterangan Sumber" htmlFor="inventaris-source-details" error={errors.source_details}>
           <TextInput
             id="inventaris-source-details"
             placeholder="Misal: Bpk. H. Abdullah"
@@ -87,7 +87,7 @@ export function InventarisFormDrawer({ isOpen, onClose, editingItem }: Inventari
           />
         </Field>
       </div>
-      <Field label="Lokasi Penyimpanan" htmlFor="inventaris-location">
+      <Field label="Lokasi Penyimpanan" htmlFor="inventaris-location" error={errors.location}>
         <TextInput
           id="inventaris-location"
           placeholder="Misal: Gudang Belakang"
@@ -95,7 +95,7 @@ export function InventarisFormDrawer({ isOpen, onClose, editingItem }: Inventari
           onChange={(e) => text("location")(e.target.value)}
         />
       </Field>
-      <Field label="Keterangan / Catatan" htmlFor="inventaris-notes">
+      <Field label="Keterangan / Catatan" htmlFor="inventaris-notes" error={errors.notes}>
         <TextArea
           id="inventaris-notes"
           rows={3}

@@ -102,7 +102,7 @@ describe("inventory drawer", () => {
     ]);
   });
 
-  it("a refused update shows the command's text and keeps the values", async () => {
+  it("a refused update shows the refusal in words and keeps the values", async () => {
     const refusal = 'Gagal memperbarui inventaris (422 Unprocessable Entity): {"message":"Data tidak valid"}';
     vi.spyOn(console, "error").mockImplementation(() => {});
     const { bridge } = openInventory({
@@ -118,7 +118,7 @@ describe("inventory drawer", () => {
     expect(within(drawer).getByLabelText("Nama Barang *")).toHaveValue("Kursi Lipat");
     expect(within(drawer).getAllByRole("button", { name: "Pilih opsi..." })).toHaveLength(2);
     await user.click(within(drawer).getByRole("button", { name: "Simpan Data" }));
-    expect(await within(drawer).findByRole("alert")).toHaveTextContent(refusal);
+    expect(await within(drawer).findByRole("alert")).toHaveTextContent("Gagal memperbarui inventaris: Data tidak valid.");
     expect(bridge.callsOf("update_inventaris")[0]).toMatchObject({
       id: "i1",
       data: { category: "kendaraan", condition: "hilang", quantity: 40, notes: "" },

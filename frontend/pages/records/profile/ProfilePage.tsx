@@ -15,8 +15,8 @@ import {
   TextInput,
   toast,
   type TextInputHandle,
+  serverRefusal,
 } from "../../../ui";
-import { serverRefusal } from "../serverErrors";
 
 const SAVED_MS = 2000;
 

@@ -14,8 +14,8 @@ import {
   useDeleteConfirm,
   useListFilters,
   type DataTableColumn,
+  serverRefusal,
 } from "../../../ui";
-import { serverRefusal } from "../serverErrors";
 import { AddStaffDrawer } from "./AddStaffDrawer";
 import { useUserMutations, useUsers } from "./hooks";
 import { EMPTY_STAFF_FORM, canRemove, filterStaff, roleBadgeClass, roleBadgeText, staffRows, type StaffForm } from "./rules";

@@ -3,8 +3,7 @@
 import { apiClient } from "../../../lib/apiClient";
 import type { User } from "../../../lib/auth/types";
 import { invokeCommand } from "../../../lib/host";
-import { defineWrites, useResourceQuery, useWrites, type QueryDecl } from "../../../ui";
-import { serverRefusal } from "../serverErrors";
+import { defineWrites, serverRefusal, useResourceQuery, useWrites, type QueryDecl } from "../../../ui";
 import { userPath, type StaffForm } from "./rules";
 
 export const USERS_KEY = "users";

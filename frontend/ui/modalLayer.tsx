@@ -19,9 +19,11 @@ export function useDialogPresence(isOpen: boolean, exitMs: number) {
   return { mounted: mounted || isOpen, leaving: mounted && !isOpen };
 }
 
-// The focus goes back by the layer itself (below): the trap's own return picks the latest control
-// still in the page from its history, which after a confirmed action is often not the opener's place.
-const TRAP = FocusTrapFeatures.InitialFocus | FocusTrapFeatures.TabLock | FocusTrapFeatures.AutoFocus;
+// The page under the dialog is not inert, so a focus that lands outside it (Tab from a lost focus,
+// a press on the title bar) is brought back in. The focus goes back by the layer itself (below):
+// the trap's own return picks the latest control still in the page from its history, which after
+// a confirmed action is often not the opener's place.
+const TRAP = FocusTrapFeatures.InitialFocus | FocusTrapFeatures.TabLock | FocusTrapFeatures.FocusLock | FocusTrapFeatures.AutoFocus;
 
 const focusable = (e: Element | null): e is HTMLElement =>
   e instanceof HTMLElement && e.isConnected && !e.matches(":disabled") && e.closest("[inert], [hidden]") === null;

@@ -1,4 +1,4 @@
-import { useEffect, useState, type ReactNode } from "react";
+import { useCallback, useEffect, useLayoutEffect, useRef, useState, type ReactNode } from "react";
 import { Dialog, FocusTrap, FocusTrapFeatures } from "@headlessui/react";
 
 /**
@@ -26,6 +26,7 @@ export interface ModalLayerProps {
   leaving: boolean;
   onClose: () => void;
   className?: string;
+  id?: string;
   "aria-label"?: string;
   "data-testid"?: string;
   children: ReactNode;
@@ -43,6 +44,20 @@ export interface ModalLayerProps {
 export function ModalLayer({ leaving, onClose, className, children, ...rest }: ModalLayerProps) {
   // The dialog is drawn into a portal that comes a render later, so its node is state.
   const [root, setRoot] = useState<HTMLElement | null>(null);
+  // With no field asking for the focus (data-autofocus), it goes to the dialog itself, as a
+  // Headless UI dialog of its own does: never left on the page behind.
+  const fallback = useRef<HTMLElement | null>(null);
+  const setDialog = useCallback((node: HTMLElement | null) => {
+    fallback.current = node;
+    setRoot(node);
+  }, []);
+  // The trap hands the focus back to the opener when it ends only if nothing holds it then; a
+  // button inside the leaving dialog (its "Batal") still does, so it lets go first, before the
+  // trap's own effect looks.
+  useLayoutEffect(() => {
+    const active = document.activeElement;
+    if (leaving && active instanceof HTMLElement && root?.contains(active)) active.blur();
+  }, [leaving, root]);
   useEffect(() => {
     const layer = root?.closest("body > *");
     if (leaving || !layer) return;
@@ -54,7 +69,7 @@ export function ModalLayer({ leaving, onClose, className, children, ...rest }: M
   }, [leaving, root]);
   return (
     <Dialog
-      ref={setRoot}
+      ref={setDialog}
       static
       open={!leaving}
       onClose={onClose}
@@ -63,7 +78,9 @@ export function ModalLayer({ leaving, onClose, className, children, ...rest }: M
       className={className}
       {...rest}
     >
-      <FocusTrap features={leaving ? FocusTrapFeatures.None : TRAP}>{children}</FocusTrap>
+      <FocusTrap features={leaving ? FocusTrapFeatures.None : TRAP} initialFocusFallback={fallback}>
+        {children}
+      </FocusTrap>
     </Dialog>
   );
 }

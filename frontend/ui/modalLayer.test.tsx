@@ -1,6 +1,7 @@
 import type { ReactNode } from "react";
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { act, render, screen } from "@testing-library/react";
+import userEvent from "@testing-library/user-event";
 import { ConfirmModal } from "./forms/ConfirmModal";
 import { Modal } from "./forms/Modal";
 import { Drawer } from "./drawer/Drawer";
@@ -86,5 +87,32 @@ describe.each(KINDS)("the life of a %s", (_kind, dialog, exitMs) => {
     });
     expect(screen.getByRole("dialog")).toBeInTheDocument();
     expect(page()).toHaveAttribute("aria-hidden", "true");
+  });
+});
+
+describe("a press outside the panel", () => {
+  it("closes the dialog when it lands beside the panel, not when it lands on what stands above the overlay", async () => {
+    const user = userEvent.setup();
+    const onClose = vi.fn();
+    const onTitleBar = vi.fn();
+    render(
+      <>
+        {/* The window's title bar, above every dialog's overlay. */}
+        <button type="button" onClick={onTitleBar}>
+          Tutup
+        </button>
+        <ConfirmModal isOpen onClose={onClose} onConfirm={() => {}} title="Hapus?">
+          Yakin?
+        </ConfirmModal>
+      </>,
+    );
+    const dialog = screen.getByRole("dialog", { name: "Hapus?" });
+    await user.click(screen.getByRole("button", { name: "Tutup", hidden: true }));
+    expect(onTitleBar).toHaveBeenCalledTimes(1);
+    expect(onClose).not.toHaveBeenCalled();
+    // The panel's surroundings, which fill the window over the page.
+    await user.click(screen.getByText("Hapus?").closest("div.fixed") as HTMLElement);
+    expect(onClose).toHaveBeenCalledTimes(1);
+    expect(dialog).toBeInTheDocument();
   });
 });

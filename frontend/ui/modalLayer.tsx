@@ -67,12 +67,34 @@ export function ModalLayer({ leaving, onClose, className, children, ...rest }: M
       for (const e of hidden) e.removeAttribute("aria-hidden");
     };
   }, [leaving, root]);
+  // The window's title bar stands above a dialog's overlay and takes presses while it is open; a
+  // press there is no press beside the panel, so it does not close the dialog (a drawer's typed
+  // form would be lost to the title bar's own close question). A key press forgets it.
+  const pressedAbove = useRef(false);
+  useEffect(() => {
+    const layer = root?.closest("body > *");
+    if (leaving || !layer) return;
+    const press = (e: Event) => {
+      pressedAbove.current = e.type === "pointerdown" && e.target instanceof Node && !layer.contains(e.target);
+    };
+    document.addEventListener("pointerdown", press, true);
+    document.addEventListener("keydown", press, true);
+    return () => {
+      document.removeEventListener("pointerdown", press, true);
+      document.removeEventListener("keydown", press, true);
+    };
+  }, [leaving, root]);
+  const close = () => {
+    const above = pressedAbove.current;
+    pressedAbove.current = false;
+    if (!above) onClose();
+  };
   return (
     <Dialog
       ref={setDialog}
       static
       open={!leaving}
-      onClose={onClose}
+      onClose={close}
       __demoMode
       aria-modal={leaving ? undefined : true}
       className={className}

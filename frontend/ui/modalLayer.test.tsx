@@ -91,7 +91,7 @@ describe.each(KINDS)("the life of a %s", (_kind, dialog, exitMs) => {
 });
 
 describe("a press outside the panel", () => {
-  it("closes the dialog when it lands beside the panel, not when it lands on what stands above the overlay", async () => {
+  it("closes the dialog when it lands beside the panel, not when it lands on what stands above the overlay, and Tab from there goes into the dialog", async () => {
     const user = userEvent.setup();
     const onClose = vi.fn();
     const onTitleBar = vi.fn();
@@ -101,6 +101,7 @@ describe("a press outside the panel", () => {
         <button type="button" onClick={onTitleBar}>
           Tutup
         </button>
+        <a href="#isi">isi halaman</a>
         <ConfirmModal isOpen onClose={onClose} onConfirm={() => {}} title="Hapus?">
           Yakin?
         </ConfirmModal>
@@ -110,6 +111,12 @@ describe("a press outside the panel", () => {
     await user.click(screen.getByRole("button", { name: "Tutup", hidden: true }));
     expect(onTitleBar).toHaveBeenCalledTimes(1);
     expect(onClose).not.toHaveBeenCalled();
+    // From there, or from nowhere, Tab goes into the dialog rather than on into the page.
+    await user.tab();
+    expect(dialog).toContainElement(document.activeElement as HTMLElement);
+    (document.activeElement as HTMLElement).blur();
+    await user.tab();
+    expect(dialog).toContainElement(document.activeElement as HTMLElement);
     // The panel's surroundings, which fill the window over the page.
     await user.click(screen.getByText("Hapus?").closest("div.fixed") as HTMLElement);
     expect(onClose).toHaveBeenCalledTimes(1);

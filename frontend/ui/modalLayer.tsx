@@ -21,6 +21,12 @@ export function useDialogPresence(isOpen: boolean, exitMs: number) {
 
 const TRAP = FocusTrapFeatures.InitialFocus | FocusTrapFeatures.TabLock | FocusTrapFeatures.RestoreFocus | FocusTrapFeatures.AutoFocus;
 
+// The open dialogs, the topmost last.
+const OPEN: HTMLElement[] = [];
+const TABBABLE = ["a[href]", "button", "input", "select", "textarea", "[tabindex]"]
+  .map((s) => `${s}:not([disabled]):not([tabindex='-1']):not([data-headlessui-focus-guard])`)
+  .join(",");
+
 export interface ModalLayerProps {
   /** The exit has begun: close requests, the focus trap and the hidden page are over. */
   leaving: boolean;
@@ -69,17 +75,27 @@ export function ModalLayer({ leaving, onClose, className, children, ...rest }: M
   }, [leaving, root]);
   // The window's title bar stands above a dialog's overlay and takes presses while it is open; a
   // press there is no press beside the panel, so it does not close the dialog (a drawer's typed
-  // form would be lost to the title bar's own close question). A key press forgets it.
+  // form would be lost to the title bar's own close question). A key press forgets it. And Tab,
+  // pressed while the focus is on the title bar or nowhere, goes into the topmost dialog, not on
+  // into the page behind.
   const pressedAbove = useRef(false);
   useEffect(() => {
     const layer = root?.closest("body > *");
-    if (leaving || !layer) return;
+    if (leaving || !root || !layer) return;
+    OPEN.push(root);
     const press = (e: Event) => {
       pressedAbove.current = e.type === "pointerdown" && e.target instanceof Node && !layer.contains(e.target);
+      if (!(e instanceof KeyboardEvent) || e.key !== "Tab" || OPEN.at(-1) !== root || layer.contains(document.activeElement)) return;
+      e.preventDefault();
+      const stops = [...root.querySelectorAll<HTMLElement>(TABBABLE)].filter(
+        (el) => !el.closest("[inert]") && el.getClientRects().length > 0,
+      );
+      ((e.shiftKey ? stops.at(-1) : stops[0]) ?? root).focus();
     };
     document.addEventListener("pointerdown", press, true);
     document.addEventListener("keydown", press, true);
     return () => {
+      OPEN.splice(OPEN.indexOf(root), 1);
       document.removeEventListener("pointerdown", press, true);
       document.removeEventListener("keydown", press, true);
     };

@@ -1,21 +1,55 @@
+import type { ReactNode } from "react";
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { act, render, screen } from "@testing-library/react";
+import userEvent from "@testing-library/user-event";
 import { ConfirmModal } from "./forms/ConfirmModal";
+import { Modal } from "./forms/Modal";
+import { Drawer } from "./drawer/Drawer";
 
-function question(isOpen: boolean) {
-  return (
-    <>
-      <p>halaman</p>
+// Each dialog kind, with the text it shows and the exit time it promises.
+const KINDS: [string, (isOpen: boolean) => ReactNode, number][] = [
+  [
+    "ConfirmModal",
+    (isOpen) => (
       <ConfirmModal isOpen={isOpen} onClose={() => {}} onConfirm={() => {}} title="Tutup Aplikasi?">
         Yakin?
       </ConfirmModal>
+    ),
+    200,
+  ],
+  [
+    "Modal",
+    (isOpen) => (
+      <Modal show={isOpen}>
+        <h2>Tutup Aplikasi?</h2>
+        <input aria-label="isian" />
+      </Modal>
+    ),
+    200,
+  ],
+  [
+    "Drawer",
+    (isOpen) => (
+      <Drawer isOpen={isOpen} onClose={() => {}} title="Tutup Aplikasi?" formId="uji" saving={false} onSubmit={() => {}}>
+        <input aria-label="isian" />
+      </Drawer>
+    ),
+    300,
+  ],
+];
+
+function withPage(dialog: ReactNode) {
+  return (
+    <>
+      <p>halaman</p>
+      {dialog}
     </>
   );
 }
 
 const page = () => screen.getByText("halaman").parentElement as HTMLElement;
 
-describe("a dialog's life", () => {
+describe.each(KINDS)("the life of a %s", (_kind, dialog, exitMs) => {
   afterEach(() => {
     vi.useRealTimers();
   });
@@ -23,15 +57,15 @@ describe("a dialog's life", () => {
   it("is out of the page when its exit time has passed, with no animation frame in between", async () => {
     // Every clock is fake and animation frames are never run: the exit must need none of them.
     vi.useFakeTimers({ toFake: ["setTimeout", "clearTimeout", "requestAnimationFrame", "cancelAnimationFrame"] });
-    const { rerender } = render(question(true));
-    expect(screen.getByRole("dialog", { name: "Tutup Aplikasi?" })).toBeInTheDocument();
+    const { rerender } = render(withPage(dialog(true)));
+    expect(screen.getByRole("dialog")).toBeInTheDocument();
     expect(page()).toHaveAttribute("aria-hidden", "true");
 
-    rerender(question(false));
+    rerender(withPage(dialog(false)));
     // Leaving: the page is back at once, the dialog takes no more presses and stays for its exit.
     expect(page()).not.toHaveAttribute("aria-hidden");
     await act(async () => {
-      await vi.advanceTimersByTimeAsync(199);
+      await vi.advanceTimersByTimeAsync(exitMs - 1);
     });
     expect(screen.getByText("Tutup Aplikasi?")).toBeInTheDocument();
     await act(async () => {
@@ -42,16 +76,50 @@ describe("a dialog's life", () => {
 
   it("opened again while it leaves, it stays", async () => {
     vi.useFakeTimers({ toFake: ["setTimeout", "clearTimeout"] });
-    const { rerender } = render(question(true));
-    rerender(question(false));
+    const { rerender } = render(withPage(dialog(true)));
+    rerender(withPage(dialog(false)));
     await act(async () => {
-      await vi.advanceTimersByTimeAsync(100);
+      await vi.advanceTimersByTimeAsync(exitMs / 2);
     });
-    rerender(question(true));
+    rerender(withPage(dialog(true)));
     await act(async () => {
       await vi.advanceTimersByTimeAsync(1000);
     });
-    expect(screen.getByRole("dialog", { name: "Tutup Aplikasi?" })).toBeInTheDocument();
+    expect(screen.getByRole("dialog")).toBeInTheDocument();
     expect(page()).toHaveAttribute("aria-hidden", "true");
+  });
+});
+
+describe("a press outside the panel", () => {
+  it("closes the dialog when it lands beside the panel, not when it lands on what stands above the overlay, and Tab from there goes into the dialog", async () => {
+    const user = userEvent.setup();
+    const onClose = vi.fn();
+    const onTitleBar = vi.fn();
+    render(
+      <>
+        {/* The window's title bar, above every dialog's overlay. */}
+        <button type="button" onClick={onTitleBar}>
+          Tutup
+        </button>
+        <a href="#isi">isi halaman</a>
+        <ConfirmModal isOpen onClose={onClose} onConfirm={() => {}} title="Hapus?">
+          Yakin?
+        </ConfirmModal>
+      </>,
+    );
+    const dialog = screen.getByRole("dialog", { name: "Hapus?" });
+    await user.click(screen.getByRole("button", { name: "Tutup", hidden: true }));
+    expect(onTitleBar).toHaveBeenCalledTimes(1);
+    expect(onClose).not.toHaveBeenCalled();
+    // From there, or from nowhere, Tab goes into the dialog rather than on into the page.
+    await user.tab();
+    expect(dialog).toContainElement(document.activeElement as HTMLElement);
+    (document.activeElement as HTMLElement).blur();
+    await user.tab();
+    expect(dialog).toContainElement(document.activeElement as HTMLElement);
+    // The panel's surroundings, which fill the window over the page.
+    await user.click(screen.getByText("Hapus?").closest("div.fixed") as HTMLElement);
+    expect(onClose).toHaveBeenCalledTimes(1);
+    expect(dialog).toBeInTheDocument();
   });
 });

@@ -1,4 +1,4 @@
-import { useEffect, useLayoutEffect, useRef, useState, type ReactNode } from "react";
+import { useCallback, useEffect, useLayoutEffect, useRef, useState, type ReactNode } from "react";
 import { Dialog, FocusTrap, FocusTrapFeatures } from "@headlessui/react";
 
 /**
@@ -19,20 +19,20 @@ export function useDialogPresence(isOpen: boolean, exitMs: number) {
   return { mounted: mounted || isOpen, leaving: mounted && !isOpen };
 }
 
-// The page under the dialog is not inert, so a focus that lands outside it (Tab from a lost focus,
-// a press on the title bar) is brought back in. The focus goes back by the layer itself (below):
-// the trap's own return picks the latest control still in the page from its history, which after
-// a confirmed action is often not the opener's place.
-const TRAP = FocusTrapFeatures.InitialFocus | FocusTrapFeatures.TabLock | FocusTrapFeatures.FocusLock | FocusTrapFeatures.AutoFocus;
+const TRAP = FocusTrapFeatures.InitialFocus | FocusTrapFeatures.TabLock | FocusTrapFeatures.RestoreFocus | FocusTrapFeatures.AutoFocus;
 
-const focusable = (e: Element | null): e is HTMLElement =>
-  e instanceof HTMLElement && e.isConnected && !e.matches(":disabled") && e.closest("[inert], [hidden]") === null;
+// The open dialogs, the topmost last.
+const OPEN: HTMLElement[] = [];
+const TABBABLE = ["a[href]", "button", "input", "select", "textarea", "[tabindex]"]
+  .map((s) => `${s}:not([disabled]):not([tabindex='-1']):not([data-headlessui-focus-guard])`)
+  .join(",");
 
 export interface ModalLayerProps {
   /** The exit has begun: close requests, the focus trap and the hidden page are over. */
   leaving: boolean;
   onClose: () => void;
   className?: string;
+  id?: string;
   "aria-label"?: string;
   "data-testid"?: string;
   children: ReactNode;
@@ -50,19 +50,19 @@ export interface ModalLayerProps {
 export function ModalLayer({ leaving, onClose, className, children, ...rest }: ModalLayerProps) {
   // The dialog is drawn into a portal that comes a render later, so its node is state.
   const [root, setRoot] = useState<HTMLElement | null>(null);
-  // The control that had the focus when the dialog came, before the trap moved it inside.
-  const opener = useRef<Element | null>(null);
-  useLayoutEffect(() => {
-    opener.current = document.activeElement;
+  // With no field asking for the focus (data-autofocus), it goes to the dialog itself, as a
+  // Headless UI dialog of its own does: never left on the page behind.
+  const fallback = useRef<HTMLElement | null>(null);
+  const setDialog = useCallback((node: HTMLElement | null) => {
+    fallback.current = node;
+    setRoot(node);
   }, []);
-  // As soon as the exit begins the focus goes back to the opener, not when the dialog is gone; an
-  // opener that the dialog's action took away leaves the focus on the page for its owner to place.
+  // The trap hands the focus back to the opener when it ends only if nothing holds it then; a
+  // button inside the leaving dialog (its "Batal") still does, so it lets go first, before the
+  // trap's own effect looks.
   useLayoutEffect(() => {
     const active = document.activeElement;
-    const inside = active === document.body || (active !== null && root?.contains(active));
-    if (!leaving || !inside) return;
-    if (focusable(opener.current)) opener.current.focus();
-    else if (active instanceof HTMLElement) active.blur();
+    if (leaving && active instanceof HTMLElement && root?.contains(active)) active.blur();
   }, [leaving, root]);
   useEffect(() => {
     const layer = root?.closest("body > *");
@@ -73,18 +73,52 @@ export function ModalLayer({ leaving, onClose, className, children, ...rest }: M
       for (const e of hidden) e.removeAttribute("aria-hidden");
     };
   }, [leaving, root]);
+  // The window's title bar stands above a dialog's overlay and takes presses while it is open; a
+  // press there is no press beside the panel, so it does not close the dialog (a drawer's typed
+  // form would be lost to the title bar's own close question). A key press forgets it. And Tab,
+  // pressed while the focus is on the title bar or nowhere, goes into the topmost dialog, not on
+  // into the page behind.
+  const pressedAbove = useRef(false);
+  useEffect(() => {
+    const layer = root?.closest("body > *");
+    if (leaving || !root || !layer) return;
+    OPEN.push(root);
+    const press = (e: Event) => {
+      pressedAbove.current = e.type === "pointerdown" && e.target instanceof Node && !layer.contains(e.target);
+      if (!(e instanceof KeyboardEvent) || e.key !== "Tab" || OPEN.at(-1) !== root || layer.contains(document.activeElement)) return;
+      e.preventDefault();
+      const stops = [...root.querySelectorAll<HTMLElement>(TABBABLE)].filter(
+        (el) => !el.closest("[inert]") && el.getClientRects().length > 0,
+      );
+      ((e.shiftKey ? stops.at(-1) : stops[0]) ?? root).focus();
+    };
+    document.addEventListener("pointerdown", press, true);
+    document.addEventListener("keydown", press, true);
+    return () => {
+      OPEN.splice(OPEN.indexOf(root), 1);
+      document.removeEventListener("pointerdown", press, true);
+      document.removeEventListener("keydown", press, true);
+    };
+  }, [leaving, root]);
+  const close = () => {
+    const above = pressedAbove.current;
+    pressedAbove.current = false;
+    if (!above) onClose();
+  };
   return (
     <Dialog
-      ref={setRoot}
+      ref={setDialog}
       static
       open={!leaving}
-      onClose={onClose}
+      onClose={close}
       __demoMode
       aria-modal={leaving ? undefined : true}
       className={className}
       {...rest}
     >
-      <FocusTrap features={leaving ? FocusTrapFeatures.None : TRAP}>{children}</FocusTrap>
+      <FocusTrap features={leaving ? FocusTrapFeatures.None : TRAP} initialFocusFallback={fallback}>
+        {children}
+      </FocusTrap>
     </Dialog>
   );
 }

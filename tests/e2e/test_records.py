@@ -229,7 +229,7 @@ class ProfileTest(RecordsTestCase):
         program.wait_for(f"{dialog}//*[normalize-space()='Apakah Anda yakin ingin menghapus akun?']")
         # The panel's spring is a sampled easing, which the web view must take (else it eases plainly).
         self.assertTrue(program.run("return [...document.querySelectorAll('#modal *')]"
-                                    ".some((e) => getComputedStyle(e).transitionTimingFunction.startsWith('linear('))"))
+                                    ".some((e) => getComputedStyle(e).animationTimingFunction.startsWith('linear('))"))
         program.type(f"{dialog}//input[@placeholder='Kata sandi Anda']", "salah-sekali")
         program.click(f"{dialog}{button('Hapus Akun')}")
         program.wait_for(f"{dialog}//*[normalize-space()='Kata sandi salah.']")

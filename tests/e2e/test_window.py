@@ -79,3 +79,26 @@ class CloseTest(StandInTestCase):
         program.wait_for(CONFIRM_TITLE)
         self.click_and_wait_for_the_end(program, button("Konfirmasi"))
         self.assert_session_live(token, live=False)
+
+    @needs_frame("the title bar's closing confirmation", "Tutup Aplikasi?")
+    def test_close_over_an_open_drawer_asks_above_it_and_batal_leaves_the_drawer_as_it_was(self):
+        program = self.start_program(self.home())
+        self.sign_in(program)
+        program.run("history.pushState(null, '', '/kas'); dispatchEvent(new PopStateEvent('popstate'))")
+        program.wait_path("/kas")
+        drawer = "//*[@role='dialog'][@aria-label='Catat Transaksi']"
+        program.click(button("Catat Transaksi"))
+        program.wait_for(drawer)
+        program.click(f"{drawer}{button('Pemasukan')}")
+        note = f"{drawer}//*[@id=({drawer}//label[normalize-space()='Keterangan *'])[1]/@for]"
+        program.type(note, "setoran pagi")
+
+        # The title bar stands above the drawer's overlay: its close asks, and the drawer stays.
+        program.click(CLOSE)
+        program.wait_for(CONFIRM_TITLE)
+        self.assertTrue(program.displayed(drawer))
+        program.click(f"//*[@role='dialog'][.//*[normalize-space()='Tutup Aplikasi?']]{button('Batal')}")
+        program.wait_gone(CONFIRM_TITLE)
+        self.assertTrue(program.running())
+        self.assertTrue(program.displayed(drawer))
+        self.assertEqual(program.value(note), "setoran pagi")

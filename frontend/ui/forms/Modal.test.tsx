@@ -1,5 +1,6 @@
 import { describe, expect, it, vi } from "vitest";
 import { render, screen, waitFor } from "@testing-library/react";
+import { useState } from "react";
 import userEvent from "@testing-library/user-event";
 import { DangerButton, Modal } from ".";
 
@@ -14,18 +15,59 @@ describe("Modal", () => {
   });
 
   it.each([
-    [true, 1],
+    [true, 2],
     [false, 0],
-  ])("Escape asks to close only when closeable (%s)", async (closeable, calls) => {
+  ])("Escape and a press beside the panel ask to close only when closeable (%s)", async (closeable, calls) => {
+    const user = userEvent.setup();
     const onClose = vi.fn();
     render(
       <Modal show closeable={closeable} onClose={onClose}>
         <input aria-label="isian" />
       </Modal>,
     );
-    await screen.findByRole("dialog");
-    await userEvent.keyboard("{Escape}");
+    const field = await screen.findByRole("textbox", { name: "isian" });
+    await user.keyboard("{Escape}");
+    // The panel's surroundings fill the window over the page.
+    await user.click(field.parentElement!.parentElement!);
     expect(onClose).toHaveBeenCalledTimes(calls);
+  });
+
+  it.each([
+    ["Escape", (user: ReturnType<typeof userEvent.setup>) => user.keyboard("{Escape}")],
+    ["Batal", (user: ReturnType<typeof userEvent.setup>) => user.click(screen.getByRole("button", { name: "Batal" }))],
+  ])("takes the focus inside, keeps it there, and gives it back to the opener after %s", async (_way, close) => {
+    const user = userEvent.setup();
+    function Page() {
+      const [open, setOpen] = useState(false);
+      return (
+        <>
+          <button type="button" onClick={() => setOpen(true)}>
+            Buka
+          </button>
+          <a href="#behind">tautan di belakang</a>
+          <Modal show={open} onClose={() => setOpen(false)}>
+            <input aria-label="isian" />
+            <button type="button" onClick={() => setOpen(false)}>
+              Batal
+            </button>
+          </Modal>
+        </>
+      );
+    }
+    render(<Page />);
+    const opener = screen.getByRole("button", { name: "Buka" });
+    await user.click(opener);
+    const dialog = await screen.findByRole("dialog");
+    await waitFor(() => expect(dialog).toContainElement(document.activeElement as HTMLElement));
+    for (let i = 0; i < 3; i++) {
+      await user.tab();
+      expect(dialog).toContainElement(document.activeElement as HTMLElement);
+    }
+    await close(user);
+    // The focus is back while the dialog still leaves.
+    await waitFor(() => expect(opener).toHaveFocus());
+    await waitFor(() => expect(screen.queryByRole("dialog")).toBeNull());
+    expect(opener).toHaveFocus();
   });
 });
 

@@ -1,7 +1,8 @@
 import type { CSSProperties, ReactNode } from "react";
-import { Dialog, DialogBackdrop, DialogPanel } from "@headlessui/react";
+import { DialogBackdrop, DialogPanel } from "@headlessui/react";
 import clsx from "clsx";
 import { settlingSpringEasing } from "../motion/springEasing";
+import { ModalLayer, useDialogPresence } from "../modalLayer";
 
 export type ModalWidth = "sm" | "md" | "lg" | "xl" | "2xl";
 
@@ -24,26 +25,32 @@ const WIDTHS: Record<ModalWidth, string> = {
   "2xl": "sm:max-w-2xl",
 };
 
-// The panel moves as a spring of 0.4 s without bounce; CSS runs it, as a sampled easing. It is
-// handed over as a custom property: Headless UI rewrites the panel's inline `transition` while it
-// runs one, which would drop a timing function set inline.
+// The backdrop fades over 200 ms each way. The panel rises in as a spring of 0.4 s without bounce
+// (sampled as a CSS easing) and sinks back along the same curve within the backdrop's 200 ms, so
+// that the dialog is gone when the backdrop is.
+const EXIT_MS = 200;
 const PANEL_EASING = { "--panel-ease": settlingSpringEasing() } as CSSProperties;
 
 /** An animated dialog; nothing is rendered while it is hidden, and it leaves animated. */
 export function Modal({ children, show = false, maxWidth = "2xl", closeable = true, position = "center", onClose = () => {} }: ModalProps) {
+  const { mounted, leaving } = useDialogPresence(show, EXIT_MS);
+  if (!mounted) return null;
   const bottom = position === "bottom";
   return (
-    <Dialog
+    <ModalLayer
       id="modal"
-      open={show}
+      leaving={leaving}
       onClose={() => {
-        if (closeable) onClose();
+        if (closeable && !leaving) onClose();
       }}
-      className="relative z-[100]"
+      className={clsx("relative z-[100]", leaving && "pointer-events-none")}
     >
+      {/* A deeper tint stands for the slight blur, which would be drawn anew in every frame. */}
       <DialogBackdrop
-        transition
-        className="fixed inset-0 bg-slate-900/50 backdrop-blur-sm transition-opacity duration-200 data-[closed]:opacity-0"
+        className={clsx(
+          "fixed inset-0 bg-slate-900/55",
+          leaving ? "animate-[dialog-fade-out_200ms_ease-in_forwards]" : "animate-[dialog-fade-in_200ms_ease-out]",
+        )}
       />
       <div
         className={clsx(
@@ -52,17 +59,17 @@ export function Modal({ children, show = false, maxWidth = "2xl", closeable = tr
         )}
       >
         <DialogPanel
-          transition
           className={clsx(
-            "flex w-full flex-col overflow-hidden bg-white shadow-xl transition duration-[400ms] ease-(--panel-ease) data-[closed]:translate-y-4 data-[closed]:scale-95 data-[closed]:opacity-0 dark:bg-slate-900",
+            "flex w-full flex-col overflow-hidden bg-white shadow-xl dark:bg-slate-900",
             WIDTHS[maxWidth],
             bottom ? "h-[95vh] rounded-t-3xl sm:h-auto sm:max-h-[80vh] sm:rounded-3xl" : "max-h-[95vh] rounded-3xl sm:max-h-[90vh]",
+            leaving ? "animate-[dialog-sink-out_200ms_var(--panel-ease)_forwards]" : "animate-[dialog-rise-in_400ms_var(--panel-ease)]",
           )}
           style={PANEL_EASING}
         >
           {children}
         </DialogPanel>
       </div>
-    </Dialog>
+    </ModalLayer>
   );
 }

@@ -84,9 +84,30 @@ export default defineConfig({
   test: {
     environment: "jsdom",
     setupFiles: ["./test/setup.ts"],
-    include: ["**/*.test.{ts,tsx}"],
+    // (Each project names its files: a project's lists add to these, not replace them.)
     exclude: ["node_modules/**", "dist/**"],
     css: false,
     testTimeout: 20000,
+    // The vm pools load modules as Node's CommonJS loader would, which recharts' CommonJS build
+    // (it requires ES modules) does not survive; bundled ahead it loads.
+    deps: { optimizer: { client: { enabled: true, include: ["recharts"] } } },
+    projects: [
+      {
+        // Each file still gets its own jsdom and its own modules, in a fresh VM context of a kept
+        // process, not a new process each: starting a process and jsdom cost most of the run.
+        extends: true,
+        test: {
+          name: "vm",
+          pool: "vmForks",
+          include: ["**/*.test.{ts,tsx}"],
+          exclude: ["shell/ErrorPages.test.tsx"],
+        },
+      },
+      {
+        // It replaces window.location, which a VM context's jsdom holds fixed.
+        extends: true,
+        test: { name: "process", include: ["shell/ErrorPages.test.tsx"] },
+      },
+    ],
   },
 });

@@ -1,7 +1,6 @@
 """Shared helpers of the end-to-end tests: a private X server, WebKitWebDriver driving the real
 program in its automation mode, a fake REST server or the stand-in server on loopback, and a fresh
 HOME for every test. Standard library only."""
-import atexit
 import http.server
 import json
 import os
@@ -136,42 +135,17 @@ class FakeServer:
         self.httpd.server_close()
 
 
-_seeded_data = None
-
-
-def seeded_data():
-    """A data file just as a fresh stand-in seeds it, made once per run: seeding writes the whole
-    demo data and waits for the disk, while a copy of the file serves each test at once. The file
-    stays untouched; every test works on a copy of its own."""
-    global _seeded_data
-    if _seeded_data is None:
-        folder = tempfile.mkdtemp(prefix="sorvek-e2e-seed-")
-        atexit.register(shutil.rmtree, folder, True)
-        seeder = DevServer(f"http://127.0.0.1:{free_port()}", folder, seeded=False)
-        seeder.stop()
-        leftovers = [name for name in os.listdir(folder) if name.startswith("devserver.db-")]
-        if leftovers:
-            raise RuntimeError(f"the stand-in server left {leftovers} beside its data file")
-        _seeded_data = seeder.data
-    return _seeded_data
-
-
 class DevServer:
     """The stand-in REST server on the port of the program's base URL, its data file in the test's
-    folder, as freshly seeded. `stop` and `start` let a test take the server away and bring it back
-    with its data."""
+    folder. `stop` and `start` let a test take the server away and bring it back with its data."""
 
-    def __init__(self, base_url, folder, seeded=True):
+    def __init__(self, base_url, folder):
         self.port, self.prefix = loopback_port(base_url)
         self.api = f"http://127.0.0.1:{self.port}{self.prefix}"
         self.data = os.path.join(folder, "devserver.db")
         self.log_path = os.path.join(folder, "devserver.log")
         self.process = None
-        if seeded:
-            shutil.copyfile(seeded_data(), self.data)
-            self.start()
-        else:
-            self.start(fresh=True)
+        self.start(fresh=True)
 
     def start(self, fresh=False):
         args = [devserver_path(), "--host", "127.0.0.1", "--port", str(self.port), "--data", self.data,

@@ -19,6 +19,7 @@
 #include "shell/embedded.h"
 #include "shell/env_file.h"
 #include "shell/gtk/dialogs.h"
+#include "shell/gtk/memory_pressure.h"
 #include "shell/gtk/shell.h"
 #include "shell/render_plan.h"
 
@@ -107,6 +108,7 @@ int run_host(int argc, char** argv) {
   drop_forced_dark_variant();
   // GTK and WebKit read their drawing switches once, as they start.
   apply_render_plan();
+  apply_web_process_collector();
   if (!gtk_init_check(&argc, &argv)) {
     std::fprintf(stderr, "error while running application: cannot open the display\n");
     return failure_exit;

@@ -1,5 +1,7 @@
 #include "shell/gtk/memory_pressure.h"
 
+#include <cstdlib>
+
 namespace sorvek::shell {
 
 namespace {
@@ -33,5 +35,14 @@ WebKitMemoryPressureSettings* new_web_process_memory_settings() {
   // No kill threshold: a web process that cannot shrink keeps running rather than losing the page.
   return settings;
 }
+
+// Removed pages' node trees die old: their wrappers have lived through several quick collections,
+// which look only at new objects, and a full collection comes once the script heap has doubled,
+// which the small heap of a page change hardly moves. Under memory pressure the engine (on this
+// port) only hints that a full collection is due. So the trees of the pages a user has left piled
+// up by some 8 MB a round through every page; with every collection a full one (the heap is tens
+// of megabytes, marked beside the page) they go at the next collection. The engine reads this
+// once, as each web process starts.
+void apply_web_process_collector() { ::setenv("JSC_useGenerationalGC", "0", /*overwrite=*/0); }
 
 }  // namespace sorvek::shell

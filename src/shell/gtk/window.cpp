@@ -191,6 +191,9 @@ void Shell::setup_web_context() {
   web_context_.reset(WEBKIT_WEB_CONTEXT(g_object_new(WEBKIT_TYPE_WEB_CONTEXT, "website-data-manager", manager.get(),
                                                      "memory-pressure-settings", memory, nullptr)));
   webkit_memory_pressure_settings_free(memory);
+  // The page's files come once from the embedded archive and are never visited back and forth
+  // as a browser's pages are: no memory cache and no back/forward cache of whole pages.
+  webkit_web_context_set_cache_model(web_context_.get(), WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
   webkit_web_context_register_uri_scheme(web_context_.get(), std::string(app_scheme).c_str(),
                                          WindowCallbacks::scheme_request, this, nullptr);
   // The page speaks Indonesian whatever the machine's locale: the web view lays out its own parts

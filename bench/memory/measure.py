@@ -8,7 +8,6 @@ The pages are opened as the router's own links open them (a history entry and it
 each is built, fetches its data and draws; WebDriver only moves and waits."""
 import argparse
 import os
-import re
 import shutil
 import sys
 import tempfile
@@ -37,16 +36,6 @@ const [path] = arguments;
 return location.pathname === path && document.readyState === "complete" &&
   !document.querySelector(".animate-pulse, .animate-spin");
 """
-
-
-def routes(access_file):
-    """Every guarded path of the route table, in its order."""
-    with open(access_file, encoding="utf-8") as f:
-        text = f.read()
-    table = re.search(r"export const routeRoles = \{(.*?)\n\}", text, re.S)
-    if not table:
-        raise RuntimeError(f"no routeRoles table in {access_file}")
-    return re.findall(r'^\s*"(/[^"]*)":', table.group(1), re.M)
 
 
 def reading(program):
@@ -105,7 +94,7 @@ def main():
     if args.runs < 3:
         parser.error("--runs must be at least 3")
 
-    paths = routes(args.access)
+    paths = benchlib.guarded_routes(args.access)
     folder = tempfile.mkdtemp(prefix="sorvek-bench-server-")
     server = benchlib.StandIn(args.build, folder)
     targets = {"program": (args.program, [], server), "floor": (args.floor, ["--page", args.floor_page], None)}

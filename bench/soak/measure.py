@@ -20,7 +20,6 @@ figures of a probed run are not the program's."""
 import argparse
 import collections
 import os
-import re
 import shutil
 import sys
 import tempfile
@@ -201,12 +200,7 @@ PROBE_COLUMNS = (("listeners", "listeners"), ("detachedListeners", "on removed")
 
 def routes(access_file):
     """Every guarded path of the route table, in its order, but those that need a route state."""
-    with open(access_file, encoding="utf-8") as f:
-        text = f.read()
-    table = re.search(r"export const routeRoles = \{(.*?)\n\}", text, re.S)
-    if not table:
-        raise RuntimeError(f"no routeRoles table in {access_file}")
-    return [p for p in re.findall(r'^\s*"(/[^"]*)":', table.group(1), re.M) if p not in SKIPPED]
+    return [p for p in benchlib.guarded_routes(access_file) if p not in SKIPPED]
 
 
 def rss(window):

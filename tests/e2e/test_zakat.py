@@ -214,8 +214,10 @@ class PayerDirectoryTest(ZakatTestCase):
 
         program.click(import_button)
         program.wait_for(toast("Gagal Import Data"))
-        program.wait_for(toast("Gagal Import Data") + "[contains(., 'Gagal import muzakki (422 Unprocessable Entity)')]"
-                         "[contains(., 'Kolom wajib tidak ditemukan pada baris judul: jenis_kelamin.')]")
+        # The refusal in words: the failure's opening words and the server's message, not its reply.
+        program.wait_for(toast("Gagal Import Data") + "[contains(., 'Gagal import muzakki')]"
+                         "[contains(., 'Kolom wajib tidak ditemukan pada baris judul: jenis_kelamin.')]"
+                         "[not(contains(., '{'))]")
         self.assertEqual(self.server_list(PAYERS, search="Tanpa Jenis"), [])
 
         program.click(import_button)

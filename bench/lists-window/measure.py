@@ -96,6 +96,27 @@ def stand_in_ms(server, token, query):
     return (time.perf_counter() - start) * 1000
 
 
+def open_cash_book(program):
+    """Opens the cash book by its address and waits for its rows. The sign-in's own move to the
+    dashboard can still be on its way when the greeting shows and replace the pushed address, so
+    the address is checked and pushed once more if it was lost; rows that never show are an error
+    that names the address and what the page shows."""
+    for attempt in range(2):
+        program.run(OPEN, KAS)
+        try:
+            program.wait_path(KAS, timeout=5)
+            break
+        except AssertionError:
+            if attempt == 1:
+                raise
+    try:
+        program.wait_for(ROWS, timeout=30)
+    except AssertionError as e:
+        state = program.run("return [location.pathname + location.search, "
+                            "document.querySelectorAll('tbody tr').length, document.body.innerText.slice(0, 200)]")
+        raise RuntimeError(f"no rows on the cash book: address, table rows, page text = {state}") from e
+
+
 def one_run(binary, email, server):
     home = tempfile.mkdtemp(prefix="sorvek-bench-")
     screen = benchlib.Screen()
@@ -108,8 +129,7 @@ def one_run(binary, email, server):
         program.click(harness.SIGN_IN_BUTTON)
         program.wait_for("//h1[contains(., \"Assalamu'alaikum\")]", timeout=60)
         token = program.invoke("get_auth_token").get("ok")
-        program.run(OPEN, KAS)
-        program.wait_for(ROWS, timeout=30)
+        open_cash_book(program)
         time.sleep(SETTLE_S)
         out = {}
         for name, target, opener in STEPS:

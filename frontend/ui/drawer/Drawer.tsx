@@ -100,7 +100,8 @@ export function Drawer({
         )}
         style={panelEntry && !leaving ? { animation: `drawer-slide-in ${panelEntry.ms}ms ${panelEntry.easing}` } : undefined}
       >
-        <DialogPanel className="flex w-full flex-col rounded-l-3xl bg-white shadow-2xl dark:bg-slate-900">
+        {/* A sharp, faint edge in place of a wide blurred shadow, which the CPU would blur anew in every frame of the slide. */}
+        <DialogPanel className="flex w-full flex-col rounded-l-3xl bg-white shadow-[-1px_0_0_0_rgb(15_23_42/0.08)] dark:bg-slate-900">
           <div className="flex items-center gap-3 border-b border-slate-100 px-6 py-4 dark:border-slate-800">
             <button
               type="button"

@@ -15,7 +15,10 @@ export interface ConfirmModalProps {
   variant?: "primary" | "danger";
 }
 
-// The backdrop fades in within 300 ms and out within 200 ms; the panel comes in from 95 % and leaves the same way.
+// The panel comes in from 95 % within 300 ms and leaves the same way within 200 ms. The backdrop
+// fades in and out faster than the panel, within the first half of each: every frame of its fade
+// repaints the whole window, which a window painted by the CPU draws slowly, while the panel's own
+// frames repaint only the panel.
 const EXIT_MS = 200;
 
 /** A yes-or-no dialog; the caller closes it by turning `isOpen` off. */
@@ -43,7 +46,7 @@ export function ConfirmModal({
       <DialogBackdrop
         className={clsx(
           "fixed inset-0 bg-slate-500/75",
-          leaving ? "animate-[dialog-fade-out_200ms_ease-in_forwards]" : "animate-[dialog-fade-in_300ms_ease-out]",
+          leaving ? "animate-[dialog-fade-out_100ms_ease-in_forwards]" : "animate-[dialog-fade-in_150ms_ease-out]",
         )}
       />
       <div className="fixed inset-0 flex items-center justify-center p-4">

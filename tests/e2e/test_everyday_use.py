@@ -1,8 +1,9 @@
 """What a user meets in daily use, in the real window against the stand-in server: the way to the
 own profile and only links a role may follow; tables whose every column can be read, at the
-smallest and a large window; the page never drawn over an open drawer; the sidebar's sync card
-beside its menu; a refusal told in words; the native controls in the app's language and theme; and
-the focus kept where the user was after a confirmation."""
+smallest and a large window, and whose sideways scroll bar shows without hover; the page never
+drawn over an open drawer; the sidebar's sync card beside its menu; a refusal told in words; the
+native controls in the app's language and theme; and the focus kept where the user was after a
+confirmation."""
 import base64
 import struct
 import zlib
@@ -177,10 +178,13 @@ class EverydayUseTest(ZakatTestCase):
                 program.click(button("Catat Transaksi"))
                 panel = program.wait_for(drawer("Catat Transaksi"))
                 program.run_async("setTimeout(done, 700);")
-                # The page's boxes keep their place but draw no scroll bars while the drawer is open.
+                # The page's boxes keep their place but draw no overlay scroll bars (the web view's
+                # own, which take no room and lie above everything) while the drawer is open.
                 self.assertEqual(program.run(
                     "return [...document.querySelectorAll('#root *')].filter((e) => (e.scrollWidth > e.clientWidth + 1 || e.scrollHeight > e.clientHeight + 1)"
-                    " && ['auto', 'scroll'].some((v) => [getComputedStyle(e).overflowX, getComputedStyle(e).overflowY].includes(v)))"
+                    " && ['auto', 'scroll'].some((v) => [getComputedStyle(e).overflowX, getComputedStyle(e).overflowY].includes(v))"
+                    " && e.offsetHeight - e.clientHeight - parseFloat(getComputedStyle(e).borderTopWidth) - parseFloat(getComputedStyle(e).borderBottomWidth) < 1"
+                    " && e.offsetWidth - e.clientWidth - parseFloat(getComputedStyle(e).borderLeftWidth) - parseFloat(getComputedStyle(e).borderRightWidth) < 1)"
                     ".map((e) => e.tagName + '.' + e.className.toString().slice(0, 40))"), [])
                 # Where the table's scroll bar runs, along its bottom edge, the drawer's side padding
                 # (left of its form) shows in the screenshot as the drawer's own background.
@@ -198,6 +202,35 @@ class EverydayUseTest(ZakatTestCase):
                 program.wait_gone("//*[@role='dialog']", timeout=5)
                 self.assertFalse(program.run("const r = document.getElementById('root');"
                                              "return r.hasAttribute('inert') || r.getAttribute('aria-hidden') === 'true'"))
+
+    def test_a_table_that_scrolls_sideways_shows_its_scroll_bar_without_hover(self):
+        program = self.start_signed_in(email="admin@sorvek.test")
+        self.sized(program, SMALL)
+        for theme in ("light", "dark"):
+            with self.subTest(theme=theme):
+                if theme == "dark":
+                    self.open_page(program, "/dashboard")
+                    self.dark(program)
+                self.open_page(program, "/kas")
+                # The whole table box in view, and the pointer away from it.
+                program.run("const m = document.querySelector('main'); m.scrollTop = m.scrollHeight;")
+                program.call("POST", f"/session/{program.session}/actions", {"actions": [
+                    {"type": "pointer", "id": "mouse", "actions": [{"type": "pointerMove", "x": 100, "y": 60}]}]})
+                program.run_async("setTimeout(done, 1500);")  # past any fade of a bar shown by the scroll
+                left, right, bottom, room, wide = program.run(
+                    "const box = document.querySelector('main table').parentElement, b = box.getBoundingClientRect();"
+                    "return [b.left, b.right, b.bottom, box.offsetHeight - box.clientHeight, box.scrollWidth > box.clientWidth + 1]")
+                self.assertTrue(wide, "the cash book's table needs sideways scrolling at 1024 x 700")
+                # The bar takes its own room along the box's bottom: it is drawn all the time.
+                self.assertGreaterEqual(room, 8)
+                width, _, rows, bpp = self.screenshot(program)
+                scale = width / program.run("return innerWidth")
+                shade = lambda px, py: sum(rows[int(py * scale)][int(px * scale) * bpp:int(px * scale) * bpp + 3]) / 3
+                y = bottom - room / 2
+                thumb, track, cell = shade(left + 30, y), shade(right - room - 20, y), shade(left + 30, bottom - room - 4)
+                # The thumb stands out from its track and from the table's rows, in either theme.
+                self.assertGreater(abs(thumb - track), 40, (thumb, track))
+                self.assertGreater(abs(thumb - cell), 40, (thumb, cell))
 
     def test_the_sync_card_leaves_every_menu_entry_in_reach_offline(self):
         program = self.start_signed_in(email="admin@sorvek.test")

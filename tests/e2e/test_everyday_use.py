@@ -121,6 +121,28 @@ class EverydayUseTest(ZakatTestCase):
                    what=f"{route} to load")
         program.run_async("setTimeout(done, 500);")
 
+    def open_user_menu(self, program):
+        """Opens the header's user menu; the header of the page just signed into may still be
+        replaced by the frame's next render while it is pressed, and is then pressed again."""
+        item = "//*[@role='menuitem'][normalize-space()='Profil Saya']"
+
+        def opened():
+            if program.displayed(item):
+                return True
+            try:
+                program.click(USER_MENU)
+            except AssertionError as e:
+                if "stale element reference" not in str(e):
+                    raise
+                return False
+            try:
+                program.wait_for(item, timeout=2)
+                return True
+            except AssertionError:
+                return False
+
+        wait_until(opened, what="the user menu to open")
+
     def screenshot(self, program):
         return png_pixels(base64.b64decode(program.call("GET", f"/session/{program.session}/screenshot")))
 
@@ -132,7 +154,7 @@ class EverydayUseTest(ZakatTestCase):
                 wait_until(lambda: program.run("return document.readyState") == "complete", what="the page")
                 self.sign_in(program, email)
                 # The user menu: "Profil Saya" above "Keluar Sistem", and it leads to the profile.
-                program.click(USER_MENU)
+                self.open_user_menu(program)
                 items = program.run("return [...document.querySelectorAll('[role=menu] [role=menuitem]')].map((e) => e.textContent.trim())")
                 self.assertEqual(items, ["Profil Saya", "Keluar Sistem"])
                 program.click("//*[@role='menuitem'][normalize-space()='Profil Saya']")
@@ -187,17 +209,18 @@ class EverydayUseTest(ZakatTestCase):
                     " && e.offsetWidth - e.clientWidth - parseFloat(getComputedStyle(e).borderLeftWidth) - parseFloat(getComputedStyle(e).borderRightWidth) < 1)"
                     ".map((e) => e.tagName + '.' + e.className.toString().slice(0, 40))"), [])
                 # Where the table's scroll bar runs, along its bottom edge, the drawer's side padding
-                # (left of its form) shows in the screenshot as the drawer's own background.
-                x, top, bottom, ground_y = program.run(
+                # left of its form shows in the screenshot just as its padding right of the form,
+                # beyond the table's box, does: the drawer's own background (or its own lines).
+                x, ground_x, top, bottom = program.run(
                     "const box = document.querySelector('main table').parentElement;"
                     "const p = arguments[0].getBoundingClientRect(); const b = box.getBoundingClientRect();"
-                    "return [Math.round(p.left - 16), Math.round(b.bottom - 12), Math.round(b.bottom), Math.round(p.top + 160)]",
+                    "return [Math.round(p.left - 16), Math.round(Math.max(p.right, b.right) + 6), Math.round(b.bottom - 12), Math.round(b.bottom)]",
                     {Program.ELEMENT: program.wait_for(f"{drawer('Catat Transaksi')}//form")})
                 width, _, rows, bpp = self.screenshot(program)
                 scale = width / program.run("return innerWidth")
+                self.assertLess(ground_x, program.run("return innerWidth"))
                 pixel = lambda px, py: rows[int(py * scale)][int(px * scale) * bpp:int(px * scale) * bpp + 3]
-                ground = pixel(x, ground_y)
-                self.assertEqual([y for y in range(top, bottom) if pixel(x, y) != ground], [])
+                self.assertEqual([y for y in range(top, bottom) if pixel(x, y) != pixel(ground_x, y)], [])
                 self.keys(program, "\ue00c")
                 program.wait_gone("//*[@role='dialog']", timeout=5)
                 self.assertFalse(program.run("const r = document.getElementById('root');"

@@ -9,6 +9,7 @@ import select
 import shutil
 import signal
 import socket
+import struct
 import subprocess
 import tempfile
 import threading
@@ -61,9 +62,14 @@ def wait_until(predicate, timeout=20.0, step=0.05, what="condition"):
 
 
 class Xvfb:
-    """An X server of our own; the display number comes back through -displayfd."""
+    """An X server of our own; the display number comes back through -displayfd. With `frame_dir`
+    the server keeps its screen in a file there, which `screen` reads: what the X server shows,
+    the window's own frame included, where the driver's screenshot holds the web view alone."""
 
-    def __init__(self, size="1600x1000", extra=()):
+    def __init__(self, size="1600x1000", extra=(), frame_dir=None):
+        self.frame_dir = frame_dir
+        if frame_dir:
+            extra = (*extra, "-fbdir", frame_dir)
         read_fd, write_fd = os.pipe()
         self.process = subprocess.Popen(
             ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", size + "x24", *extra, "-nolisten", "tcp"],
@@ -75,6 +81,22 @@ class Xvfb:
             self.process.kill()
             raise RuntimeError("Xvfb did not start")
         self.display = ":" + number
+
+    def screen(self):
+        """The screen as (width, height, rows of RGB bytes, 3), read from the server's XWD file."""
+        with open(os.path.join(self.frame_dir, "Xvfb_screen0"), "rb") as f:
+            data = f.read()
+        header = struct.unpack(">25I", data[:100])
+        header_size, width, height, bytes_per_line, colours = header[0], header[4], header[5], header[12], header[19]
+        start = header_size + colours * 12
+        rows = []
+        for y in range(height):
+            line = data[start + y * bytes_per_line:start + y * bytes_per_line + width * 4]
+            rgb = bytearray(width * 3)
+            # 24-bit depth in 32-bit pixels, least significant byte first: blue, green, red, unused.
+            rgb[0::3], rgb[1::3], rgb[2::3] = line[2::4], line[1::4], line[0::4]
+            rows.append(bytes(rgb))
+        return width, height, rows, 3
 
     def stop(self):
         self.process.terminate()
@@ -430,10 +452,13 @@ class StandInTestCase(unittest.TestCase):
     """Each test gets a fresh X server and a freshly seeded stand-in server; programs are started
     by the test, each in a HOME of its own."""
 
+    # Whether the X server keeps its screen where `self.xvfb.screen()` reads it.
+    screen_file = False
+
     def setUp(self):
         self.folder = tempfile.mkdtemp(prefix="sorvek-e2e-")
         self.addCleanup(lambda: shutil.rmtree(self.folder, ignore_errors=True))
-        self.xvfb = Xvfb()
+        self.xvfb = Xvfb(frame_dir=self.folder if self.screen_file else None)
         self.addCleanup(self.xvfb.stop)
         self.server = DevServer(api_base_url(), self.folder)
         self.addCleanup(self.server.stop)

@@ -1,8 +1,9 @@
 """What a user meets in daily use, in the real window against the stand-in server: the way to the
 own profile and only links a role may follow; tables whose every column can be read, at the
-smallest and a large window; the page never drawn over an open drawer; the sidebar's sync card
-beside its menu; a refusal told in words; the native controls in the app's language and theme; and
-the focus kept where the user was after a confirmation."""
+smallest and a large window, and whose sideways scroll bar shows without hover; the page never
+drawn over an open drawer; the sidebar's sync card beside its menu; a refusal told in words; the
+native controls in the app's language and theme; and the focus kept where the user was after a
+confirmation."""
 import base64
 import struct
 import zlib
@@ -120,6 +121,28 @@ class EverydayUseTest(ZakatTestCase):
                    what=f"{route} to load")
         program.run_async("setTimeout(done, 500);")
 
+    def open_user_menu(self, program):
+        """Opens the header's user menu; the header of the page just signed into may still be
+        replaced by the frame's next render while it is pressed, and is then pressed again."""
+        item = "//*[@role='menuitem'][normalize-space()='Profil Saya']"
+
+        def opened():
+            if program.displayed(item):
+                return True
+            try:
+                program.click(USER_MENU)
+            except AssertionError as e:
+                if "stale element reference" not in str(e):
+                    raise
+                return False
+            try:
+                program.wait_for(item, timeout=2)
+                return True
+            except AssertionError:
+                return False
+
+        wait_until(opened, what="the user menu to open")
+
     def screenshot(self, program):
         return png_pixels(base64.b64decode(program.call("GET", f"/session/{program.session}/screenshot")))
 
@@ -131,7 +154,7 @@ class EverydayUseTest(ZakatTestCase):
                 wait_until(lambda: program.run("return document.readyState") == "complete", what="the page")
                 self.sign_in(program, email)
                 # The user menu: "Profil Saya" above "Keluar Sistem", and it leads to the profile.
-                program.click(USER_MENU)
+                self.open_user_menu(program)
                 items = program.run("return [...document.querySelectorAll('[role=menu] [role=menuitem]')].map((e) => e.textContent.trim())")
                 self.assertEqual(items, ["Profil Saya", "Keluar Sistem"])
                 program.click("//*[@role='menuitem'][normalize-space()='Profil Saya']")
@@ -177,27 +200,60 @@ class EverydayUseTest(ZakatTestCase):
                 program.click(button("Catat Transaksi"))
                 panel = program.wait_for(drawer("Catat Transaksi"))
                 program.run_async("setTimeout(done, 700);")
-                # The page's boxes keep their place but draw no scroll bars while the drawer is open.
+                # The page's boxes keep their place but draw no overlay scroll bars (the web view's
+                # own, which take no room and lie above everything) while the drawer is open.
                 self.assertEqual(program.run(
                     "return [...document.querySelectorAll('#root *')].filter((e) => (e.scrollWidth > e.clientWidth + 1 || e.scrollHeight > e.clientHeight + 1)"
-                    " && ['auto', 'scroll'].some((v) => [getComputedStyle(e).overflowX, getComputedStyle(e).overflowY].includes(v)))"
+                    " && ['auto', 'scroll'].some((v) => [getComputedStyle(e).overflowX, getComputedStyle(e).overflowY].includes(v))"
+                    " && e.offsetHeight - e.clientHeight - parseFloat(getComputedStyle(e).borderTopWidth) - parseFloat(getComputedStyle(e).borderBottomWidth) < 1"
+                    " && e.offsetWidth - e.clientWidth - parseFloat(getComputedStyle(e).borderLeftWidth) - parseFloat(getComputedStyle(e).borderRightWidth) < 1)"
                     ".map((e) => e.tagName + '.' + e.className.toString().slice(0, 40))"), [])
                 # Where the table's scroll bar runs, along its bottom edge, the drawer's side padding
-                # (left of its form) shows in the screenshot as the drawer's own background.
-                x, top, bottom, ground_y = program.run(
+                # left of its form shows in the screenshot just as its padding right of the form,
+                # beyond the table's box, does: the drawer's own background (or its own lines).
+                x, ground_x, top, bottom = program.run(
                     "const box = document.querySelector('main table').parentElement;"
                     "const p = arguments[0].getBoundingClientRect(); const b = box.getBoundingClientRect();"
-                    "return [Math.round(p.left - 16), Math.round(b.bottom - 12), Math.round(b.bottom), Math.round(p.top + 160)]",
+                    "return [Math.round(p.left - 16), Math.round(Math.max(p.right, b.right) + 6), Math.round(b.bottom - 12), Math.round(b.bottom)]",
                     {Program.ELEMENT: program.wait_for(f"{drawer('Catat Transaksi')}//form")})
                 width, _, rows, bpp = self.screenshot(program)
                 scale = width / program.run("return innerWidth")
+                self.assertLess(ground_x, program.run("return innerWidth"))
                 pixel = lambda px, py: rows[int(py * scale)][int(px * scale) * bpp:int(px * scale) * bpp + 3]
-                ground = pixel(x, ground_y)
-                self.assertEqual([y for y in range(top, bottom) if pixel(x, y) != ground], [])
+                self.assertEqual([y for y in range(top, bottom) if pixel(x, y) != pixel(ground_x, y)], [])
                 self.keys(program, "\ue00c")
                 program.wait_gone("//*[@role='dialog']", timeout=5)
                 self.assertFalse(program.run("const r = document.getElementById('root');"
                                              "return r.hasAttribute('inert') || r.getAttribute('aria-hidden') === 'true'"))
+
+    def test_a_table_that_scrolls_sideways_shows_its_scroll_bar_without_hover(self):
+        program = self.start_signed_in(email="admin@sorvek.test")
+        self.sized(program, SMALL)
+        for theme in ("light", "dark"):
+            with self.subTest(theme=theme):
+                if theme == "dark":
+                    self.open_page(program, "/dashboard")
+                    self.dark(program)
+                self.open_page(program, "/kas")
+                # The whole table box in view, and the pointer away from it.
+                program.run("const m = document.querySelector('main'); m.scrollTop = m.scrollHeight;")
+                program.call("POST", f"/session/{program.session}/actions", {"actions": [
+                    {"type": "pointer", "id": "mouse", "actions": [{"type": "pointerMove", "x": 100, "y": 60}]}]})
+                program.run_async("setTimeout(done, 1500);")  # past any fade of a bar shown by the scroll
+                left, right, bottom, room, wide = program.run(
+                    "const box = document.querySelector('main table').parentElement, b = box.getBoundingClientRect();"
+                    "return [b.left, b.right, b.bottom, box.offsetHeight - box.clientHeight, box.scrollWidth > box.clientWidth + 1]")
+                self.assertTrue(wide, "the cash book's table needs sideways scrolling at 1024 x 700")
+                # The bar takes its own room along the box's bottom: it is drawn all the time.
+                self.assertGreaterEqual(room, 8)
+                width, _, rows, bpp = self.screenshot(program)
+                scale = width / program.run("return innerWidth")
+                shade = lambda px, py: sum(rows[int(py * scale)][int(px * scale) * bpp:int(px * scale) * bpp + 3]) / 3
+                y = bottom - room / 2
+                thumb, track, cell = shade(left + 30, y), shade(right - room - 20, y), shade(left + 30, bottom - room - 4)
+                # The thumb stands out from its track and from the table's rows, in either theme.
+                self.assertGreater(abs(thumb - track), 40, (thumb, track))
+                self.assertGreater(abs(thumb - cell), 40, (thumb, cell))
 
     def test_the_sync_card_leaves_every_menu_entry_in_reach_offline(self):
         program = self.start_signed_in(email="admin@sorvek.test")

@@ -1,7 +1,8 @@
 """Every page of the signed-in frame at the smallest window we support (1024 x 700), light and dark:
 each control can be scrolled to and is then the thing under the pointer, nothing spills out of its
-table cell or card, hovered buttons stay readable in the dark, and every drawer and dialog fits the
-window, keeps the keyboard away from the page behind it and closes on Escape."""
+table cell or card, a page scrolled to its end leaves room below its last item, hovered buttons
+stay readable in the dark, and every drawer and dialog fits the window, keeps the keyboard away
+from the page behind it and closes on Escape."""
 from harness import Program, button, wait_until
 from test_zakat import ZakatTestCase
 
@@ -76,6 +77,18 @@ const dialog = document.querySelector('[role=dialog]');
 if (dialog) for (const e of dialog.querySelectorAll('*')) {
   const r = e.getBoundingClientRect();
   if (r.width > 200 && r.height > 100 && (r.top < 0 || r.bottom > innerHeight + 1)) { faults.push(`the dialog runs out of the window`); break; }
+}
+// Scrolled to its end, the page leaves room below its last item: it does not end at the window's edge.
+if (scope.tagName === 'MAIN') {
+  scope.scrollTop = scope.scrollHeight;
+  const end = scope.getBoundingClientRect().top + scope.clientHeight;
+  const inner = (e) => { for (let a = e.parentElement; a && a !== scope; a = a.parentElement) { const s = getComputedStyle(a); if (s.overflowX !== 'visible' || s.overflowY !== 'visible') return true; } return false; };
+  // What draws: a leaf, or a box with a background or a border (a box that merely fills the rest of the page does not).
+  const draws = (e) => { const s = getComputedStyle(e); return !e.children.length || s.backgroundColor !== 'rgba(0, 0, 0, 0)' || parseFloat(s.borderBottomWidth) > 0; };
+  let last = 0;
+  for (const e of scope.querySelectorAll('*')) if (shown(e) && !inner(e) && draws(e)) last = Math.max(last, e.getBoundingClientRect().bottom);
+  if (last > end - 16) faults.push(`the page ends at the window's bottom edge (${Math.round(last)} of ${Math.round(end)})`);
+  scope.scrollTop = 0;
 }
 return faults;"""
 

@@ -1,4 +1,5 @@
-"""The window's own controls against the stand-in server: logout, theme, close."""
+"""The window's own controls against the stand-in server: logout, theme, close; and the page
+filling the window up to its top edge."""
 from harness import (EMAIL_FIELD, StandInTestCase, button, shown_text, wait_until)
 from frame import needs_frame
 
@@ -102,3 +103,24 @@ class CloseTest(StandInTestCase):
         self.assertTrue(program.running())
         self.assertTrue(program.displayed(drawer))
         self.assertEqual(program.value(note), "setoran pagi")
+
+
+class WindowFrameTest(StandInTestCase):
+    screen_file = True
+
+    def test_the_page_fills_the_window_from_its_top_edge(self):
+        program = self.start_program(self.home())
+        program.wait_still(EMAIL_FIELD)
+        program.call("POST", f"/session/{program.session}/window/rect", {"x": 0, "y": 0, "width": 1024, "height": 700})
+        wait_until(lambda: program.run("return [innerWidth, innerHeight]") == [1024, 700], what="the window at 1024 x 700")
+        # A red square over the page's top left corner, 100 px a side.
+        program.run("const m = document.createElement('div');"
+                    "m.style.cssText = 'position:fixed;left:0;top:0;width:100px;height:100px;background:#f00;z-index:2147483647';"
+                    "document.body.append(m);")
+        program.run_async("setTimeout(done, 1000);")
+        _, _, rows, bpp = self.xvfb.screen()
+        red = lambda x, y: tuple(rows[y][x * bpp:x * bpp + 3]) == (255, 0, 0)
+        # On the X server's screen the square begins at the window's own top edge: the window's
+        # (empty) title bar takes no room above the page.
+        self.assertEqual([(x, y) for x in (2, 50, 97) for y in (1, 50, 98) if not red(x, y)], [])
+        self.assertFalse(red(50, 102))

@@ -16,7 +16,7 @@ export function AppLayout({ title, children }: { title?: string; children?: Reac
       <Sidebar auth={auth} />
       <div className="flex h-full min-w-0 flex-1 flex-col">
         <AppHeader auth={auth} title={title} />
-        <main className="flex min-h-0 flex-1 flex-col overflow-x-hidden pb-6 pr-6 pt-2">
+        <main className="flex min-h-0 flex-1 flex-col overflow-x-hidden pr-6 pt-2">
           <PageTransition>{children}</PageTransition>
         </main>
       </div>

@@ -24,7 +24,10 @@ export function PageTransition({ children }: { children: ReactNode }) {
         animate={{ opacity: 1, y: 0 }}
         exit={{ opacity: 0, y: -10 }}
         transition={{ duration: 0.1, ease: "linear" }}
-        className="flex min-h-0 w-full flex-1 flex-col"
+        // The room below a page is its last item: a scroll box's own bottom padding lies at the end
+        // of this box, which shrinks to the window, so a page taller than the window would end at
+        // the window's edge.
+        className="flex min-h-0 w-full flex-1 flex-col after:h-6 after:shrink-0"
       >
         {children}
       </motion.div>

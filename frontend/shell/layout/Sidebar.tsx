@@ -109,7 +109,9 @@ export function Sidebar({ auth }: { auth: FrameAuth }) {
         <span className="text-xl font-extrabold text-slate-900 dark:text-slate-100">Sorvek</span>
         <span className="text-[10px] font-medium uppercase tracking-widest text-slate-400">Sistem manajemen masjid</span>
       </div>
-      <nav aria-label="Menu utama" className="flex min-h-0 flex-1 flex-col gap-1.5 overflow-y-auto px-4 py-6">
+      {/* In a low window (and more so with the sync card below it) the menu scrolls; its bar shows
+          so, or an entry cut at the menu's lower edge would seem to lie under the card. */}
+      <nav aria-label="Menu utama" className="scrollbar-shown flex min-h-0 flex-1 flex-col gap-1.5 overflow-y-auto px-4 py-6">
         {main.map((item) => {
           if (!item.subMenus) return <PlainEntry key={item.title} item={item} pathname={pathname} />;
           const active = item.basePath !== undefined && isActive(item.basePath, pathname);

@@ -102,7 +102,10 @@ export function DataTable<T>({
           <div className="h-full w-1/3 animate-[datatable-bar_1s_linear_infinite] bg-green-500" />
         </div>
       ) : null}
-      <div className={clsx("min-h-0 flex-1 overflow-auto transition-opacity duration-200", refreshing && "opacity-60")}>
+      <div
+        data-table-box
+        className={clsx("scrollbar-shown min-h-0 flex-1 overflow-auto transition-opacity duration-200", refreshing && "opacity-60")}
+      >
         {/* Laid out by its content: no column is narrower than what its cells hold (a `width` is a
             share of the room beyond that), so nothing spills into the next column, and the table is
             as wide as the window allows before it scrolls sideways. */}

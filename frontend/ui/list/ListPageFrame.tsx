@@ -35,13 +35,18 @@ export function HeaderDates() {
 export function ListPageFrame({ title, description, headerRight, filterBar, summary, children, overlays }: ListPageFrameProps) {
   return (
     <>
-      <div className="flex min-h-0 flex-1 flex-col gap-4">
+      {/* The page keeps the height of its parts, so in a low window it scrolls as a whole and its
+          end, with the room below it, can be reached. The scroll box of a table that fills the
+          area (flex-1) counts for no height of its own (contain: size): the area is as high as the
+          least height of its table and pager, and the rows scroll inside it. A table sized by its
+          rows keeps their height. */}
+      <div className="flex flex-1 flex-col gap-4">
         <PageHeader title={title} description={description}>
           {headerRight ?? <HeaderDates />}
         </PageHeader>
         {summary}
         {filterBar}
-        <div className="flex min-h-[320px] flex-1 flex-col">{children}</div>
+        <div className="flex min-h-[320px] flex-1 flex-col [&_.flex-1>[data-table-box]]:[contain:size]">{children}</div>
       </div>
       {overlays}
     </>

@@ -245,6 +245,15 @@ void Shell::create_window() {
     // while the page draws its own title bar.
     GtkWidget* bar = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 0);
     gtk_widget_set_size_request(bar, -1, 0);
+    // The theme gives every title bar a height and a padding of its own (Adwaita: 46 px) over the
+    // window's grey; this one holds nothing, so it must take no room, or an empty strip shows above
+    // the page's own title bar.
+    GRef<GtkCssProvider> flat(gtk_css_provider_new());
+    gtk_css_provider_load_from_data(
+        flat.get(), "* { min-height: 0; padding: 0; margin: 0; border: none; background: none; box-shadow: none; }", -1,
+        nullptr);
+    gtk_style_context_add_provider(gtk_widget_get_style_context(bar), GTK_STYLE_PROVIDER(flat.get()),
+                                   GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
     gtk_window_set_titlebar(window_, bar);
   }
   GRef<GdkPixbuf> icon(gdk_pixbuf_new_from_data(reinterpret_cast<const guchar*>(context_.window_icon_rgba.data()),

@@ -14,7 +14,8 @@ comes is counted as not settled.
 With --probe the page is given a counter at sign-in, and every reading also prints what the page
 holds: event listeners (those on nodes no longer in the document apart), pending timeouts,
 intervals and animation frames, live resize observers, the query cache's entries and observers,
-the nodes in the document, and the removed nodes still alive (with the charts among them). Before
+the nodes in the document, the removed nodes still alive (with the charts among them), and the web
+process's anonymous private memory and its number of mappings, read after the count. Before
 counting, the probe churns memory so that the engine collects what is garbage; so the memory
 figures of a probed run are not the program's."""
 import argparse
@@ -195,12 +196,37 @@ PROBE_COLUMNS = (("listeners", "listeners"), ("detachedListeners", "on removed")
                  ("intervals", "intervals"), ("frames", "frames"), ("resize", "resize obs"),
                  ("queries", "queries"), ("queryObservers", "q observers"), ("mutations", "mutations"),
                  ("nodes", "nodes"), ("charts", "charts"), ("detachedRoots", "removed alive"),
-                 ("detachedElements", "their elements"), ("detachedCharts", "their charts"), ("styles", "styles"))
+                 ("detachedElements", "their elements"), ("detachedCharts", "their charts"), ("styles", "styles"),
+                 ("anonMb", "web anon MB"), ("anonMaps", "anon maps"))
+
+
+def cell(value):
+    return f"{value:.1f}" if isinstance(value, float) else value
 
 
 def routes(access_file):
     """Every guarded path of the route table, in its order, but those that need a route state."""
     return [p for p in benchlib.guarded_routes(access_file) if p not in SKIPPED]
+
+
+def engine_memory(pid):
+    """The web process's anonymous private memory in MB (what WebKit's memory-pressure limit weighs;
+    the script heap, the engine's own allocator and the compiled code all live there) and the
+    number of anonymous mappings holding it, which the engine's allocator splits as it decommits."""
+    dirty_kb = mappings = 0
+    anonymous = False
+    try:
+        with open(f"/proc/{pid}/smaps") as f:
+            for line in f:
+                fields = line.split()
+                if not fields[0].endswith(":"):
+                    anonymous = len(fields) < 6 or fields[5].startswith("[")
+                    mappings += anonymous
+                elif anonymous and fields[0] == "Private_Dirty:":
+                    dirty_kb += int(fields[1])
+    except OSError:
+        pass
+    return dirty_kb / 1024, mappings
 
 
 def rss(window):
@@ -277,7 +303,10 @@ def main():
             floor_ui, floor_web = rss(floor.driven)
             rows.append((done_rounds, done_rounds * len(paths), ui, web, floor_ui, floor_web, unsettled.total()))
             if args.probe:
-                probes.append((done_rounds, driven.run_async(PROBE_READ)))
+                counts = driven.run_async(PROBE_READ)
+                for pid in driven.processes()["web"]:
+                    counts["anonMb"], counts["anonMaps"] = engine_memory(pid)
+                probes.append((done_rounds, counts))
             print(f"round {done_rounds}/{args.rounds}: UI {ui:.1f} MB, web {web:.1f} MB "
                   f"(floor {floor_ui:.1f}, {floor_web:.1f})", file=sys.stderr)
 
@@ -314,7 +343,7 @@ def main():
         print(f"{'rounds':>6} " + " ".join(f"{label:>{max(len(label), 6)}}" for _, label in PROBE_COLUMNS))
         for done_rounds, counts in probes:
             print(f"{done_rounds:>6} " + " ".join(
-                f"{counts.get(key, '-'):>{max(len(label), 6)}}" for key, label in PROBE_COLUMNS))
+                f"{cell(counts.get(key, '-')):>{max(len(label), 6)}}" for key, label in PROBE_COLUMNS))
         for done_rounds, counts in probes:
             if counts.get("newKeys"):
                 print(f"query keys new at round {done_rounds}: " + ", ".join(counts["newKeys"][:40]) +

@@ -1,7 +1,7 @@
 import { QueryClientProvider } from "@tanstack/react-query";
-import { BrowserRouter } from "react-router";
 import { Toaster } from "../ui/toast";
 import { AuthProvider } from "../lib/auth/AuthContext";
+import { AppRouter } from "./AppRouter";
 import { ErrorBoundary } from "./ErrorBoundary";
 import { TitleBar } from "./layout/TitleBar";
 import { queryClient } from "../lib/queryClient";
@@ -18,13 +18,13 @@ export function App() {
       <QueryClientProvider client={queryClient}>
         <ThemeProvider>
           <AuthProvider>
-            <BrowserRouter>
+            <AppRouter>
               <TitleBar />
               <UpdateChecker />
               <div className={pageAreaClass}>
                 <AppRoutes />
               </div>
-            </BrowserRouter>
+            </AppRouter>
             <Toaster />
           </AuthProvider>
         </ThemeProvider>

@@ -6,6 +6,7 @@ import { ErrorBoundary } from "./ErrorBoundary";
 import { TitleBar } from "./layout/TitleBar";
 import { queryClient } from "../lib/queryClient";
 import { AppRoutes } from "./routes/AppRoutes";
+import { isPageLoaded } from "./routes/signedIn";
 import { ThemeProvider } from "./theme/ThemeProvider";
 import { UpdateChecker } from "./UpdateChecker";
 
@@ -18,7 +19,7 @@ export function App() {
       <QueryClientProvider client={queryClient}>
         <ThemeProvider>
           <AuthProvider>
-            <AppRouter>
+            <AppRouter loaded={isPageLoaded}>
               <TitleBar />
               <UpdateChecker />
               <div className={pageAreaClass}>

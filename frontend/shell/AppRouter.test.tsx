@@ -20,17 +20,19 @@ function ListPage() {
       <p>tab {params.get("type") ?? "semua"}</p>
       <button onClick={() => setParams({ type: "masuk" }, { replace: true })}>Masuk</button>
       <button onClick={() => navigate("/other")}>Lain</button>
+      <button onClick={() => navigate("/ready")}>Siap</button>
     </div>
   );
 }
 
-function tree() {
+function tree(loaded?: (pathname: string) => boolean) {
   return (
-    <AppRouter>
+    <AppRouter loaded={loaded}>
       <Suspense fallback={<p>memuat</p>}>
         <Routes>
           <Route path="/kas" element={<ListPage />} />
           <Route path="/other" element={<OtherPage />} />
+          <Route path="/ready" element={<p>halaman siap</p>} />
         </Routes>
       </Suspense>
     </AppRouter>
@@ -57,16 +59,19 @@ function press(name: string) {
 }
 
 describe("AppRouter", () => {
-  it("shows a change of the query alone within the press, without waiting for the scheduler", async () => {
+  it.each([
+    { name: "a change of the query alone", button: "Masuk", shown: "tab masuk", address: "/kas?type=masuk" },
+    { name: "a move to a page whose code is in", button: "Siap", shown: "halaman siap", address: "/ready" },
+  ])("shows $name within the press, without waiting for the scheduler", async ({ button, shown, address }) => {
     const root = createRoot(host);
-    await act(async () => root.render(tree()));
+    await act(async () => root.render(tree((pathname) => pathname === "/ready")));
     // Outside act the scheduler's tasks do not run before the microtask below: only an update
     // rendered at once can be on screen by then.
     actEnvironment.IS_REACT_ACT_ENVIRONMENT = false;
-    press("Masuk");
+    press(button);
     await Promise.resolve();
-    expect(host.textContent).toContain("tab masuk");
-    expect(window.location.search).toBe("?type=masuk");
+    expect(host.textContent).toContain(shown);
+    expect(window.location.pathname + window.location.search).toBe(address);
     actEnvironment.IS_REACT_ACT_ENVIRONMENT = true;
     await act(async () => root.unmount());
   });

@@ -1,11 +1,12 @@
 import { QueryClientProvider } from "@tanstack/react-query";
-import { BrowserRouter } from "react-router";
 import { Toaster } from "../ui/toast";
 import { AuthProvider } from "../lib/auth/AuthContext";
+import { AppRouter } from "./AppRouter";
 import { ErrorBoundary } from "./ErrorBoundary";
 import { TitleBar } from "./layout/TitleBar";
 import { queryClient } from "../lib/queryClient";
 import { AppRoutes } from "./routes/AppRoutes";
+import { isPageLoaded } from "./routes/signedIn";
 import { ThemeProvider } from "./theme/ThemeProvider";
 import { UpdateChecker } from "./UpdateChecker";
 
@@ -18,13 +19,13 @@ export function App() {
       <QueryClientProvider client={queryClient}>
         <ThemeProvider>
           <AuthProvider>
-            <BrowserRouter>
+            <AppRouter loaded={isPageLoaded}>
               <TitleBar />
               <UpdateChecker />
               <div className={pageAreaClass}>
                 <AppRoutes />
               </div>
-            </BrowserRouter>
+            </AppRouter>
             <Toaster />
           </AuthProvider>
         </ThemeProvider>

@@ -70,3 +70,10 @@ export function preloadSignedIn(): Promise<unknown> {
   });
   return preloading;
 }
+
+/** Whether showing a signed-in path suspends nothing: its page and, unless bare, the frame are loaded. */
+export function isPageLoaded(pathname: string): boolean {
+  const route = pageRoutes.find((candidate) => candidate.path === pathname);
+  if (route === undefined || route.load.value === undefined) return false;
+  return route.bare === true || loadAppLayout.value !== undefined;
+}

@@ -50,9 +50,10 @@ export function ConfirmModal({
         )}
       />
       <div className="fixed inset-0 flex items-center justify-center p-4">
+        {/* A sharp, faint lower edge in place of a wide blurred shadow, which the CPU would blur anew in every frame of the scale. */}
         <DialogPanel
           className={clsx(
-            "w-full max-w-lg rounded-[32px] border border-slate-200 bg-white p-6 shadow-2xl dark:border-slate-800 dark:bg-slate-900",
+            "w-full max-w-lg rounded-[32px] border border-slate-200 bg-white p-6 shadow-[0_2px_0_0_rgb(15_23_42/0.08)] dark:border-slate-800 dark:bg-slate-900",
             leaving ? "animate-[dialog-pop-out_200ms_ease-in_forwards]" : "animate-[dialog-pop-in_300ms_ease-out]",
           )}
         >

@@ -18,7 +18,6 @@ namespace sorvek::devserver {
 
 namespace {
 
-constexpr std::int64_t kDay = std::int64_t{24} * 60 * 60;
 constexpr int kChartMonths = 6;
 constexpr int kRecentEntries = 5;
 constexpr std::array<const char*, 12> kMonthShort = {"Jan", "Feb", "Mar", "Apr", "Mei", "Jun",

@@ -26,8 +26,6 @@ constexpr std::array<BoxSeed, 5> kBoxes{{
     {"Kotak Amal Utama", "TRM-005", "Gudang Belakang", "inactive", "fisik", 900},
 }};
 
-constexpr std::int64_t kDay = std::int64_t{24} * 60 * 60;
-
 }  // namespace
 
 namespace {

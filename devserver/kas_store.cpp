@@ -22,8 +22,6 @@ json ref_json(const Stmt& q, int id_col, int name_col) {
   return json{{"id", q.opt_text(id_col).value_or("")}, {"name", q.text(name_col)}};
 }
 
-constexpr std::int64_t kDay = std::int64_t{24} * 60 * 60;
-
 struct KasSeed {
   int days_ago;
   int hour;

@@ -10,9 +10,6 @@ namespace sorvek::devserver {
 
 namespace {
 
-constexpr std::int64_t kHour = std::int64_t{60} * 60;
-constexpr std::int64_t kDay = 24 * kHour;
-
 struct ItemSeed {
   const char* name;
   const char* category;

@@ -72,8 +72,6 @@ constexpr std::array<RecipientSeed, 14> kRecipients{{
     {"Nining Suryani", "gharim", nullptr},
 }};
 
-constexpr std::int64_t kDay = std::int64_t{24} * 60 * 60;
-
 }  // namespace
 
 void seed_demo_data(Db& db, std::int64_t now, bool fast_hash) {

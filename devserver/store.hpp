@@ -127,6 +127,8 @@ std::string hash_password(std::string_view password, bool fast);
 bool verify_password(const std::string& hash, std::string_view password);
 std::string format_timestamp(std::int64_t unix_seconds);  // "YYYY-MM-DD HH:MM:SS", UTC
 std::string format_date(std::int64_t unix_seconds);       // "YYYY-MM-DD", UTC
+inline constexpr std::int64_t kHour = std::int64_t{60} * 60;
+inline constexpr std::int64_t kDay = 24 * kHour;
 
 // The next number of the zakat book in `table` for an entry dated `date` (YYYY-MM-DD), such as
 // "PNR-20240315-0003". Entries are voided, never removed, so the count never goes back.

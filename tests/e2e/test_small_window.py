@@ -176,7 +176,10 @@ class SmallWindowTest(ZakatTestCase):
             for route, cards in pages:
                 with self.subTest(width=width, route=route):
                     self.open_page(program, route)
-                    count, columns, lines = program.run(layout, cards)
+                    # The cards come with the page's first answer, which a loaded machine may give later.
+                    count, columns, lines = wait_until(
+                        lambda: (lambda found: found if found[0] >= expected[width][route][0] else None)(
+                            program.run(layout, cards)), what=f"the cards of {route}")
                     self.assertEqual([count, columns], expected[width][route])
                     self.assertLessEqual(lines, 1, "a figure wraps")
 

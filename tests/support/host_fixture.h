@@ -8,6 +8,8 @@
 #include <condition_variable>
 #include <deque>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -134,5 +136,19 @@ class HostTest : public ::testing::Test {
   AppPaths paths;
   std::unique_ptr<Host> host;
 };
+
+// The whole file as bytes ("" when it cannot be read).
+inline std::string read_bytes(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// A payer's id: "m" followed by the number, appended in two steps: at -O3 GCC 12 reports a false
+// -Wrestrict for "literal" + temporary.
+inline std::string payer_id(int i) {
+  std::string id = "m";
+  id += std::to_string(i);
+  return id;
+}
 
 }  // namespace sorvek::testing

@@ -14,14 +14,6 @@
 namespace sorvek::testing {
 namespace {
 
-// "m" followed by the number, appended in two steps: at -O3 GCC 12 reports a false -Wrestrict for
-// "literal" + temporary.
-std::string payer_id(int i) {
-  std::string id = "m";
-  id += std::to_string(i);
-  return id;
-}
-
 using namespace std::chrono_literals;
 
 std::string payers(int from, int to) {
@@ -41,11 +33,6 @@ std::vector<std::string> ids_from(int from, int to) {
   for (int i = from; i < to; ++i) out.push_back(payer_id(i));
   std::sort(out.begin(), out.end());
   return out;
-}
-
-std::string read_bytes(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 class DiskFaultTest : public HostTest {

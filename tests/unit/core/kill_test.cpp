@@ -18,14 +18,6 @@ extern char** environ;
 namespace sorvek::testing {
 namespace {
 
-// "m" followed by the number, appended in two steps: at -O3 GCC 12 reports a false -Wrestrict for
-// "literal" + temporary.
-std::string payer_id(int i) {
-  std::string id = "m";
-  id += std::to_string(i);
-  return id;
-}
-
 using namespace std::chrono_literals;
 
 constexpr int kPageSize = 120;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "server.hpp"
+#include "stand_in.hpp"
 #include "xlsx_files.h"
 
 namespace {
@@ -21,10 +22,7 @@ using sorvek::devserver::DevServerOptions;
 
 constexpr const char* kPassword = "sorvek123";
 
-struct Reply {
-  int status = 0;
-  json body;
-};
+using sorvek::devserver::testing::Reply;
 
 class DevServerTest : public ::testing::Test {
  protected:

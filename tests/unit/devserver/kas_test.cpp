@@ -10,6 +10,7 @@
 #include <string>
 
 #include "server.hpp"
+#include "stand_in.hpp"
 
 namespace {
 
@@ -17,10 +18,7 @@ using nlohmann::json;
 using sorvek::devserver::DevServer;
 using sorvek::devserver::DevServerOptions;
 
-struct Reply {
-  int status = 0;
-  json body;
-};
+using sorvek::devserver::testing::Reply;
 
 class KasRoutesTest : public ::testing::Test {
  protected:

@@ -12,6 +12,7 @@
 
 #include "records.hpp"
 #include "server.hpp"
+#include "stand_in.hpp"
 
 namespace {
 
@@ -21,10 +22,7 @@ using sorvek::devserver::DevServerOptions;
 
 constexpr std::int64_t kNow = 1'720'000'000;  // 2024-07-03 09:46:40 UTC
 
-struct Reply {
-  int status = 0;
-  json body;
-};
+using sorvek::devserver::testing::Reply;
 
 class RecordsTest : public ::testing::Test {
  protected:

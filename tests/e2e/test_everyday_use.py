@@ -285,6 +285,9 @@ class EverydayUseTest(ZakatTestCase):
         self.open_page(program, "/kas")
         program.click(button("Catat Transaksi"))
         scope = drawer("Catat Transaksi")
+        # The kind's two buttons stand side by side in a panel that slides in: a press aimed while
+        # it moves can land on "Pengeluaran", whose categories hold no "Infaq / Sedekah".
+        program.wait_still(f"{scope}{button('Pemasukan')}")
         program.click(f"{scope}{button('Pemasukan')}")
         self.choose(program, scope, "Kategori *", "Infaq / Sedekah")
         program.type(field(scope, "Nominal (Rp) *"), "10000")

@@ -129,7 +129,7 @@ class KasPageTest(KasTestCase):
 
         # Record an income entry.
         program.click(button("Catat Transaksi"))
-        program.wait_for(DRAWER)
+        program.wait_still(f"{DRAWER}{button('Pemasukan')}")
         program.click(f"{DRAWER}{button('Pemasukan')}")
         self.choose(program, DRAWER, "Kategori *", "Infaq / Sedekah")
         program.type(field(DRAWER, "Nominal (Rp) *"), "125000")

@@ -121,6 +121,13 @@ class EverydayUseTest(ZakatTestCase):
                    what=f"{route} to load")
         program.run_async("setTimeout(done, 500);")
 
+    def open_in_theme(self, program, theme, route):
+        """Opens `route` in the light theme as it starts, or in the dark one, switched on the dashboard."""
+        if theme == "dark":
+            self.open_page(program, "/dashboard")
+            self.dark(program)
+        self.open_page(program, route)
+
     def open_user_menu(self, program):
         """Opens the header's user menu; the header of the page just signed into may still be
         replaced by the frame's next render while it is pressed, and is then pressed again."""
@@ -190,10 +197,7 @@ class EverydayUseTest(ZakatTestCase):
         self.sized(program, SMALL)
         for theme in ("light", "dark"):
             with self.subTest(theme=theme):
-                if theme == "dark":
-                    self.open_page(program, "/dashboard")
-                    self.dark(program)
-                self.open_page(program, "/kas")
+                self.open_in_theme(program, theme, "/kas")
                 # The table scrolled just before, so that its scroll bar shows.
                 program.run("const m = document.querySelector('main'); m.scrollTop = m.scrollHeight;"
                             "document.querySelector('main table').parentElement.scrollLeft = 60;")
@@ -231,10 +235,7 @@ class EverydayUseTest(ZakatTestCase):
         self.sized(program, SMALL)
         for theme in ("light", "dark"):
             with self.subTest(theme=theme):
-                if theme == "dark":
-                    self.open_page(program, "/dashboard")
-                    self.dark(program)
-                self.open_page(program, "/kas")
+                self.open_in_theme(program, theme, "/kas")
                 # The whole table box in view, and the pointer away from it.
                 program.run("const m = document.querySelector('main'); m.scrollTop = m.scrollHeight;")
                 program.call("POST", f"/session/{program.session}/actions", {"actions": [

@@ -349,6 +349,79 @@ class Program:
 
         wait_until(still, timeout=timeout, step=0.1, what=f"{xpath} to come to rest")
 
+    # Runs in the page with STATE, the body of a function that answers the state of what is awaited
+    # (equal states compare equal as JSON), and RESTS, the body of one that says whether a state
+    # `s` is at rest: answers true once the state is at rest and has not changed for 200 ms, sampled
+    # every 25 ms; false after `arguments[0]` ms. Sampled in the page, since a round trip through the
+    # driver per sample would take longer than the wait.
+    AT_REST = """
+const limit = arguments[0], start = performance.now();
+const state = () => { STATE };
+const rests = (s) => { RESTS };
+let last = null, since = 0;
+const look = () => {
+  const now = performance.now(), s = JSON.stringify(state());
+  if (s !== last) { last = s; since = now; }
+  if (rests(JSON.parse(s)) && now - since >= 200) return done(true);
+  if (now - start > limit) return done(false);
+  setTimeout(look, 25);
+};
+look();"""
+
+    # Animations with an end that still run (but for the charts' growing bars, which move no control).
+    RUNNING = """document.getAnimations().filter((a) => a.playState === 'running' && a.effect &&
+  a.effect.getComputedTiming().endTime !== Infinity && !(a.effect.target && a.effect.target.closest('svg'))).length"""
+
+    # What still moves or is still to come in the main area: the pages the router's transition holds
+    # (two while one leaves; an empty one while its code loads) with their opacity and transform, a
+    # loading placeholder or spinner, its number of elements and height, and the running animations.
+    PAGE_STATE = """
+const main = document.querySelector('main');
+if (!main) return null;
+const pages = [...main.children].map((p) => { const s = getComputedStyle(p); return [s.opacity, s.transform, p.childElementCount > 0]; });
+const loading = !!main.querySelector('.animate-pulse:not(span), .animate-spin');
+return [pages, loading, main.querySelectorAll('*').length, main.scrollHeight, RUNNING];"""
+
+    # The open dialog's box and opacity (its own and its ancestors'), and the running animations (its
+    # backdrop's fade among them).
+    DIALOG_STATE = """
+const e = document.querySelector('[role=dialog]');
+if (!e) return null;
+const r = e.getBoundingClientRect();
+let o = 1; for (let n = e; n; n = n.parentElement) o *= +getComputedStyle(n).opacity;
+return [r.x, r.y, r.width, r.height, o, RUNNING];"""
+
+    def wait_at_rest(self, state, rests, what, timeout=20.0):
+        script = self.AT_REST.replace("STATE", state.replace("RUNNING", self.RUNNING)).replace("RESTS", rests)
+        if not self.run_async(script, int(timeout * 1000)):
+            raise AssertionError(f"timed out waiting for {what}")
+
+    def wait_page_at_rest(self, timeout=20.0):
+        """Waits until the main area holds its one page, drawn, opaque and in place, with nothing
+        loading and no animation running that will end, and nothing in it has changed for 200 ms."""
+        self.wait_at_rest(self.PAGE_STATE,
+                          "return s !== null && JSON.stringify(s[0]) === '[[\"1\",\"none\",true]]' && !s[1] && s[4] === 0",
+                          "the page to come to rest", timeout)
+
+    def wait_dialog_at_rest(self, timeout=20.0):
+        """Waits until the open dialog is past its entry: opaque, with no animation running that will
+        end, and in the same box for 200 ms."""
+        self.wait_at_rest(self.DIALOG_STATE, "return s !== null && s[4] === 1 && s[5] === 0",
+                          "the dialog to come to rest", timeout)
+
+    def wait_transitions(self, timeout=5.0):
+        """Waits until what a change of state (a hover, say) starts has run its course: 50 ms for the
+        page to take the change and start its transitions, then until no animation that will end
+        runs."""
+        script = ("const limit = arguments[0], start = performance.now();"
+                  "const look = () => { const now = performance.now();"
+                  f"  if (now - start >= 50 && ({self.RUNNING}) === 0) return done(true);"
+                  "  if (now - start > limit) return done(false);"
+                  "  setTimeout(look, 10); };"
+                  "look();")
+        if not self.run_async(script, int(timeout * 1000)):
+            raise AssertionError("timed out waiting for the transitions to end")
+
     def click(self, xpath, timeout=20.0):
         element = self.wait_for(xpath, timeout)
         self.call("POST", f"/session/{self.session}/element/{element}/click", {})

@@ -119,7 +119,7 @@ class EverydayUseTest(ZakatTestCase):
         self.go(program, route)
         wait_until(lambda: program.run("return !document.querySelector('main .animate-pulse:not(span), main .animate-spin')"),
                    what=f"{route} to load")
-        program.run_async("setTimeout(done, 500);")
+        program.wait_page_at_rest()
 
     def open_in_theme(self, program, theme, route):
         """Opens `route` in the light theme as it starts, or in the dark one, switched on the dashboard."""
@@ -202,8 +202,8 @@ class EverydayUseTest(ZakatTestCase):
                 program.run("const m = document.querySelector('main'); m.scrollTop = m.scrollHeight;"
                             "document.querySelector('main table').parentElement.scrollLeft = 60;")
                 program.click(button("Catat Transaksi"))
-                panel = program.wait_for(drawer("Catat Transaksi"))
-                program.run_async("setTimeout(done, 700);")
+                program.wait_for(drawer("Catat Transaksi"))
+                program.wait_dialog_at_rest()
                 # The page's boxes keep their place but draw no overlay scroll bars (the web view's
                 # own, which take no room and lie above everything) while the drawer is open.
                 self.assertEqual(program.run(
@@ -263,6 +263,9 @@ class EverydayUseTest(ZakatTestCase):
             with self.subTest(route=route):
                 self.open_page(program, route)
                 self.server.stop()
+                # The card's place is under test here, not the pulse's period (the session tests
+                # wait for that): one more pulse loop makes its first pass at once.
+                self.assertEqual(program.invoke("start_app_pulse"), {"ok": None})
                 program.wait_for("//section[@aria-label='Status Sinkronisasi']", timeout=60)
                 # Each entry of the main menu can be scrolled into view, and there nothing covers it.
                 covered = program.run(
@@ -278,6 +281,7 @@ class EverydayUseTest(ZakatTestCase):
                     "return out;")
                 self.assertEqual(covered, [])
                 self.server.start()
+                self.assertEqual(program.invoke("start_app_pulse"), {"ok": None})
                 program.wait_gone("//section[@aria-label='Status Sinkronisasi']", timeout=60)
 
     def test_a_refusal_is_told_in_words_once_with_the_field_marked(self):
@@ -292,7 +296,14 @@ class EverydayUseTest(ZakatTestCase):
         program.click(f"{scope}{button('Pemasukan')}")
         self.choose(program, scope, "Kategori *", "Infaq / Sedekah")
         program.type(field(scope, "Nominal (Rp) *"), "10000")
-        program.type(field(scope, "Keterangan *"), "x" * 501)
+        # Five hundred characters set as the page reads a paste (a key at a time would take seconds),
+        # the one too many typed.
+        note = field(scope, "Keterangan *")
+        program.run("const e = arguments[0];"
+                    "Object.getOwnPropertyDescriptor(Object.getPrototypeOf(e), 'value').set.call(e, arguments[1]);"
+                    "e.dispatchEvent(new Event('input', {bubbles: true}));", {Program.ELEMENT: program.wait_for(note)}, "x" * 500)
+        self.append(program, note, "x")
+        self.assertEqual(program.value(note), "x" * 501)
         program.click(f"{scope}{button('Simpan Transaksi')}")
         program.wait_for(toast("Gagal Mencatat Transaksi"))
         notices = program.run("return [...document.querySelectorAll('[role=status]')].map((e) => e.textContent)")

@@ -130,7 +130,7 @@ class SmallWindowTest(ZakatTestCase):
         # Past the page's entry animation and its first answers.
         wait_until(lambda: program.run("return !document.querySelector('main .animate-pulse:not(span), main .animate-spin')"),
                    what=f"{route} to load")
-        program.run_async("setTimeout(done, 500);")
+        program.wait_page_at_rest()
 
     def faults(self, program, scope="main"):
         return program.run(FAULTS, scope)
@@ -196,7 +196,7 @@ class SmallWindowTest(ZakatTestCase):
                     continue
                 self.hover(program, element)
                 # Past the colour transition.
-                program.run_async("setTimeout(done, 250);")
+                program.wait_transitions()
                 if not program.run("return arguments[0].matches(':hover')", {Program.ELEMENT: element}):
                     continue
                 with self.subTest(route=route, control=program.run("return arguments[0].textContent.trim()", {Program.ELEMENT: element})):
@@ -215,7 +215,7 @@ class SmallWindowTest(ZakatTestCase):
                     program.click(opener)
                     program.wait_for("//*[@role='dialog']")
                     # Past the slide or zoom of its entry.
-                    program.run_async("setTimeout(done, 600);")
+                    program.wait_dialog_at_rest()
                     self.assertEqual(self.faults(program, "[role=dialog]"), [])
                     # The page behind is out of reach: with the focus lost (its control gone), Tab
                     # goes into the dialog.

@@ -495,7 +495,7 @@ class KitBehaviourTest(ZakatTestCase):
                  "actions": [{"type": "pointerMove", "x": x, "y": y, "origin": "viewport", "duration": 0}]}]})
             wait_until(lambda: program.run("return arguments[0].matches(':hover')", {Program.ELEMENT: element}), what="the hover")
             # Past the colour transition.
-            program.run_async("setTimeout(done, 300);")
+            program.wait_transitions()
             ground, text = program.run(looks, {Program.ELEMENT: element})
             self.assertLess(ground, 0.4, xpath)
             self.assertGreater(text - ground, 0.3, xpath)

@@ -117,7 +117,8 @@ class WindowFrameTest(StandInTestCase):
         program.run("const m = document.createElement('div');"
                     "m.style.cssText = 'position:fixed;left:0;top:0;width:100px;height:100px;background:#f00;z-index:2147483647';"
                     "document.body.append(m);")
-        program.run_async("setTimeout(done, 1000);")
+        # Once a corner of the square is on the X server's screen, the window has drawn it.
+        wait_until(lambda: tuple(self.xvfb.screen()[2][97][97 * 3:98 * 3]) == (255, 0, 0), what="the square on the screen")
         _, _, rows, bpp = self.xvfb.screen()
         red = lambda x, y: tuple(rows[y][x * bpp:x * bpp + 3]) == (255, 0, 0)
         # On the X server's screen the square begins at the window's own top edge: the window's

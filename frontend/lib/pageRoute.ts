@@ -10,6 +10,11 @@ export interface PageRoute {
   title: string;
   /** Loads the page's module and picks the page from it: `() => import("./KasPage").then((m) => m.KasPage)`. */
   load: () => Promise<ComponentType>;
+  /**
+   * Fetches ahead, with the page's own module, a module the page loads itself soon after it is
+   * drawn (the dashboard's chart), so that its evaluation is not in the page's first seconds.
+   */
+  preload?: () => Promise<unknown>;
   /** A page that fills the window itself, without the sidebar and header frame. */
   bare?: boolean;
 }

@@ -2,7 +2,12 @@
 import type { PageRoute } from "../../lib/pageRoute";
 
 export const recordsRoutes: PageRoute[] = [
-  { path: "/dashboard", title: "Dashboard", load: () => import("./dashboard/DashboardPage").then((m) => m.DashboardPage) },
+  {
+    path: "/dashboard",
+    title: "Dashboard",
+    load: () => import("./dashboard/DashboardPage").then((m) => m.DashboardPage),
+    preload: () => import("./dashboard/FinancialChart"),
+  },
   { path: "/profile", title: "Profil Saya", load: () => import("./profile/ProfilePage").then((m) => m.ProfilePage) },
   {
     path: "/user-management",

@@ -60,12 +60,13 @@ export const loadAppLayout = keepLoaded(() => import("../layout/AppLayout").then
 let preloading: Promise<unknown> | null = null;
 
 /**
- * Fetches and evaluates the signed-in frame and the first page without drawing them. A failure is
- * not reported here: the route that needs the module loads it again and shows its own error.
+ * Fetches and evaluates the signed-in frame and the first page (with what it preloads) without
+ * drawing them. A failure is not reported here: the route that needs the module loads it again and
+ * shows its own error.
  */
 export function preloadSignedIn(): Promise<unknown> {
   const first = pageRoutes.find((route) => route.path === FIRST_PAGE);
-  preloading ??= Promise.all([loadAppLayout(), first?.load()]).catch(() => {
+  preloading ??= Promise.all([loadAppLayout(), first?.load(), first?.preload?.()]).catch(() => {
     preloading = null;
   });
   return preloading;

@@ -12,7 +12,8 @@ import { useDashboard } from "./hooks";
 import { DASHBOARD_RANGES, DEFAULT_DASHBOARD, DEFAULT_RANGE, bannerPeriod, rangeLabel, roleLabel, type DashboardRange } from "./model";
 import { RecentTransactionsWidget, UpcomingAgendaWidget } from "./widgets";
 
-// Its own chunk with the chart library: loaded the first time a treasury dashboard draws it.
+// Its own chunk with the chart library: loaded the first time a treasury dashboard draws it, or
+// ahead with this page while the user signs in (the route's preload).
 const FinancialChart = lazy(() => import("./FinancialChart"));
 
 /**

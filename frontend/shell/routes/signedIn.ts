@@ -2,6 +2,8 @@
 // them, each its own chunk. The sign-in screen fetches the frame and the first page ahead, while
 // the user is still typing, so that signing in does not wait for their code.
 import { lazy, type ComponentType, type LazyExoticComponent } from "react";
+import type { QueryClient } from "@tanstack/react-query";
+import type { User } from "../../lib/auth/types";
 import type { PageRoute } from "../../lib/pageRoute";
 import { kasRoutes } from "../../pages/finance/kas/routes";
 import { financeRoutes } from "../../pages/finance/routes";
@@ -70,6 +72,12 @@ export function preloadSignedIn(): Promise<unknown> {
     preloading = null;
   });
   return preloading;
+}
+
+/** Asks for the first page's data once the user is signed in; a failure is the page's to show. */
+export function prefetchFirstPage(client: QueryClient, user: User): void {
+  const first = pageRoutes.find((route) => route.path === FIRST_PAGE);
+  first?.prefetch?.(client, user);
 }
 
 /** Whether showing a signed-in path suspends nothing: its page and, unless bare, the frame are loaded. */

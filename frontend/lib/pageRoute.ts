@@ -12,10 +12,7 @@ export interface PageRoute {
   title: string;
   /** Loads the page's module and picks the page from it: `() => import("./KasPage").then((m) => m.KasPage)`. */
   load: () => Promise<ComponentType>;
-  /**
-   * Fetches ahead, with the page's own module, a module the page loads itself soon after it is
-   * drawn (the dashboard's chart), so that its evaluation is not in the page's first seconds.
-   */
+  /** Fetches ahead, with the page's own module, a module its `prefetch` needs at once. */
   preload?: () => Promise<unknown>;
   /**
    * Asks for the data the page's first render shows, the moment the user is signed in (the page a

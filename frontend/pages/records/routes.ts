@@ -11,7 +11,7 @@ export const recordsRoutes: PageRoute[] = [
     path: "/dashboard",
     title: "Dashboard",
     load: () => import("./dashboard/DashboardPage").then((m) => m.DashboardPage),
-    preload: () => Promise.all([import("./dashboard/FinancialChart"), loadDashboardHooks()]),
+    preload: loadDashboardHooks,
     prefetch: (client, user) => {
       if (dashboardHooks) dashboardHooks.prefetchDashboard(client, user.role);
       else void loadDashboardHooks().then((m) => m.prefetchDashboard(client, user.role));

@@ -22,8 +22,7 @@ import {
 } from "./model";
 import { RecentTransactionsWidget, UpcomingAgendaWidget } from "./widgets";
 
-// Its own chunk with the chart library: loaded the first time a treasury dashboard draws it, or
-// ahead with this page while the user signs in (the route's preload).
+// Its own chunk with the chart library: loaded the first time a treasury dashboard draws it.
 const FinancialChart = lazy(() => import("./FinancialChart"));
 
 /**

@@ -5,8 +5,7 @@ import { AppRouter } from "./AppRouter";
 import { ErrorBoundary } from "./ErrorBoundary";
 import { TitleBar } from "./layout/TitleBar";
 import { queryClient } from "../lib/queryClient";
-import { AppRoutes } from "./routes/AppRoutes";
-import { isPageLoaded } from "./routes/signedIn";
+import { AppRoutes, rendersAtOnce } from "./routes/AppRoutes";
 import { ThemeProvider } from "./theme/ThemeProvider";
 import { UpdateChecker } from "./UpdateChecker";
 
@@ -19,7 +18,7 @@ export function App() {
       <QueryClientProvider client={queryClient}>
         <ThemeProvider>
           <AuthProvider>
-            <AppRouter loaded={isPageLoaded}>
+            <AppRouter loaded={rendersAtOnce}>
               <TitleBar />
               <UpdateChecker />
               <div className={pageAreaClass}>

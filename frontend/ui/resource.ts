@@ -50,6 +50,11 @@ export function useResourceQuery<A extends unknown[], T>(decl: QueryDecl<A, T>, 
   });
 }
 
+/** Asks for a declared query ahead of the component that reads it, under the same key and freshness. */
+export function prefetchResource<A extends unknown[], T>(client: QueryClient, decl: QueryDecl<A, T>, ...args: A): Promise<void> {
+  return client.prefetchQuery({ queryKey: decl.key(...args), queryFn: () => decl.fetch(...args), staleTime: decl.staleTime });
+}
+
 /** A notice: its title and, when it has one, its description. */
 export type Notice = readonly [title: string, description?: string];
 

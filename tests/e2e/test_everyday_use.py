@@ -25,8 +25,9 @@ USER_MENU = "//button[@aria-haspopup='menu']"
 # Runs in the page: the faults of every table in the main area, as texts. Each column (its header
 # and the cells of the first rows) must be readable by scrolling the table sideways: there is a
 # scroll position at which the cell shows whole, left of the sticky "Aksi" column and inside the
-# box, and its content fits it. `arguments[0]` asks, besides, that the table need no sideways
-# scrolling at all. An empty table's message shows whole.
+# box, and its content fits it; the sticky column's edge carries no blurred shadow. `arguments[0]`
+# asks, besides, that the table need no sideways scrolling at all. An empty table's message shows
+# whole.
 TABLE_FAULTS = """
 const whole = arguments[0];
 const faults = [];
@@ -38,6 +39,12 @@ for (const table of document.querySelectorAll('main table')) {
   for (const tr of rows) {
     const cells = [...tr.cells];
     const sticky = cells.find((c) => getComputedStyle(c).position === 'sticky');
+    // Its edge is drawn sharp: a window painted by the CPU would blur a blurred shadow anew on every row.
+    if (sticky) {
+      const shadow = getComputedStyle(sticky).boxShadow;
+      const lengths = (shadow.match(/-?[\d.]+px/g) || []).map(parseFloat);
+      for (let i = 2; i < lengths.length; i += 4) if (lengths[i] !== 0) { faults.push(`the sticky column's edge is blurred (${shadow})`); break; }
+    }
     if (cells.length === 1 && !sticky) {
       // The empty message across all columns.
       box.scrollLeft = 0;

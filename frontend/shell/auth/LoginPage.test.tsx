@@ -117,6 +117,40 @@ describe("LoginPage", () => {
     expect(screen.queryByText(/Error Sistem|Gagal/)).toBeNull();
   });
 
+  it("asks for the dashboard's data only once the session is stored, and the dashboard asks for nothing again", async () => {
+    const { bridge } = await openLogin(() => null);
+    let stored!: (v: unknown) => void;
+    bridge.on("set_auth_data", () => new Promise((r) => (stored = r)));
+    // Whether the dashboard was on screen when each of its requests left: asked for ahead, it was not.
+    const drawnAtRequest: boolean[] = [];
+    const drawn = () => (document.body.textContent ?? "").includes("Assalamu'alaikum");
+    bridge.on("list_agenda", () => {
+      drawnAtRequest.push(drawn());
+      return { data: [] };
+    });
+    bridge.on("api_request", (args) => {
+      const req = args.request as { path: string };
+      if (req.path === "/auth/login") return { data: { token: "tok-9", user } };
+      drawnAtRequest.push(drawn());
+      return null;
+    });
+    const dashboardCalls = () => bridge.callsOf("api_request").filter((a) => (a.request as { path: string }).path.startsWith("/dashboard"));
+    await userEvent.type(fields().email, "umar@masjid.id");
+    await userEvent.type(fields().password, "rahasia");
+    await userEvent.click(fields().submit);
+    await waitFor(() => expect(bridge.callsOf("set_auth_data")).toHaveLength(1));
+    // Before the host holds the token, a request would go out without it.
+    expect(dashboardCalls()).toHaveLength(0);
+    expect(bridge.callsOf("list_agenda")).toHaveLength(0);
+    // Outside act, as in the window: React renders in a task of its own scheduler.
+    stored(null);
+    await screen.findByText(/Assalamu'alaikum, Umar/);
+    await waitFor(() => expect(screen.queryAllByTestId("placeholder-row")).toHaveLength(0));
+    expect(dashboardCalls()).toEqual([{ request: { method: "GET", path: "/dashboard?range=this_month" } }]);
+    expect(bridge.callsOf("list_agenda")).toEqual([{ params: "" }]);
+    expect(drawnAtRequest).toEqual([false, false]);
+  });
+
   it("blocks a second submit while the first is processing", async () => {
     let answer!: (v: unknown) => void;
     const { bridge } = await openLogin(() => new Promise((r) => (answer = r)));

@@ -1,5 +1,6 @@
 import { useEffect, useState, type ChangeEvent, type FormEvent } from "react";
 import { useNavigate } from "react-router";
+import { useQueryClient } from "@tanstack/react-query";
 import { LazyMotion, m } from "motion/react";
 import { ArrowRight, Lock, User as UserIcon } from "lucide-react";
 import clsx from "clsx";
@@ -10,7 +11,7 @@ import { TextInput } from "../../ui/forms/TextInput";
 import { loadAnimationFeatures } from "../../ui/motion/features";
 import { apiClient, isApiFailure } from "../../lib/apiClient";
 import { useAuth } from "../../lib/auth/AuthContext";
-import { preloadSignedIn } from "../routes/signedIn";
+import { prefetchFirstPage, preloadSignedIn } from "../routes/signedIn";
 import { GuestLayout } from "./GuestLayout";
 import type { User } from "../../lib/auth/types";
 
@@ -56,6 +57,7 @@ export function loginFailureMessages(failure: unknown): FieldErrors {
 export function LoginPage() {
   const { user, loading, login } = useAuth();
   const navigate = useNavigate();
+  const queryClient = useQueryClient();
   const [email, setEmail] = useState("");
   const [password, setPassword] = useState("");
   const [remember, setRemember] = useState(false);
@@ -107,7 +109,11 @@ export function LoginPage() {
       if (!data) throw new Error("sign-in reply without data");
       // Not awaited: the dashboard's guard waits for the user, and the forwarding rule of this
       // page brings the window there once it is set.
-      login(data.token as string, data.user as User).catch((err: unknown) => console.error("Sign-in failed", err));
+      // Once the session is stored (the host then sends its token), the dashboard's data is asked
+      // for while the dashboard renders, not after it has been drawn.
+      login(data.token as string, data.user as User)
+        .then(() => prefetchFirstPage(queryClient, data.user as User))
+        .catch((err: unknown) => console.error("Sign-in failed", err));
       navigate("/dashboard");
     } catch (failure) {
       setErrors(loginFailureMessages(failure));

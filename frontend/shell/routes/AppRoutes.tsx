@@ -4,7 +4,7 @@ import { routeRoles, type Roles } from "../../lib/access";
 import type { UserRole } from "../../lib/auth/types";
 import { LoginPage } from "../auth/LoginPage";
 import { FullScreenLoader, ProtectedRoute, RequireRole } from "./guards";
-import { lazyKept, loadAppLayout, pageRoutes, type SignedInRoute } from "./signedIn";
+import { isPageLoaded, lazyKept, loadAppLayout, pageRoutes, type SignedInRoute } from "./signedIn";
 
 export { ZAKAT_ROLES, FINANCE_ROLES, INVENTORY_ROLES, ADMIN_ROLES } from "../../lib/access";
 
@@ -23,6 +23,17 @@ const loadedRoutes: readonly LoadedRoute[] = pageRoutes.map((route) => ({
   ...route,
   Page: lazyKept(route.load),
 }));
+
+/**
+ * Whether showing `pathname` suspends nothing, so the router renders the move at once. The sign-in
+ * page is in the first chunk. It must not be a transition: right after the sign-in's reply the
+ * dashboard's guard sends the window back to it until the user is set, and a transition to it would
+ * commit after the dashboard had been drawn for the user, drawing the sign-in form and the
+ * dashboard once more.
+ */
+export function rendersAtOnce(pathname: string): boolean {
+  return pathname === "/login" || isPageLoaded(pathname);
+}
 
 function Guard({ roles, children }: { roles: Roles; children: ReactNode }) {
   if (roles.includes("all")) return <>{children}</>;

@@ -2,6 +2,8 @@
 // them, each its own chunk. The sign-in screen fetches the frame and the first page ahead, while
 // the user is still typing, so that signing in does not wait for their code.
 import { lazy, type ComponentType, type LazyExoticComponent } from "react";
+import type { QueryClient } from "@tanstack/react-query";
+import type { User } from "../../lib/auth/types";
 import type { PageRoute } from "../../lib/pageRoute";
 import { kasRoutes } from "../../pages/finance/kas/routes";
 import { financeRoutes } from "../../pages/finance/routes";
@@ -60,15 +62,22 @@ export const loadAppLayout = keepLoaded(() => import("../layout/AppLayout").then
 let preloading: Promise<unknown> | null = null;
 
 /**
- * Fetches and evaluates the signed-in frame and the first page without drawing them. A failure is
- * not reported here: the route that needs the module loads it again and shows its own error.
+ * Fetches and evaluates the signed-in frame and the first page (with what it preloads) without
+ * drawing them. A failure is not reported here: the route that needs the module loads it again and
+ * shows its own error.
  */
 export function preloadSignedIn(): Promise<unknown> {
   const first = pageRoutes.find((route) => route.path === FIRST_PAGE);
-  preloading ??= Promise.all([loadAppLayout(), first?.load()]).catch(() => {
+  preloading ??= Promise.all([loadAppLayout(), first?.load(), first?.preload?.()]).catch(() => {
     preloading = null;
   });
   return preloading;
+}
+
+/** Asks for the first page's data once the user is signed in; a failure is the page's to show. */
+export function prefetchFirstPage(client: QueryClient, user: User): void {
+  const first = pageRoutes.find((route) => route.path === FIRST_PAGE);
+  first?.prefetch?.(client, user);
 }
 
 /** Whether showing a signed-in path suspends nothing: its page and, unless bare, the frame are loaded. */

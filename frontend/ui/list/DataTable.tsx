@@ -15,9 +15,16 @@ export interface DataTableColumn<T> {
   stickyRight?: boolean;
 }
 
-const stickyCell =
-  "sticky right-0 z-[1] bg-white shadow-[-8px_0_8px_-8px_rgba(15,23,42,0.15)] group-hover:bg-slate-50 dark:bg-slate-900 dark:group-hover:bg-slate-800";
-const stickyHead = "sticky right-0 z-[1] bg-slate-50 shadow-[-8px_0_8px_-8px_rgba(15,23,42,0.15)] dark:bg-slate-800";
+// The sticky column's left edge: two sharp, faint strips, not a blurred shadow, which a window
+// painted by the CPU would blur anew on every row at every repaint. In the dark theme the line takes
+// the colour of the row dividers one step lighter, so the column reads as apart there too.
+const stickyEdge = "shadow-[-1px_0_0_0_rgb(15_23_42/0.10),-3px_0_0_0_rgb(15_23_42/0.03)]";
+const stickyCell = clsx(
+  "sticky right-0 z-[1] bg-white group-hover:bg-slate-50 dark:bg-slate-900 dark:group-hover:bg-slate-800",
+  stickyEdge,
+  "dark:shadow-[-1px_0_0_0_rgb(51_65_85/0.7)]",
+);
+const stickyHead = clsx("sticky right-0 z-[1] bg-slate-50 dark:bg-slate-800", stickyEdge, "dark:shadow-[-1px_0_0_0_rgb(71_85_105/0.7)]");
 
 export interface DataTableProps<T> {
   columns: DataTableColumn<T>[];

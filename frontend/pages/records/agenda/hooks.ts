@@ -37,5 +37,7 @@ const agenda = {
 
 /** One page of the agenda for a query text ("" for the first page as the server orders it). */
 export const useAgendaList = (params: string) => useResourceQuery(agenda.list, params);
+/** The list's declaration, for a page that asks for it ahead. */
+export const agendaList = agenda.list;
 /** `id` is the entry an update changes. */
 export const useAgendaMutations = (id?: string) => useWrites(agenda.writes, id);

@@ -9,7 +9,17 @@ import { useDates } from "../../../ui/dates/useDates";
 import { formatRupiah } from "../../../ui/format";
 import { Skeleton } from "../../../ui/list/States";
 import { useDashboard } from "./hooks";
-import { DASHBOARD_RANGES, DEFAULT_DASHBOARD, DEFAULT_RANGE, bannerPeriod, rangeLabel, roleLabel, type DashboardRange } from "./model";
+import {
+  AGENDA_ROLES,
+  DASHBOARD_RANGES,
+  DEFAULT_DASHBOARD,
+  DEFAULT_RANGE,
+  TREASURY,
+  bannerPeriod,
+  rangeLabel,
+  roleLabel,
+  type DashboardRange,
+} from "./model";
 import { RecentTransactionsWidget, UpcomingAgendaWidget } from "./widgets";
 
 // Its own chunk with the chart library: loaded the first time a treasury dashboard draws it.
@@ -42,10 +52,6 @@ function ChartPlaceholder() {
     </div>
   );
 }
-
-const TREASURY = ["super_admin", "bendahara"];
-/** The staff roles that see what is coming up; a session with any other role text does not. */
-const AGENDA_ROLES = ["super_admin", "bendahara", "petugas_zakat", "sekretaris"];
 
 function StatCard({
   label,

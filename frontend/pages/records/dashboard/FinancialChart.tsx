@@ -1,5 +1,6 @@
 // The dashboard's bar chart of income against expense. It is its own module, loaded the first time
 // a treasury dashboard shows it, so the chart library stays out of the main bundle.
+import { useEffect, useState } from "react";
 import { Activity } from "lucide-react";
 import { Bar, BarChart, CartesianGrid, ResponsiveContainer, Tooltip, XAxis, YAxis, type TooltipContentProps } from "recharts";
 import type { NameType, ValueType } from "recharts/types/component/DefaultTooltipContent";
@@ -32,7 +33,29 @@ function ChartTooltip({ active, payload, label }: Partial<TooltipContentProps<Va
   );
 }
 
+/** False in the first frame, true from a task after it. */
+function useNextFrame(): boolean {
+  const [next, setNext] = useState(false);
+  useEffect(() => {
+    let timer: ReturnType<typeof setTimeout> | undefined;
+    const frame = requestAnimationFrame(() => {
+      timer = setTimeout(() => setNext(true));
+    });
+    return () => {
+      cancelAnimationFrame(frame);
+      clearTimeout(timer);
+    };
+  }, []);
+  return next;
+}
+
 export default function FinancialChart({ data }: { data: ChartRow[] }) {
+  // The chart library draws a new chart in one task of 200-300 ms on a machine painting in software,
+  // the longest frame after the sign-in. It is cut in two: the grid and the axes first, the bars in
+  // the next frame (they grow in from their foot all the same); the tooltip, which shows only under
+  // the pointer or the focus, is set up at their first visit.
+  const barsIn = useNextFrame();
+  const [pointed, setPointed] = useState(false);
   return (
     <Card className="p-5">
       <div className="mb-4 flex items-start justify-between gap-4">
@@ -54,7 +77,11 @@ export default function FinancialChart({ data }: { data: ChartRow[] }) {
           </span>
         </div>
       </div>
-      <div className="chart-bars-grow h-[320px] w-full md:h-[360px]">
+      <div
+        className="chart-bars-grow h-[320px] w-full md:h-[360px]"
+        onPointerEnter={() => setPointed(true)}
+        onFocus={() => setPointed(true)}
+      >
         <ResponsiveContainer width="100%" height="100%">
           <BarChart data={data} margin={{ top: 0, right: 0, left: -25, bottom: 0 }} barGap={8}>
             <CartesianGrid strokeDasharray="4 4" vertical={false} stroke="#e2e8f0" strokeOpacity={0.6} />
@@ -72,16 +99,20 @@ export default function FinancialChart({ data }: { data: ChartRow[] }) {
               tick={{ fontSize: 10, fontWeight: 700 }}
               tickFormatter={(v: number) => compact.format(v)}
             />
-            <Tooltip cursor={{ fill: "rgba(148, 163, 184, 0.08)" }} content={(props) => <ChartTooltip {...props} />} />
-            <Bar dataKey="pemasukan" fill="#10b981" barSize={12} radius={[6, 6, 6, 6]} isAnimationActive={false} />
-            <Bar
-              dataKey="pengeluaran"
-              className="fill-slate-200 dark:fill-slate-700"
-              fill="#e2e8f0"
-              barSize={12}
-              radius={[6, 6, 6, 6]}
-              isAnimationActive={false}
-            />
+            {pointed ? <Tooltip cursor={{ fill: "rgba(148, 163, 184, 0.08)" }} content={(props) => <ChartTooltip {...props} />} /> : null}
+            {barsIn ? (
+              <>
+                <Bar dataKey="pemasukan" fill="#10b981" barSize={12} radius={[6, 6, 6, 6]} isAnimationActive={false} />
+                <Bar
+                  dataKey="pengeluaran"
+                  className="fill-slate-200 dark:fill-slate-700"
+                  fill="#e2e8f0"
+                  barSize={12}
+                  radius={[6, 6, 6, 6]}
+                  isAnimationActive={false}
+                />
+              </>
+            ) : null}
           </BarChart>
         </ResponsiveContainer>
       </div>

@@ -5,6 +5,11 @@ import { parseServerTime } from "../../../ui/dates/serverTime";
 
 export type DashboardRange = "this_week" | "this_month" | "this_year";
 
+/** The roles that see the cash figures, the chart and the latest entries. */
+export const TREASURY = ["super_admin", "bendahara"];
+/** The staff roles that see what is coming up; a session with any other role text does not. */
+export const AGENDA_ROLES = ["super_admin", "bendahara", "petugas_zakat", "sekretaris"];
+
 export const DASHBOARD_RANGES: readonly { value: DashboardRange; label: string }[] = [
   { value: "this_week", label: "Minggu Ini" },
   { value: "this_month", label: "Bulan Ini" },

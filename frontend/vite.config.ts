@@ -4,11 +4,9 @@ import react from "@vitejs/plugin-react";
 import tailwindcss from "@tailwindcss/vite";
 
 // What the sign-in screen draws besides the first chunk, which the index page asks for itself, so
-// it arrives while the first chunk is still being read: the code of the panel's entry animation
-// (a chunk that is otherwise fetched only once React has drawn the panel), the one font file its
-// texts use (Latin; the other ranges are fetched only when a text needs them) and its background.
+// it arrives while the first chunk is still being read: the one font file its texts use (Latin;
+// the other ranges are fetched only when a text needs them) and its background.
 const signInPreloads = {
-  chunks: ["/ui/motion/animationFeatures.ts"],
   assets: [
     { file: /^plus-jakarta-sans-latin-wght-normal\.woff2$/, as: "font", type: "font/woff2" },
     { file: /^login-bg\.svg$/, as: "image", type: "image/svg+xml" },
@@ -25,26 +23,6 @@ function preloadSignIn(): Plugin {
         const bundle = ctx.bundle;
         if (!bundle) return [];
         const tags: HtmlTagDescriptor[] = [];
-        const seen = new Set<string>();
-        // A chunk comes with the chunks it imports; the first chunk and its own imports are
-        // already asked for by the page.
-        const entryImports = new Set<string>();
-        for (const out of Object.values(bundle)) {
-          if (out.type === "chunk" && out.isEntry) [out.fileName, ...out.imports].forEach((f) => entryImports.add(f));
-        }
-        const addChunk = (fileName: string) => {
-          if (seen.has(fileName) || entryImports.has(fileName)) return;
-          seen.add(fileName);
-          const chunk = bundle[fileName];
-          if (chunk?.type !== "chunk") return;
-          chunk.imports.forEach(addChunk);
-          tags.push({ tag: "link", attrs: { rel: "modulepreload", href: `/${fileName}` }, injectTo: "head" });
-        };
-        for (const module of signInPreloads.chunks) {
-          const chunk = Object.values(bundle).find((out) => out.type === "chunk" && out.facadeModuleId?.endsWith(module));
-          if (!chunk) throw new Error(`preload: no chunk is made from ${module}`);
-          addChunk(chunk.fileName);
-        }
         for (const asset of signInPreloads.assets) {
           const out = Object.values(bundle).find(
             (o) => o.type === "asset" && o.originalFileNames.some((name) => asset.file.test(name.split("/").pop() ?? "")),
@@ -86,7 +64,8 @@ export default defineConfig({
     setupFiles: ["./test/setup.ts"],
     // (Each project names its files: a project's lists add to these, not replace them.)
     exclude: ["node_modules/**", "dist/**"],
-    css: false,
+    // Style sheets are left out, but for the page's own read as text (a test reads its rules).
+    css: { include: [/\/shell\/index\.css\?raw$/] },
     testTimeout: 20000,
     // The vm pools load modules as Node's CommonJS loader would, which recharts' CommonJS build
     // (it requires ES modules) does not survive; bundled ahead it loads.

@@ -22,18 +22,18 @@ from benchlib import harness  # noqa: E402
 QUIET_MS = 1500  # the screen is at rest once nothing has changed for this long
 
 
-def spring_settling_ms(login_page):
-    """How long the sign-in panel's entry spring runs before Motion puts it at rest, from the
-    spring the page declares (stiffness, damping, mass 1, from rest) and Motion's own rest
-    thresholds: 0.5 px and 2 px/s for the slide, 0.005 and 0.01 a second for the fade. None when
-    the page declares no such spring."""
+def spring_settling_ms(entry_source):
+    """How long the sign-in panel's entry spring runs before Motion would put it at rest, from the
+    spring the page declares (stiffness, damping, mass 1, from rest; shell/auth/signInEntry.ts)
+    and Motion's own rest thresholds: 0.5 px and 2 px/s for the slide, 0.005 and 0.01 a second for
+    the fade. None when the page declares no such spring."""
     try:
-        with open(login_page, encoding="utf-8") as f:
+        with open(entry_source, encoding="utf-8") as f:
             text = f.read()
     except OSError:
         return None
     spring = re.search(r'type:\s*"spring",\s*damping:\s*([\d.]+),\s*stiffness:\s*([\d.]+)', text)
-    start = re.search(r"initial=\{\{\s*x:\s*(-?[\d.]+)", text)
+    start = re.search(r"SIGN_IN_FROM\s*=\s*\{\s*x:\s*(-?[\d.]+)", text)
     if not spring or not start:
         return None
     damping, stiffness = float(spring.group(1)), float(spring.group(2))
@@ -76,7 +76,7 @@ def main():
     parser.add_argument("--watch", required=True)
     parser.add_argument("--build", required=True)
     parser.add_argument("--runs", type=int, default=9)
-    parser.add_argument("--login-page", help="the sign-in page's source, for its entry spring")
+    parser.add_argument("--sign-in-entry", help="the sign-in panel's entry (its source), for its spring")
     parser.add_argument("--save", help="folder for each program's last frame (PPM), to check what was timed")
     parser.add_argument("--dist", help="the built front end the program packs (frontend/dist), for its sign-in JS")
     args = parser.parse_args()
@@ -111,7 +111,7 @@ def main():
     floor = median("floor", "at_rest_ms")  # the floor's one line does not move: painted is at rest
     painted = median("program", "first_painted_ms")
     rest = median("program", "at_rest_ms")
-    spring = spring_settling_ms(args.login_page) if args.login_page else None
+    spring = spring_settling_ms(args.sign_in_entry) if args.sign_in_entry else None
     print(f"medians of {args.runs} interleaved runs, screen watched (a loaded machine makes them noisy)")
     print(benchlib.figure("floor: bare WebKitGTK window, one static line", floor, "ms",
                           note=f"first painted {median('floor', 'first_painted_ms'):.0f} ms"))

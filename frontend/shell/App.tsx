@@ -1,3 +1,4 @@
+import { useLayoutEffect } from "react";
 import { QueryClientProvider } from "@tanstack/react-query";
 import { Toaster } from "../ui/toast";
 import { AuthProvider } from "../lib/auth/AuthContext";
@@ -8,11 +9,15 @@ import { queryClient } from "../lib/queryClient";
 import { AppRoutes, rendersAtOnce } from "./routes/AppRoutes";
 import { ThemeProvider } from "./theme/ThemeProvider";
 import { UpdateChecker } from "./UpdateChecker";
+import { forgetIndexPageEntry } from "./auth/signInEntry";
 
 /** The page area under the title bar. The index page draws its first frame inside the same box. */
 export const pageAreaClass = "box-border h-dvh w-screen overflow-hidden bg-slate-50 pt-11 transition-colors duration-300 dark:bg-slate-950";
 
 export function App() {
+  // After the sign-in page of the first render (a child's layout effect runs first) has taken the
+  // index page's entry over: a sign-in page drawn later enters from its start.
+  useLayoutEffect(forgetIndexPageEntry, []);
   return (
     <ErrorBoundary>
       <QueryClientProvider client={queryClient}>

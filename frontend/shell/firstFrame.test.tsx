@@ -1,9 +1,9 @@
-import { render } from "@testing-library/react";
-import { renderToStaticMarkup } from "react-dom/server";
+import { render, screen } from "@testing-library/react";
 import { describe, expect, it } from "vitest";
 import indexHtml from "../index.html?raw";
+import { installFakeBridge } from "../test/fakeBridge";
+import { renderApp, signedOutStatus } from "../test/renderApp";
 import { pageAreaClass } from "./App";
-import { GuestLayout } from "./auth/GuestLayout";
 
 /** A tree written out so that formatting does not count: tags, attributes (the style as the
  * browser reads it) and texts with their white space collapsed. */
@@ -26,14 +26,19 @@ function indexRoot(): HTMLElement {
 }
 
 describe("the index page's first frame", () => {
-  it("is what the sign-in screen first draws: its backdrop in the page area, the panel not yet shown", () => {
+  it("is what the sign-in screen first draws: its backdrop and its panel, which takes no input until React's replaces it", async () => {
+    installFakeBridge({ get_auth_status: () => signedOutStatus, start_app_pulse: () => null });
+    const { container } = renderApp("/login");
+    await screen.findByRole("heading", { name: "Login Akses" });
     const drawn = document.createElement("div");
-    drawn.innerHTML = renderToStaticMarkup(
-      <div className={pageAreaClass}>
-        <GuestLayout>{null}</GuestLayout>
-      </div>,
-    );
-    expect([...indexRoot().childNodes].map(shape).filter(Boolean)).toEqual([shape(drawn.firstChild as Node)]);
+    drawn.className = pageAreaClass;
+    drawn.append(...[...container.childNodes].map((node) => node.cloneNode(true)));
+
+    const index = indexRoot();
+    const panel = index.querySelector(".sign-in-entry");
+    expect(panel?.hasAttribute("inert")).toBe(true);
+    panel?.removeAttribute("inert");
+    expect([...index.childNodes].map(shape).filter(Boolean)).toEqual([shape(drawn)]);
   });
 
   it("goes when React draws the application into the root", () => {

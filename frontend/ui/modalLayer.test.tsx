@@ -5,6 +5,7 @@ import userEvent from "@testing-library/user-event";
 import { ConfirmModal } from "./forms/ConfirmModal";
 import { Modal } from "./forms/Modal";
 import { Drawer } from "./drawer/Drawer";
+import { startEntriesAt } from "./modalLayer";
 
 // Each dialog kind, with the text it shows and the exit time it promises.
 const KINDS: [string, (isOpen: boolean) => ReactNode, number][] = [
@@ -121,5 +122,50 @@ describe("a press outside the panel", () => {
     await user.click(screen.getByText("Hapus?").closest("div.fixed") as HTMLElement);
     expect(onClose).toHaveBeenCalledTimes(1);
     expect(dialog).toBeInTheDocument();
+  });
+});
+
+describe("startEntriesAt", () => {
+  it("times from the opening only the entries that have not begun: not an exit, a spinner or an entry already running", () => {
+    const root = document.createElement("div");
+    const fake = (animationName: string, startTime: number | null) => ({ animationName, startTime }) as unknown as CSSAnimation;
+    const animations = {
+      backdrop: fake("dialog-fade-in", null),
+      panel: fake("drawer-slide-in", null),
+      popped: fake("dialog-pop-in", null),
+      running: fake("dialog-rise-in", 900),
+      leaving: fake("dialog-fade-out", null),
+      spinner: fake("spin", null),
+      transition: { startTime: null } as unknown as Animation,
+    };
+    root.getAnimations = (options?: GetAnimationsOptions) => (options?.subtree ? Object.values(animations) : []);
+    startEntriesAt(root, 120.5);
+    expect(Object.fromEntries(Object.entries(animations).map(([k, a]) => [k, a.startTime]))).toEqual({
+      backdrop: 120.5,
+      panel: 120.5,
+      popped: 120.5,
+      running: 900,
+      leaving: null,
+      spinner: null,
+      transition: null,
+    });
+  });
+});
+
+describe("a dialog's entry", () => {
+  afterEach(() => vi.restoreAllMocks());
+
+  it.each(KINDS)("%s is timed from its opening, not from its first frame", (_name, dialog) => {
+    // jsdom runs no animations: the layer answers one entry that has not begun.
+    const entry = { animationName: "dialog-fade-in", startTime: null as number | null } as unknown as CSSAnimation;
+    vi.spyOn(HTMLElement.prototype, "getAnimations").mockImplementation(function (this: HTMLElement, options) {
+      return options?.subtree && this.getAttribute("role") === "dialog" ? [entry] : [];
+    });
+    const before = performance.now();
+    render(<>{dialog(true)}</>);
+    const after = performance.now();
+    expect(entry.startTime).not.toBeNull();
+    expect(entry.startTime as number).toBeGreaterThanOrEqual(before);
+    expect(entry.startTime as number).toBeLessThanOrEqual(after);
   });
 });

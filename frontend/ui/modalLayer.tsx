@@ -19,6 +19,17 @@ export function useDialogPresence(isOpen: boolean, exitMs: number) {
   return { mounted: mounted || isOpen, leaving: mounted && !isOpen };
 }
 
+const ENTRIES = /-in$/;
+
+/** Gives the entry animations (`dialog-*-in`, `drawer-slide-in`) under `root` that have not begun yet the start `time`. */
+export function startEntriesAt(root: Element, time: number): void {
+  if (typeof root.getAnimations !== "function") return;
+  for (const animation of root.getAnimations({ subtree: true })) {
+    const name = (animation as CSSAnimation).animationName;
+    if (name && ENTRIES.test(name) && animation.startTime === null) animation.startTime = time;
+  }
+}
+
 const TRAP = FocusTrapFeatures.InitialFocus | FocusTrapFeatures.TabLock | FocusTrapFeatures.RestoreFocus | FocusTrapFeatures.AutoFocus;
 
 // The open dialogs, the topmost last.
@@ -50,6 +61,13 @@ export interface ModalLayerProps {
 export function ModalLayer({ leaving, onClose, className, children, ...rest }: ModalLayerProps) {
   // The dialog is drawn into a portal that comes a render later, so its node is state.
   const [root, setRoot] = useState<HTMLElement | null>(null);
+  // The layer is put in the page when the dialog is asked open.
+  const [openedAt] = useState(() => performance.now());
+  // Its entry is timed from then, not from the first frame the page draws of it: a slowly drawing
+  // page hands that frame out tens of milliseconds later, and the entry's time came on top.
+  useLayoutEffect(() => {
+    if (root) startEntriesAt(root, openedAt);
+  }, [root, openedAt]);
   // With no field asking for the focus (data-autofocus), it goes to the dialog itself, as a
   // Headless UI dialog of its own does: never left on the page behind.
   const fallback = useRef<HTMLElement | null>(null);

@@ -423,8 +423,18 @@ return [r.x, r.y, r.width, r.height, o, RUNNING];"""
             raise AssertionError("timed out waiting for the transitions to end")
 
     def click(self, xpath, timeout=20.0):
-        element = self.wait_for(xpath, timeout)
-        self.call("POST", f"/session/{self.session}/element/{element}/click", {})
+        # A node that React replaced between the search and the press (the header of a page just
+        # signed into is drawn again by the frame's next render) takes no press: the driver refuses
+        # it as stale before pressing, so its replacement is found and pressed instead.
+        for attempt in range(20):
+            element = self.wait_for(xpath, timeout)
+            try:
+                self.call("POST", f"/session/{self.session}/element/{element}/click", {})
+                return
+            except AssertionError as e:
+                if "stale element reference" not in str(e) or attempt == 19:
+                    raise
+                time.sleep(0.05)
 
     def type(self, xpath, text):
         element = self.wait_for(xpath)

@@ -1,6 +1,5 @@
 import type { ReactNode } from "react";
 import { WifiOff } from "lucide-react";
-import loginBackground from "../../assets/login-bg.svg";
 import { mosqueConfig } from "../config";
 import { useNetworkStatus } from "../../lib/useNetworkStatus";
 
@@ -9,7 +8,7 @@ export function GuestLayout({ children }: { children: ReactNode }) {
   const online = useNetworkStatus();
   return (
     <div className="relative flex h-full w-full items-center justify-center overflow-hidden bg-slate-950 lg:justify-end lg:pr-[4vh]">
-      <div className="absolute inset-0 scale-105 bg-cover bg-center" style={{ backgroundImage: `url("${loginBackground}")` }} aria-hidden />
+      <div className="bg-sign-in absolute inset-0 scale-105 bg-cover bg-center" aria-hidden />
       {/* The picture carries its own slight blur: a live one over the whole screen would be drawn anew in every frame of the form's entry. */}
       <div className="absolute inset-0 bg-black/40" aria-hidden />
       <div className="absolute inset-0 bg-gradient-to-r from-black/60 via-transparent to-black/60" aria-hidden />

@@ -1,18 +1,17 @@
-import { useEffect, useState, type ChangeEvent, type FormEvent } from "react";
+import { useEffect, useLayoutEffect, useRef, useState, type ChangeEvent, type FormEvent } from "react";
 import { useNavigate } from "react-router";
 import { useQueryClient } from "@tanstack/react-query";
-import { LazyMotion, m } from "motion/react";
 import { ArrowRight, Lock, User as UserIcon } from "lucide-react";
 import clsx from "clsx";
 import { Checkbox } from "../../ui/forms/Checkbox";
 import { InputError } from "../../ui/forms/InputError";
 import { PrimaryButton } from "../../ui/forms/Buttons";
 import { TextInput } from "../../ui/forms/TextInput";
-import { loadAnimationFeatures } from "../../ui/motion/features";
 import { apiClient, isApiFailure } from "../../lib/apiClient";
 import { useAuth } from "../../lib/auth/AuthContext";
 import { prefetchFirstPage, preloadSignedIn } from "../routes/signedIn";
 import { GuestLayout } from "./GuestLayout";
+import { continueSignInEntry } from "./signInEntry";
 import type { User } from "../../lib/auth/types";
 
 type Field = "email" | "password";
@@ -63,6 +62,10 @@ export function LoginPage() {
   const [remember, setRemember] = useState(false);
   const [errors, setErrors] = useState<FieldErrors>({});
   const [processing, setProcessing] = useState(false);
+  const panel = useRef<HTMLDivElement>(null);
+
+  // Before paint, so the panel never shows a frame of its entry started over.
+  useLayoutEffect(() => continueSignInEntry(panel.current), []);
 
   useEffect(() => {
     if (!loading && user) navigate("/dashboard", { replace: true });
@@ -125,74 +128,70 @@ export function LoginPage() {
 
   return (
     <GuestLayout>
-      {/* The panel is drawn at its start at once; its entry runs when the animation code is in
-          (preloaded by the index page). */}
-      <LazyMotion features={loadAnimationFeatures}>
-        <m.div
-          initial={{ x: 100, opacity: 0 }}
-          animate={{ x: 0, opacity: 1 }}
-          transition={{ type: "spring", damping: 25, stiffness: 120 }}
-          className="flex flex-col justify-center rounded-3xl bg-white/95 p-10 shadow-2xl lg:h-[92vh] dark:bg-slate-900/95"
-        >
-          <h1 className="text-3xl font-extrabold text-slate-900 dark:text-slate-100">Login Akses</h1>
-          <p className="mt-2 text-sm text-slate-500 dark:text-slate-400">Masuk untuk mengelola sistem masjid Anda.</p>
+      {/* The index page draws this panel, entering, before any script is in (signInEntry.ts). Its
+          shadow is sharp: a blurred one would be blurred anew by the CPU in every frame of the entry. */}
+      <div
+        ref={panel}
+        className="sign-in-entry flex flex-col justify-center rounded-3xl bg-white/95 p-10 shadow-[0_12px_0_-6px_rgb(0_0_0/0.25)] lg:h-[92vh] dark:bg-slate-900/95"
+      >
+        <h1 className="text-3xl font-extrabold text-slate-900 dark:text-slate-100">Login Akses</h1>
+        <p className="mt-2 text-sm text-slate-500 dark:text-slate-400">Masuk untuk mengelola sistem masjid Anda.</p>
 
-          <form onSubmit={submit} noValidate className="mt-8 flex flex-col gap-5">
-            <div>
-              <div className="relative">
-                <UserIcon className="pointer-events-none absolute left-4 top-1/2 h-4 w-4 -translate-y-1/2 text-slate-400" />
-                <TextInput
-                  id="email"
-                  name="email"
-                  type="email"
-                  placeholder="Alamat Email"
-                  autoComplete="username"
-                  isFocused
-                  value={email}
-                  onChange={(e: ChangeEvent<HTMLInputElement>) => change("email", e.target.value)}
-                  aria-invalid={Boolean(errors.email)}
-                  className={clsx("pl-11", errors.email && "ring-2 ring-red-500")}
-                />
-              </div>
-              <InputError message={errors.email} className="mt-2" />
+        <form onSubmit={submit} noValidate className="mt-8 flex flex-col gap-5">
+          <div>
+            <div className="relative">
+              <UserIcon className="pointer-events-none absolute left-4 top-1/2 h-4 w-4 -translate-y-1/2 text-slate-400" />
+              <TextInput
+                id="email"
+                name="email"
+                type="email"
+                placeholder="Alamat Email"
+                autoComplete="username"
+                isFocused
+                value={email}
+                onChange={(e: ChangeEvent<HTMLInputElement>) => change("email", e.target.value)}
+                aria-invalid={Boolean(errors.email)}
+                className={clsx("pl-11", errors.email && "ring-2 ring-red-500")}
+              />
             </div>
+            <InputError message={errors.email} className="mt-2" />
+          </div>
 
-            <div>
-              <div className="relative">
-                <Lock className="pointer-events-none absolute left-4 top-1/2 h-4 w-4 -translate-y-1/2 text-slate-400" />
-                <TextInput
-                  id="password"
-                  name="password"
-                  type="password"
-                  placeholder="Kata Sandi"
-                  autoComplete="current-password"
-                  value={password}
-                  onChange={(e: ChangeEvent<HTMLInputElement>) => change("password", e.target.value)}
-                  aria-invalid={Boolean(errors.password)}
-                  className={clsx("pl-11", errors.password && "ring-2 ring-red-500")}
-                />
-              </div>
-              <InputError message={errors.password} className="mt-2" />
+          <div>
+            <div className="relative">
+              <Lock className="pointer-events-none absolute left-4 top-1/2 h-4 w-4 -translate-y-1/2 text-slate-400" />
+              <TextInput
+                id="password"
+                name="password"
+                type="password"
+                placeholder="Kata Sandi"
+                autoComplete="current-password"
+                value={password}
+                onChange={(e: ChangeEvent<HTMLInputElement>) => change("password", e.target.value)}
+                aria-invalid={Boolean(errors.password)}
+                className={clsx("pl-11", errors.password && "ring-2 ring-red-500")}
+              />
             </div>
+            <InputError message={errors.password} className="mt-2" />
+          </div>
 
-            <label className="flex items-center gap-2 text-sm text-slate-600 dark:text-slate-300">
-              <Checkbox name="remember" checked={remember} onChange={(e) => setRemember(e.target.checked)} />
-              Ingat saya
-            </label>
+          <label className="flex items-center gap-2 text-sm text-slate-600 dark:text-slate-300">
+            <Checkbox name="remember" checked={remember} onChange={(e) => setRemember(e.target.checked)} />
+            Ingat saya
+          </label>
 
-            <PrimaryButton type="submit" disabled={processing} className="w-full">
-              {processing ? (
-                "Memproses..."
-              ) : (
-                <>
-                  Masuk Sekarang
-                  <ArrowRight className="h-4 w-4" />
-                </>
-              )}
-            </PrimaryButton>
-          </form>
-        </m.div>
-      </LazyMotion>
+          <PrimaryButton type="submit" disabled={processing} className="w-full">
+            {processing ? (
+              "Memproses..."
+            ) : (
+              <>
+                Masuk Sekarang
+                <ArrowRight className="h-4 w-4" />
+              </>
+            )}
+          </PrimaryButton>
+        </form>
+      </div>
     </GuestLayout>
   );
 }

@@ -40,3 +40,45 @@ export function springEasing(stiffness: number, damping: number, steps = 40): { 
   const stops = Array.from({ length: steps + 1 }, (_, i) => (i === steps ? 1 : at((seconds * i) / steps)));
   return { easing: `linear(${stops.map((v) => Number(v.toFixed(4))).join(", ")})`, ms: Math.round(seconds * 1000) };
 }
+
+/**
+ * The entry of a spring (stiffness, damping, mass 1) released from rest `distance` px from its place,
+ * fading in as it goes, as a CSS `linear()` easing over the time Motion would run it: until the
+ * slide is within 0.5 px and 2 px/s of its place and the fade within 0.005 and 0.01 a second, where
+ * Motion puts the value at rest. CSS then runs the entry without a script per frame, and it can be
+ * drawn by the index page before any script is in.
+ */
+export function springEntry(stiffness: number, damping: number, distance: number, steps = 64): { easing: string; ms: number } {
+  const w0 = Math.sqrt(stiffness);
+  const zeta = damping / (2 * w0);
+  // The share of the way still to go, and its rate of change, `t` seconds after the release.
+  let left: (t: number) => [number, number];
+  if (zeta < 1) {
+    const wd = w0 * Math.sqrt(1 - zeta * zeta);
+    const a = zeta * w0;
+    left = (t) => {
+      const e = Math.exp(-a * t);
+      return [e * (Math.cos(wd * t) + (a / wd) * Math.sin(wd * t)), -e * ((a * a) / wd + wd) * Math.sin(wd * t)];
+    };
+  } else if (zeta === 1) {
+    left = (t) => [(1 + w0 * t) * Math.exp(-w0 * t), -w0 * w0 * t * Math.exp(-w0 * t)];
+  } else {
+    const root = w0 * Math.sqrt(zeta * zeta - 1);
+    const r1 = -zeta * w0 + root;
+    const r2 = -zeta * w0 - root;
+    left = (t) => [
+      (r2 * Math.exp(r1 * t) - r1 * Math.exp(r2 * t)) / (r2 - r1),
+      (r1 * r2 * (Math.exp(r1 * t) - Math.exp(r2 * t))) / (r2 - r1),
+    ];
+  }
+  const moving = (t: number) => {
+    const [x, v] = left(t);
+    return Math.abs(x * distance) > 0.5 || Math.abs(v * distance) > 2 || Math.abs(x) > 0.005 || Math.abs(v) > 0.01;
+  };
+  // The last moment it still moves, on a 1 ms grid (the spring comes to rest within ten seconds).
+  let ms = 0;
+  for (let t = 1; t <= 10000; t++) if (moving(t / 1000)) ms = t;
+  ms += 1;
+  const stops = Array.from({ length: steps + 1 }, (_, i) => (i === steps ? 1 : 1 - left((ms / 1000) * (i / steps))[0]));
+  return { easing: `linear(${stops.map((v) => Number(v.toFixed(4))).join(", ")})`, ms };
+}

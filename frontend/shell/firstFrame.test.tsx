@@ -1,9 +1,10 @@
 import { render, screen } from "@testing-library/react";
-import { describe, expect, it } from "vitest";
+import { afterEach, describe, expect, it } from "vitest";
 import indexHtml from "../index.html?raw";
 import { installFakeBridge } from "../test/fakeBridge";
 import { renderApp, signedOutStatus } from "../test/renderApp";
 import { pageAreaClass } from "./App";
+import { THEME_STORAGE_KEY } from "./theme/ThemeProvider";
 
 /** A tree written out so that formatting does not count: tags, attributes (the style as the
  * browser reads it) and texts with their white space collapsed. */
@@ -47,5 +48,31 @@ describe("the index page's first frame", () => {
     document.body.append(root);
     render(<p>drawn</p>, { container: root });
     expect(root.innerHTML).toBe("<p>drawn</p>");
+  });
+});
+
+describe("the index page's look before the scripts", () => {
+  const systemMedia = window.matchMedia;
+  afterEach(() => {
+    window.matchMedia = systemMedia;
+    window.localStorage.clear();
+    document.documentElement.classList.remove("dark");
+  });
+
+  it.each([
+    { stored: null, systemDark: false, dark: false },
+    { stored: null, systemDark: true, dark: true },
+    { stored: "system", systemDark: true, dark: true },
+    { stored: "dark", systemDark: false, dark: true },
+    { stored: "light", systemDark: true, dark: false },
+  ])("stored $stored, system dark $systemDark: dark $dark, as the theme provider decides", ({ stored, systemDark, dark }) => {
+    if (stored) window.localStorage.setItem(THEME_STORAGE_KEY, stored);
+    window.matchMedia = (query: string) =>
+      ({ matches: systemDark && query === "(prefers-color-scheme: dark)", media: query }) as MediaQueryList;
+    const page = new DOMParser().parseFromString(indexHtml, "text/html");
+    const early = [...page.head.querySelectorAll("script")].find((script) => !script.src);
+    if (!early) throw new Error("index.html has no inline script in its head");
+    new Function(early.textContent ?? "")();
+    expect(document.documentElement.classList.contains("dark")).toBe(dark);
   });
 });

@@ -1,32 +1,15 @@
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { render, screen } from "@testing-library/react";
 import { MemoryRouter } from "react-router";
-import { MotionGlobalConfig } from "motion/react";
+import { watchEngineAnimations } from "../../test/engineAnimations";
 import { PageTransition } from "./PageTransition";
 
 describe("PageTransition", () => {
-  afterEach(() => {
-    MotionGlobalConfig.skipAnimations = true;
-    delete (Element.prototype as { animate?: unknown }).animate;
-  });
+  let watch: ReturnType<typeof watchEngineAnimations> | undefined;
+  afterEach(() => watch?.restore());
 
   it("fades a page in without the engine's Web Animations, which WebKit keeps with the page they animated", async () => {
-    MotionGlobalConfig.skipAnimations = false;
-    const targets: Element[] = [];
-    const animate = vi.fn(function (this: Element) {
-      targets.push(this);
-      return {
-        cancel() {},
-        finish() {},
-        pause() {},
-        play() {},
-        onfinish: null,
-        finished: new Promise(() => {}),
-        currentTime: 0,
-        playbackRate: 1,
-      };
-    });
-    Object.defineProperty(Element.prototype, "animate", { value: animate, configurable: true, writable: true });
+    watch = watchEngineAnimations();
     render(
       <MemoryRouter initialEntries={["/kas"]}>
         <PageTransition>
@@ -37,7 +20,6 @@ describe("PageTransition", () => {
     const box = screen.getByText("Isi halaman").parentElement as HTMLElement;
     // Motion starts the entrance on the frame after mounting; its opacity then moves on the page's frames.
     await vi.waitFor(() => expect(Number(box.style.opacity)).toBeGreaterThan(0));
-    // Motion may try one once on a bare element of its own, to learn which easings the engine knows.
-    expect(targets.filter((t) => t.isConnected)).toEqual([]);
+    expect(watch.inPage()).toEqual([]);
   });
 });

@@ -1,15 +1,9 @@
 import type { ReactNode } from "react";
 import { AnimatePresence, motion } from "motion/react";
 import { useLocation } from "react-router";
+import { onMotionFrame } from "../../ui/motion/frames";
 
 export const SWIPE_DIRECTION_KEY = "swipeDirection";
-
-// Given a frame listener, Motion runs the fade's opacity on its own frames instead of the engine's
-// Web Animations. Motion cancels such an animation once it has finished, and WebKit kept every one
-// of them alive (all of them, after a full collection), each holding the element it had animated:
-// so every page a user had left stayed in memory, its whole tree hanging from this element (some
-// 0.3 MB a visit, measured with bench/soak). Six frames of opacity cost the main thread nothing.
-const onFrame = () => {};
 
 /** Fades a page's content in; a change of the query alone (filters, paging) does not animate. */
 export function PageTransition({ children }: { children: ReactNode }) {
@@ -31,7 +25,9 @@ export function PageTransition({ children }: { children: ReactNode }) {
         animate={{ opacity: 1, y: 0 }}
         exit={{ opacity: 0, y: -10 }}
         transition={{ duration: 0.1, ease: "linear" }}
-        onUpdate={onFrame}
+        // On the engine's own animations, every page left stayed in memory with its whole tree
+        // (some 0.3 MB a visit, bench/soak).
+        onUpdate={onMotionFrame}
         // The room below a page is its last item: a scroll box's own bottom padding lies at the end
         // of this box, which shrinks to the window, so a page taller than the window would end at
         // the window's edge.

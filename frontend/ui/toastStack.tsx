@@ -2,6 +2,7 @@
 import { AnimatePresence, motion } from "motion/react";
 import { Check, Info, TriangleAlert, X, type LucideIcon } from "lucide-react";
 import clsx from "clsx";
+import { onMotionFrame } from "./motion/frames";
 import type { ToastKind, ToastMessage } from "./toast";
 
 const kinds: Record<ToastKind, { icon: LucideIcon; badge: string; tint: string }> = {
@@ -26,6 +27,7 @@ export function ToastStack({ items }: { items: ToastMessage[] }) {
               initial={{ opacity: 0, y: -40, scale: 0.9 }}
               animate={{ opacity: 1, y: 0, scale: 1 }}
               exit={{ opacity: 0, scale: 0.8, transition: { duration: 0.2 } }}
+              onUpdate={onMotionFrame}
               className={clsx(
                 "pointer-events-auto flex min-w-80 max-w-[90vw] items-center gap-4 rounded-full border bg-white/95 py-2 pl-2 pr-6 shadow-2xl dark:bg-slate-900/95",
                 kind.tint,

@@ -1,6 +1,7 @@
 import type { ReactNode } from "react";
 import { AnimatePresence, motion } from "motion/react";
 import { useLocation } from "react-router";
+import { onMotionFrame } from "../../ui/motion/frames";
 
 export const SWIPE_DIRECTION_KEY = "swipeDirection";
 
@@ -24,6 +25,9 @@ export function PageTransition({ children }: { children: ReactNode }) {
         animate={{ opacity: 1, y: 0 }}
         exit={{ opacity: 0, y: -10 }}
         transition={{ duration: 0.1, ease: "linear" }}
+        // On the engine's own animations, every page left stayed in memory with its whole tree
+        // (some 0.3 MB a visit, bench/soak).
+        onUpdate={onMotionFrame}
         // The room below a page is its last item: a scroll box's own bottom padding lies at the end
         // of this box, which shrinks to the window, so a page taller than the window would end at
         // the window's edge.

@@ -1,6 +1,7 @@
 import { AnimatePresence, motion } from "motion/react";
 import { ChevronLeft, ChevronRight } from "lucide-react";
 import clsx from "clsx";
+import { onMotionFrame } from "../motion/frames";
 
 export interface PaginationProps {
   currentPage: number;
@@ -57,6 +58,7 @@ export function Pagination({ currentPage, lastPage, total, onPageChange, classNa
               animate={{ opacity: 1, scale: 1 }}
               exit={{ opacity: 0, scale: 0.8 }}
               transition={{ duration: 0.2 }}
+              onUpdate={onMotionFrame}
               aria-current={p === currentPage ? "page" : undefined}
               onClick={() => {
                 if (p !== currentPage) onPageChange(p);

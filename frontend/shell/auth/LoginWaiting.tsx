@@ -1,6 +1,7 @@
 import { useEffect, useRef, useState, type ReactNode } from "react";
 import { useLocation, useNavigate } from "react-router";
 import { motion } from "motion/react";
+import { onMotionFrame } from "../../ui/motion/frames";
 import { apiClient } from "../../lib/apiClient";
 import { challengePath } from "../challenge/useIncomingChallenge";
 import { invokeCommand, listenEvent, type UnlistenFn } from "../../lib/host";
@@ -73,6 +74,7 @@ function View({ children, from }: { children: ReactNode; from?: "below" | "small
       <motion.div
         initial={initial}
         animate={{ opacity: 1, y: 0, scale: 1 }}
+        onUpdate={onMotionFrame}
         className="flex max-w-md flex-col items-center gap-3 text-center text-slate-900"
       >
         {children}

@@ -1,5 +1,6 @@
 import { useEffect, useRef, useState } from "react";
 import { AnimatePresence, motion } from "motion/react";
+import { onMotionFrame } from "../../ui/motion/frames";
 import { ChallengeModal } from "./ChallengeModal";
 import { useIncomingChallenge } from "./useIncomingChallenge";
 
@@ -48,6 +49,7 @@ export function ChallengeHost({ userId }: { userId: string }) {
               initial={{ opacity: 0, y: -20 }}
               animate={{ opacity: 1, y: 0 }}
               exit={{ opacity: 0, y: -20 }}
+              onUpdate={onMotionFrame}
               className="rounded-full bg-slate-900 px-5 py-2.5 text-sm font-semibold text-white shadow-xl"
             >
               ✕ Permintaan login telah ditolak

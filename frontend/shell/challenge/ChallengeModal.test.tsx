@@ -1,8 +1,9 @@
-import { describe, expect, it, vi } from "vitest";
+import { afterEach, describe, expect, it, vi } from "vitest";
 import { render, screen, waitFor, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { useState } from "react";
 import { Drawer } from "../../ui/drawer/Drawer";
+import { watchEngineAnimations } from "../../test/engineAnimations";
 import { ChallengeModal } from "./ChallengeModal";
 
 function Screen({ onReject }: { onReject: () => void }) {
@@ -41,5 +42,19 @@ describe("ChallengeModal", () => {
     expect(inert(question)).toBe(false);
     await user.click(within(question).getByRole("button", { name: "Tolak" }));
     expect(onReject).toHaveBeenCalledTimes(1);
+  });
+});
+
+describe("ChallengeModal's entry", () => {
+  let watch: ReturnType<typeof watchEngineAnimations> | undefined;
+  afterEach(() => watch?.restore());
+
+  it("fades in on Motion's frames, so the engine keeps no finished animation holding the question", async () => {
+    watch = watchEngineAnimations();
+    render(<ChallengeModal challenge={{ token: "t1" }} onReject={() => {}} onApprove={() => {}} onExpired={() => {}} />);
+    const question = await screen.findByRole("dialog", { name: "Ada yang mencoba masuk!" });
+    const panel = question.querySelector("div") as HTMLElement;
+    await vi.waitFor(() => expect(Number(panel.style.opacity)).toBeGreaterThan(0));
+    expect(watch.inPage()).toEqual([]);
   });
 });

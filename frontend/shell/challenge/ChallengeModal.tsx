@@ -1,6 +1,7 @@
 import { useEffect, useRef, useState } from "react";
 import { Dialog, DialogTitle } from "@headlessui/react";
 import { motion } from "motion/react";
+import { onMotionFrame } from "../../ui/motion/frames";
 import type { Challenge } from "./useIncomingChallenge";
 
 export const FALLBACK_SECONDS = 45;
@@ -70,6 +71,7 @@ export function ChallengeModal({ challenge, onReject, onApprove, onExpired }: Ch
         <motion.div
           initial={{ opacity: 0, y: 20 }}
           animate={{ opacity: 1, y: 0 }}
+          onUpdate={onMotionFrame}
           className="flex h-full w-full flex-col items-center justify-center gap-3 bg-white text-center"
         >
           <span className="text-5xl">👋</span>
@@ -87,6 +89,7 @@ export function ChallengeModal({ challenge, onReject, onApprove, onExpired }: Ch
         key={step}
         initial={notify ? { opacity: 0, scale: 0.95, y: 20 } : { opacity: 0, scale: 0.95 }}
         animate={{ opacity: 1, scale: 1, y: 0 }}
+        onUpdate={onMotionFrame}
         className="flex w-full max-w-sm flex-col items-center gap-3 rounded-3xl bg-white p-6 text-center text-slate-900 shadow-2xl"
       >
         <span className="flex h-14 w-14 items-center justify-center rounded-full bg-amber-100 text-2xl">{notify ? "🔐" : "⚠️"}</span>

@@ -1,4 +1,4 @@
-import { lazy, Suspense, useEffect, useState } from "react";
+import { lazy, Suspense, useState } from "react";
 import { GuardedLink } from "../../../ui/GuardedLink";
 import { motion } from "motion/react";
 import { FileText } from "lucide-react";
@@ -8,6 +8,7 @@ import { KasStatCards } from "../../../ui/cards/KasStatCards";
 import { useDates } from "../../../ui/dates/useDates";
 import { formatRupiah } from "../../../ui/format";
 import { Skeleton } from "../../../ui/list/States";
+import { useAfterFirstDrawing } from "./afterFirstDrawing";
 import { useDashboard } from "./hooks";
 import {
   AGENDA_ROLES,
@@ -24,26 +25,6 @@ import { RecentTransactionsWidget, UpcomingAgendaWidget } from "./widgets";
 
 // Its own chunk with the chart library: loaded the first time a treasury dashboard draws it.
 const FinancialChart = lazy(() => import("./FinancialChart"));
-
-/**
- * False until the page has been drawn once. The chart's code (the chart library) is fetched and run
- * only then, so the greeting, the cards and the lists are on screen without waiting for it.
- */
-function useDrawnOnce(): boolean {
-  const [drawn, setDrawn] = useState(false);
-  useEffect(() => {
-    let timer: ReturnType<typeof setTimeout> | undefined;
-    // The frame callback runs just before the first drawing; the timer fires once it is done.
-    const frame = requestAnimationFrame(() => {
-      timer = setTimeout(() => setDrawn(true));
-    });
-    return () => {
-      cancelAnimationFrame(frame);
-      clearTimeout(timer);
-    };
-  }, []);
-  return drawn;
-}
 
 function ChartPlaceholder() {
   return (
@@ -126,7 +107,9 @@ export function DashboardPage() {
   const treasury = TREASURY.includes(role);
   const label = rangeLabel(range);
   const count = (n: number, unit: string) => `${n} ${unit}`;
-  const drawn = useDrawnOnce();
+  // The chart's code (the chart library) is fetched and run only once the page has been drawn, so the
+  // greeting, the cards and the lists are on screen without waiting for it.
+  const drawn = useAfterFirstDrawing();
 
   return (
     <div className="flex flex-col gap-6 pt-6">

@@ -1,11 +1,12 @@
 // The dashboard's bar chart of income against expense. It is its own module, loaded the first time
 // a treasury dashboard shows it, so the chart library stays out of the main bundle.
-import { useEffect, useState } from "react";
+import { useState } from "react";
 import { Activity } from "lucide-react";
 import { Bar, BarChart, CartesianGrid, ResponsiveContainer, Tooltip, XAxis, YAxis, type TooltipContentProps } from "recharts";
 import type { NameType, ValueType } from "recharts/types/component/DefaultTooltipContent";
 import { formatRupiah } from "../../../ui/format";
 import { Card } from "../../../ui/list/States";
+import { useAfterFirstDrawing } from "./afterFirstDrawing";
 import type { ChartRow } from "./model";
 import "./FinancialChart.css";
 
@@ -33,28 +34,12 @@ function ChartTooltip({ active, payload, label }: Partial<TooltipContentProps<Va
   );
 }
 
-/** False in the first frame, true from a task after it. */
-function useNextFrame(): boolean {
-  const [next, setNext] = useState(false);
-  useEffect(() => {
-    let timer: ReturnType<typeof setTimeout> | undefined;
-    const frame = requestAnimationFrame(() => {
-      timer = setTimeout(() => setNext(true));
-    });
-    return () => {
-      cancelAnimationFrame(frame);
-      clearTimeout(timer);
-    };
-  }, []);
-  return next;
-}
-
 export default function FinancialChart({ data }: { data: ChartRow[] }) {
   // The chart library draws a new chart in one task of 200-300 ms on a machine painting in software,
   // the longest frame after the sign-in. It is cut in two: the grid and the axes first, the bars in
   // the next frame (they grow in from their foot all the same); the tooltip, which shows only under
   // the pointer or the focus, is set up at their first visit.
-  const barsIn = useNextFrame();
+  const barsIn = useAfterFirstDrawing();
   const [pointed, setPointed] = useState(false);
   return (
     <Card className="p-5">

@@ -37,7 +37,7 @@ def main():
     program = None
     try:
         program = harness.Program(xvfb.display, home)
-        program.wait_for("//input[@placeholder='Alamat Email']", timeout=60)
+        program.wait_for(harness.EMAIL_FIELD, timeout=60)
         commands = {"get_auth_status": "get_auth_status", "get_sync_status": "get_sync_status",
                     "floor": "plugin:app|version"}
         for command in commands.values():  # warm-up, not counted

@@ -520,9 +520,12 @@ def shown_text(text):
     return f"//*[text()[normalize-space()='{text}']]"
 
 
-EMAIL_FIELD = "//input[@placeholder='Alamat Email']"
-PASSWORD_FIELD = "//input[@placeholder='Kata Sandi']"
-SIGN_IN_BUTTON = "//button[@type='submit'][normalize-space()='Masuk Sekarang']"
+# The index page draws the sign-in form before the scripts run, inert, and React's first render
+# replaces it: only the live form's fields take input, and a node of the first would go stale.
+LIVE = "[not(ancestor::*[@inert])]"
+EMAIL_FIELD = f"//input[@placeholder='Alamat Email']{LIVE}"
+PASSWORD_FIELD = f"//input[@placeholder='Kata Sandi']{LIVE}"
+SIGN_IN_BUTTON = f"//button[@type='submit'][normalize-space()='Masuk Sekarang']{LIVE}"
 OFFLINE_BANNER = shown_text("Koneksi Terputus. Akses sistem dibatasi.")
 DEMO_PASSWORD = "sorvek123"
 

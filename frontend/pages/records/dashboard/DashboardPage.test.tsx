@@ -109,7 +109,8 @@ describe("dashboard", () => {
   it("a range tab fetches that period and renames the badges and the banner", async () => {
     const { bridge } = openDashboard("super_admin");
     expect(await screen.findByText(/^Laporan Keuangan \S+ \d{4}$/)).toBeInTheDocument();
-    expect(dashboardCalls(bridge)).toEqual(["/dashboard?range=this_month"]);
+    // The banner is drawn from the chosen period alone, before the bridge has been asked.
+    await waitFor(() => expect(dashboardCalls(bridge)).toEqual(["/dashboard?range=this_month"]));
     fireEvent.click(screen.getByRole("tab", { name: "Tahun Ini" }));
     await waitFor(() => expect(dashboardCalls(bridge)).toEqual(["/dashboard?range=this_month", "/dashboard?range=this_year"]));
     expect(await screen.findByText(/^Laporan Keuangan \d{4}$/)).toBeInTheDocument();

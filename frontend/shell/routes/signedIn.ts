@@ -55,6 +55,7 @@ export const pageRoutes: readonly SignedInRoute[] = [...recordsRoutes, ...zakatR
 
 /** The page a sign-in leads to. */
 export const FIRST_PAGE = "/dashboard";
+const firstPage = pageRoutes.find((route) => route.path === FIRST_PAGE);
 
 export const loadAppLayout = keepLoaded(() => import("../layout/AppLayout").then((m) => m.AppLayout));
 
@@ -67,8 +68,7 @@ let preloading: Promise<unknown> | null = null;
  * shows its own error.
  */
 export function preloadSignedIn(): Promise<unknown> {
-  const first = pageRoutes.find((route) => route.path === FIRST_PAGE);
-  preloading ??= Promise.all([loadAppLayout(), first?.load(), first?.preload?.()]).catch(() => {
+  preloading ??= Promise.all([loadAppLayout(), firstPage?.load(), firstPage?.preload?.()]).catch(() => {
     preloading = null;
   });
   return preloading;
@@ -76,8 +76,7 @@ export function preloadSignedIn(): Promise<unknown> {
 
 /** Asks for the first page's data once the user is signed in; a failure is the page's to show. */
 export function prefetchFirstPage(client: QueryClient, user: User): void {
-  const first = pageRoutes.find((route) => route.path === FIRST_PAGE);
-  first?.prefetch?.(client, user);
+  firstPage?.prefetch?.(client, user);
 }
 
 /** Whether showing a signed-in path suspends nothing: its page and, unless bare, the frame are loaded. */

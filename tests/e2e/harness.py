@@ -526,6 +526,7 @@ LIVE = "[not(ancestor::*[@inert])]"
 EMAIL_FIELD = f"//input[@placeholder='Alamat Email']{LIVE}"
 PASSWORD_FIELD = f"//input[@placeholder='Kata Sandi']{LIVE}"
 SIGN_IN_BUTTON = f"//button[@type='submit'][normalize-space()='Masuk Sekarang']{LIVE}"
+FRAME_MENU = "//nav[@aria-label='Menu utama']"
 OFFLINE_BANNER = shown_text("Koneksi Terputus. Akses sistem dibatasi.")
 DEMO_PASSWORD = "sorvek123"
 
@@ -588,9 +589,17 @@ class StandInTestCase(unittest.TestCase):
                 return "auth_token" in f.read()
 
         wait_until(lambda: os.path.exists(store) and saved(), what="the session file")
+        self.wait_signed_in_frame(program)
         token = self.token(program)
         self.assertTrue(token)
         return token
+
+    def wait_signed_in_frame(self, program):
+        """Waits for the signed-in frame on the dashboard. The address reaches "/dashboard" before
+        the user is set, and the guard then sends the window back to "/login", whose forwarding
+        brings it to the dashboard again: a move asked for before that would be undone."""
+        program.wait_for(FRAME_MENU)
+        program.wait_path("/dashboard")
 
     def close_window(self, program):
         """Asks the window to close as the system would (not through the title bar)."""

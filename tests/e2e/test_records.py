@@ -44,7 +44,7 @@ class RecordsTestCase(StandInTestCase):
         if password is None:
             return program, self.sign_in(program, email)
         self.submit_sign_in(program, email, password)
-        program.wait_path("/dashboard")
+        self.wait_signed_in_frame(program)
         token = wait_until(lambda: self.token(program), what="the session token")
         return program, token
 

@@ -2,7 +2,7 @@
 import json
 import os
 
-from harness import ShellTestCase, wait_until
+from harness import EMAIL_FIELD, ShellTestCase, wait_until
 
 def read(path):
     with open(path, encoding="utf-8") as f:
@@ -77,6 +77,10 @@ class ShellSmokeTest(ShellTestCase):
 
     def test_the_page_starts_light_and_follows_set_theme(self):
         dark = "return matchMedia('(prefers-color-scheme: dark)').matches"
+        # The page sets the window's theme from its own choice once it has mounted; a set asked for
+        # before that would be undone by it.
+        self.program.wait_for(EMAIL_FIELD)
+        self.program.run_async("requestAnimationFrame(() => requestAnimationFrame(() => setTimeout(() => done(null), 50)));")
         self.assertIs(self.program.run(dark), False)
         self.assertEqual(self.program.invoke("plugin:window|set_theme", {"label": "main", "value": "dark"}), {"ok": None})
         wait_until(lambda: self.program.run(dark) is True, timeout=5, what="the dark scheme")

@@ -15,6 +15,12 @@ export interface PageRoute {
   /** Fetches ahead, with the page's own module, a module its `prefetch` needs at once. */
   preload?: () => Promise<unknown>;
   /**
+   * Fetches ahead, when the sign-in screen is idle after `preload`, a module the page draws only
+   * after its first drawing (the dashboard's chart). Not asked for at the sign-in press, where it
+   * would hold up that first drawing.
+   */
+  preloadWhenIdle?: () => Promise<unknown>;
+  /**
    * Asks for the data the page's first render shows, the moment the user is signed in (the page a
    * sign-in leads to): the page then draws it at once instead of asking after its first paint.
    */

@@ -1,6 +1,6 @@
 """The dashboard, the staff management page and the own profile in the real window against the
 stand-in server: each role's dashboard blocks and a period switch with the seeded figures, the chart
-module loaded only where the chart is drawn, a staff account added with the stand-in's admin key and
+module out of the index page and in where the chart is drawn, a staff account added with the stand-in's admin key and
 removed again (its open window returns to sign-in), the profile's name, password and deletion, and
 the staff list answered from the cache without the server."""
 import datetime
@@ -59,7 +59,7 @@ class RecordsTestCase(StandInTestCase):
 
 
 class DashboardTest(RecordsTestCase):
-    def test_each_role_sees_its_own_blocks_and_the_chart_module_loads_only_where_it_is_drawn(self):
+    def test_each_role_sees_its_own_blocks_and_the_chart_module_is_in_where_it_is_drawn(self):
         cases = [
             ("bendahara@sorvek.test", "Bendahara", True, None),
             ("zakat@sorvek.test", "Petugas Zakat", False, "Total Muzakki"),
@@ -68,6 +68,11 @@ class DashboardTest(RecordsTestCase):
         for email, role, treasury, block in cases:
             with self.subTest(role=role):
                 program, token = self.signed_in(email, home=role)
+                # The chart's module is no part of what the index page loads: the sign-in screen
+                # fetches it when idle, or the dashboard when it first draws the chart.
+                index = program.run_async("fetch('/').then((r) => r.text()).then(done, (e) => done(String(e)));")
+                self.assertIn('id="root"', index)
+                self.assertNotRegex(index, r"FinancialChart|CategoricalChart")
                 program.wait_for(shown_text(role))
                 program.wait_for(shown_text("Agenda Mendatang"))
                 if treasury:
@@ -84,10 +89,6 @@ class DashboardTest(RecordsTestCase):
                         program.wait_for(shown_text(f"{data['stats']['inventaris']['total_items']} Unit"))
                     self.assertIsNone(program.displayed(shown_text("Transaksi Terbaru")))
                     self.assertIsNone(program.displayed(shown_text("Arus Kas Terkini")))
-                    # Another page does not load it either.
-                    self.go(program, "/profile")
-                    program.wait_for(shown_text("Informasi Profil"))
-                    self.assertFalse(program.run(CHART_CHUNK), "no chart module without a chart")
                 program.stop()
 
     def test_a_period_switch_shows_the_seeded_figures_of_that_period(self):

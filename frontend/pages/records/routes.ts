@@ -12,6 +12,7 @@ export const recordsRoutes: PageRoute[] = [
     title: "Dashboard",
     load: () => import("./dashboard/DashboardPage").then((m) => m.DashboardPage),
     preload: loadDashboardHooks,
+    preloadWhenIdle: () => import("./dashboard/chartModule").then((m) => m.loadFinancialChart()),
     prefetch: (client, user) => {
       if (dashboardHooks) dashboardHooks.prefetchDashboard(client, user.role);
       else void loadDashboardHooks().then((m) => m.prefetchDashboard(client, user.role));

@@ -9,9 +9,9 @@ import { PrimaryButton } from "../../ui/forms/Buttons";
 import { TextInput } from "../../ui/forms/TextInput";
 import { apiClient, isApiFailure } from "../../lib/apiClient";
 import { useAuth } from "../../lib/auth/AuthContext";
-import { prefetchFirstPage, preloadSignedIn } from "../routes/signedIn";
+import { prefetchFirstPage, preloadSignedIn, preloadWhenIdle } from "../routes/signedIn";
 import { GuestLayout } from "./GuestLayout";
-import { continueSignInEntry } from "./signInEntry";
+import { continueSignInEntry, forgetIndexPageEntry, handOverSignInEntry } from "./signInEntry";
 import type { User } from "../../lib/auth/types";
 
 type Field = "email" | "password";
@@ -75,10 +75,16 @@ export function LoginPage() {
   // running it in the first second after the press.
   useEffect(() => {
     let cancelIdle = () => {};
+    let shown = true;
     const timer = setTimeout(() => {
-      cancelIdle = whenIdle(() => void preloadSignedIn());
+      cancelIdle = whenIdle(() => {
+        void preloadSignedIn().then(() => {
+          if (shown) cancelIdle = whenIdle(() => void preloadWhenIdle());
+        });
+      });
     }, PRELOAD_AFTER_MS);
     return () => {
+      shown = false;
       clearTimeout(timer);
       cancelIdle();
     };
@@ -114,9 +120,11 @@ export function LoginPage() {
       // page brings the window there once it is set.
       // Once the session is stored (the host then sends its token), the dashboard's data is asked
       // for while the dashboard renders, not after it has been drawn.
+      handOverSignInEntry(panel.current);
       login(data.token as string, data.user as User)
         .then(() => prefetchFirstPage(queryClient, data.user as User))
-        .catch((err: unknown) => console.error("Sign-in failed", err));
+        .catch((err: unknown) => console.error("Sign-in failed", err))
+        .finally(forgetIndexPageEntry);
       navigate("/dashboard");
     } catch (failure) {
       setErrors(loginFailureMessages(failure));

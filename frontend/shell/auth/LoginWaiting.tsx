@@ -7,6 +7,7 @@ import { challengePath } from "../challenge/useIncomingChallenge";
 import { invokeCommand, listenEvent, type UnlistenFn } from "../../lib/host";
 import { useAuth } from "../../lib/auth/AuthContext";
 import type { User } from "../../lib/auth/types";
+import { forgetIndexPageEntry, handOverSignInEntry } from "./signInEntry";
 
 export const WAIT_SECONDS = 45;
 export const FINALIZE_DELAY_MS = 1500;
@@ -117,7 +118,12 @@ export function LoginWaiting() {
       try {
         const { data: reply } = await apiClient.post<FinalizeReply>(challengePath(token, "finalize"));
         if (reply?.status === "success" && reply.data) {
-          loginRef.current(reply.data.token, reply.data.user).catch((err: unknown) => console.error("Sign-in failed", err));
+          // The sign-in form the guard shows until the user is set stands still: no entry of its own.
+          handOverSignInEntry();
+          loginRef
+            .current(reply.data.token, reply.data.user)
+            .catch((err: unknown) => console.error("Sign-in failed", err))
+            .finally(forgetIndexPageEntry);
           navigateRef.current("/dashboard", { replace: true });
           return;
         }

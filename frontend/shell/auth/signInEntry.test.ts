@@ -1,7 +1,14 @@
 import { afterEach, describe, expect, it, vi } from "vitest";
 import css from "../index.css?raw";
 import { springEntry } from "../../ui/motion/springEasing";
-import { continueSignInEntry, forgetIndexPageEntry, noteIndexPageEntry, SIGN_IN_FROM, SIGN_IN_SPRING } from "./signInEntry";
+import {
+  continueSignInEntry,
+  forgetIndexPageEntry,
+  handOverSignInEntry,
+  noteIndexPageEntry,
+  SIGN_IN_FROM,
+  SIGN_IN_SPRING,
+} from "./signInEntry";
 
 describe("the sign-in panel's entry", () => {
   it("is run by the style sheet as the declared spring, from the declared start, for as long as Motion would run it", () => {
@@ -61,6 +68,35 @@ describe("continueSignInEntry", () => {
     const own = animated(panel, "sign-in-entry", 980);
     continueSignInEntry(panel);
     expect(own.startTime).toBe(230);
+  });
+
+  it.each([
+    { case: "the page left hands its panel's entry over", left: 640, start: 640 },
+    { case: "the page left has no sign-in panel (the approval wait)", left: undefined, start: 0 },
+  ])("goes on from the entry handed over within a sign-in when $case, once", ({ left, start }) => {
+    const leaving = document.createElement("div");
+    if (left !== undefined) animated(leaving, "sign-in-entry", left);
+    handOverSignInEntry(left === undefined ? undefined : leaving);
+    const returnedTo = document.createElement("div");
+    const entry = animated(returnedTo, "sign-in-entry", 9000);
+    continueSignInEntry(returnedTo);
+    expect(entry.startTime).toBe(start);
+
+    const later = document.createElement("div");
+    const laterEntry = animated(later, "sign-in-entry", 12000);
+    continueSignInEntry(later);
+    expect(laterEntry.startTime).toBe(12000);
+  });
+
+  it("lets the entry run from its start once the sign-in that handed it over has settled", () => {
+    const leaving = document.createElement("div");
+    animated(leaving, "sign-in-entry", 640);
+    handOverSignInEntry(leaving);
+    forgetIndexPageEntry();
+    const panel = document.createElement("div");
+    const entry = animated(panel, "sign-in-entry", 9000);
+    continueSignInEntry(panel);
+    expect(entry.startTime).toBe(9000);
   });
 
   it.each([

@@ -45,7 +45,19 @@ export function forgetIndexPageEntry(): void {
 }
 
 /**
- * Puts `panel`'s entry where the index page's had reached, once. Without a noted start (the index
+ * Hands the entry of the page being left (its `panel`; without one, an entry long over) to the
+ * sign-in page that replaces it within the same sign-in. Until the sign-in has set the user, the
+ * dashboard's guard sends the window back to the sign-in form, which then goes on where this
+ * page's entry was (at rest, once it has run) instead of sliding in once more. `forgetIndexPageEntry`
+ * drops it once the sign-in has settled.
+ */
+export function handOverSignInEntry(panel?: Element | null): void {
+  noting = false;
+  indexPageStart = entryOf(panel)?.startTime ?? 0;
+}
+
+/**
+ * Puts `panel`'s entry where the index page's (or a handed-over one) had reached, once. Without a noted start (the index
  * page's panel was never drawn, or this is not the first render) it runs from its start.
  */
 export function continueSignInEntry(panel: Element | null): void {

@@ -74,6 +74,11 @@ export function preloadSignedIn(): Promise<unknown> {
   return preloading;
 }
 
+/** Fetches what the first page draws after its first drawing; a failure is left to the page. */
+export function preloadWhenIdle(): Promise<unknown> {
+  return firstPage?.preloadWhenIdle?.().catch(() => {}) ?? Promise.resolve();
+}
+
 /** Asks for the first page's data once the user is signed in; a failure is the page's to show. */
 export function prefetchFirstPage(client: QueryClient, user: User): void {
   firstPage?.prefetch?.(client, user);

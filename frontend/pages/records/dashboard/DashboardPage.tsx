@@ -9,6 +9,7 @@ import { useDates } from "../../../ui/dates/useDates";
 import { formatRupiah } from "../../../ui/format";
 import { Skeleton } from "../../../ui/list/States";
 import { useAfterFirstDrawing } from "./afterFirstDrawing";
+import { loadFinancialChart, loadedFinancialChart } from "./chartModule";
 import { useDashboard } from "./hooks";
 import {
   AGENDA_ROLES,
@@ -19,12 +20,23 @@ import {
   bannerPeriod,
   rangeLabel,
   roleLabel,
+  type ChartRow,
   type DashboardRange,
 } from "./model";
 import { RecentTransactionsWidget, UpcomingAgendaWidget } from "./widgets";
 
-// Its own chunk with the chart library: loaded the first time a treasury dashboard draws it.
-const FinancialChart = lazy(() => import("./FinancialChart"));
+// Its own chunk with the chart library: loaded ahead by the sign-in screen, else the first time a
+// treasury dashboard draws it.
+const LazyFinancialChart = lazy(() => loadFinancialChart().then((chart) => ({ default: chart })));
+
+/** After the page's first drawing: the frame's entry of a page (0.1 s) and a frame or two. */
+const CHART_AFTER_MS = 150;
+
+/** The chart drawn at once when its module is in, else through the lazy one. */
+function FinancialChart({ data }: { data: ChartRow[] }) {
+  const Loaded = loadedFinancialChart();
+  return Loaded ? <Loaded data={data} /> : <LazyFinancialChart data={data} />;
+}
 
 function ChartPlaceholder() {
   return (
@@ -107,9 +119,11 @@ export function DashboardPage() {
   const treasury = TREASURY.includes(role);
   const label = rangeLabel(range);
   const count = (n: number, unit: string) => `${n} ${unit}`;
-  // The chart's code (the chart library) is fetched and run only once the page has been drawn, so the
-  // greeting, the cards and the lists are on screen without waiting for it.
-  const drawn = useAfterFirstDrawing();
+  // The chart is drawn (and its code fetched, unless the sign-in screen had it fetched) only once
+  // the page has been drawn and its 0.1 s entry has run: drawing a chart is a task of 100 ms and
+  // more on a machine painting in software, which would hold the greeting, the cards and the
+  // lists back and stop their fade midway.
+  const drawn = useAfterFirstDrawing(CHART_AFTER_MS);
 
   return (
     <div className="flex flex-col gap-6 pt-6">

@@ -1,14 +1,20 @@
 // The dashboard's bar chart of income against expense. It is its own module, loaded the first time
 // a treasury dashboard shows it, so the chart library stays out of the main bundle.
 import { useState } from "react";
+import clsx from "clsx";
 import { Activity } from "lucide-react";
 import { Bar, BarChart, CartesianGrid, ResponsiveContainer, Tooltip, XAxis, YAxis, type TooltipContentProps } from "recharts";
 import type { NameType, ValueType } from "recharts/types/component/DefaultTooltipContent";
 import { formatRupiah } from "../../../ui/format";
 import { Card } from "../../../ui/list/States";
-import { useAfterFirstDrawing } from "./afterFirstDrawing";
+import { useDrawingStages } from "./afterFirstDrawing";
 import type { ChartRow } from "./model";
 import "./FinancialChart.css";
+
+// The stages in which a new chart is drawn, a frame each (below).
+const GRID = 1;
+const VALUE_AXIS = 2;
+const BARS = 3;
 
 const compact = new Intl.NumberFormat("id-ID", { notation: "compact", maximumFractionDigits: 1 });
 
@@ -36,10 +42,13 @@ function ChartTooltip({ active, payload, label }: Partial<TooltipContentProps<Va
 
 export default function FinancialChart({ data }: { data: ChartRow[] }) {
   // The chart library draws a new chart in one task of 200-300 ms on a machine painting in software,
-  // the longest frame after the sign-in. It is cut in two: the grid and the axes first, the bars in
-  // the next frame (they grow in from their foot all the same); the tooltip, which shows only under
+  // the longest frame after the sign-in. It is drawn in four frames, each a task of well under
+  // 100 ms there: the empty chart, the grid with the category axis, the value axis, and the bars
+  // (they grow in from their foot all the same). The plot stays hidden until both axes are in, so
+  // the grid is never seen moving aside for the value axis. The tooltip, which shows only under
   // the pointer or the focus, is set up at their first visit.
-  const barsIn = useAfterFirstDrawing();
+  const stage = useDrawingStages(BARS);
+  const barsIn = stage >= BARS;
   const [pointed, setPointed] = useState(false);
   return (
     <Card className="p-5">
@@ -63,27 +72,31 @@ export default function FinancialChart({ data }: { data: ChartRow[] }) {
         </div>
       </div>
       <div
-        className="chart-bars-grow h-[320px] w-full md:h-[360px]"
+        className={clsx("chart-bars-grow h-[320px] w-full md:h-[360px]", stage < VALUE_AXIS && "invisible")}
         onPointerEnter={() => setPointed(true)}
         onFocus={() => setPointed(true)}
       >
         <ResponsiveContainer width="100%" height="100%">
           <BarChart data={data} margin={{ top: 0, right: 0, left: -25, bottom: 0 }} barGap={8}>
-            <CartesianGrid strokeDasharray="4 4" vertical={false} stroke="#e2e8f0" strokeOpacity={0.6} />
-            <XAxis
-              dataKey="name"
-              axisLine={false}
-              tickLine={false}
-              tick={{ fontSize: 10, fontWeight: 800 }}
-              tickFormatter={(v: unknown) => String(v ?? "").toUpperCase()}
-              dy={15}
-            />
-            <YAxis
-              axisLine={false}
-              tickLine={false}
-              tick={{ fontSize: 10, fontWeight: 700 }}
-              tickFormatter={(v: number) => compact.format(v)}
-            />
+            {stage >= GRID ? <CartesianGrid strokeDasharray="4 4" vertical={false} stroke="#e2e8f0" strokeOpacity={0.6} /> : null}
+            {stage >= GRID ? (
+              <XAxis
+                dataKey="name"
+                axisLine={false}
+                tickLine={false}
+                tick={{ fontSize: 10, fontWeight: 800 }}
+                tickFormatter={(v: unknown) => String(v ?? "").toUpperCase()}
+                dy={15}
+              />
+            ) : null}
+            {stage >= VALUE_AXIS ? (
+              <YAxis
+                axisLine={false}
+                tickLine={false}
+                tick={{ fontSize: 10, fontWeight: 700 }}
+                tickFormatter={(v: number) => compact.format(v)}
+              />
+            ) : null}
             {pointed ? <Tooltip cursor={{ fill: "rgba(148, 163, 184, 0.08)" }} content={(props) => <ChartTooltip {...props} />} /> : null}
             {barsIn ? (
               <>

@@ -44,8 +44,8 @@ export default function FinancialChart({ data }: { data: ChartRow[] }) {
   // The chart library draws a new chart in one task of 200-300 ms on a machine painting in software,
   // the longest frame after the sign-in. It is drawn in four frames, each a task of well under
   // 100 ms there: the empty chart, the grid with the category axis, the value axis, and the bars
-  // (they grow in from their foot all the same). The plot stays hidden until both axes are in, so
-  // the grid is never seen moving aside for the value axis. The tooltip, which shows only under
+  // (they grow in from their foot all the same). The plot stays hidden until the bars are in, so it
+  // shows whole: the grid and the axes come in with the bars, as when the chart is drawn at once. The tooltip, which shows only under
   // the pointer or the focus, is set up at their first visit.
   const stage = useDrawingStages(BARS);
   const barsIn = stage >= BARS;
@@ -72,7 +72,7 @@ export default function FinancialChart({ data }: { data: ChartRow[] }) {
         </div>
       </div>
       <div
-        className={clsx("chart-bars-grow h-[320px] w-full md:h-[360px]", stage < VALUE_AXIS && "invisible")}
+        className={clsx("chart-bars-grow h-[320px] w-full md:h-[360px]", !barsIn && "invisible")}
         onPointerEnter={() => setPointed(true)}
         onFocus={() => setPointed(true)}
       >

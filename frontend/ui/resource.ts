@@ -41,18 +41,18 @@ export function commandList<T>(
   } satisfies QueryDecl<[string], T>;
 }
 
+/** A declared query's key, fetch and freshness for these arguments. */
+function resourceOptions<A extends unknown[], T>(decl: QueryDecl<A, T>, args: A) {
+  return { queryKey: decl.key(...args), queryFn: () => decl.fetch(...args), staleTime: decl.staleTime };
+}
+
 export function useResourceQuery<A extends unknown[], T>(decl: QueryDecl<A, T>, ...args: A) {
-  return useQuery({
-    queryKey: decl.key(...args),
-    queryFn: () => decl.fetch(...args),
-    staleTime: decl.staleTime,
-    placeholderData: decl.keepPrevious ? keepPreviousData : undefined,
-  });
+  return useQuery({ ...resourceOptions(decl, args), placeholderData: decl.keepPrevious ? keepPreviousData : undefined });
 }
 
 /** Asks for a declared query ahead of the component that reads it, under the same key and freshness. */
 export function prefetchResource<A extends unknown[], T>(client: QueryClient, decl: QueryDecl<A, T>, ...args: A): Promise<void> {
-  return client.prefetchQuery({ queryKey: decl.key(...args), queryFn: () => decl.fetch(...args), staleTime: decl.staleTime });
+  return client.prefetchQuery(resourceOptions(decl, args));
 }
 
 /** A notice: its title and, when it has one, its description. */

@@ -579,9 +579,7 @@ class StandInTestCase(unittest.TestCase):
     def sign_in(self, program, email="admin@sorvek.test"):
         """Signs in through the form to an account without a live session; answers the token."""
         self.submit_sign_in(program, email)
-        program.wait_path("/dashboard")
-        # The address changes before the router's transition has taken the sign-in form away.
-        program.wait_gone(EMAIL_FIELD)
+        self.wait_signed_in_frame(program)
         store = self.session_file(program)
 
         def saved():
@@ -589,7 +587,6 @@ class StandInTestCase(unittest.TestCase):
                 return "auth_token" in f.read()
 
         wait_until(lambda: os.path.exists(store) and saved(), what="the session file")
-        self.wait_signed_in_frame(program)
         token = self.token(program)
         self.assertTrue(token)
         return token

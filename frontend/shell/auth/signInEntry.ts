@@ -11,7 +11,8 @@ export const SIGN_IN_FROM = { x: 100, opacity: 0 } as const;
 
 export const SIGN_IN_ENTRY_ANIMATION = "sign-in-entry";
 
-let indexPageStart: CSSNumberish | null = null;
+// The start the next sign-in panel takes over: the index page's entry, or one handed over.
+let notedStart: CSSNumberish | null = null;
 let noting = false;
 
 function entryOf(element: Element | null | undefined): Animation | undefined {
@@ -27,21 +28,24 @@ function entryOf(element: Element | null | undefined): Animation | undefined {
 export function noteIndexPageEntry(root: ParentNode = document): void {
   const entry = entryOf(root.querySelector(`.${SIGN_IN_ENTRY_ANIMATION}`));
   noting = true;
-  indexPageStart = entry?.startTime ?? null;
-  if (entry && indexPageStart === null) {
+  notedStart = entry?.startTime ?? null;
+  if (entry && notedStart === null) {
     entry.ready.then(
       (begun) => {
-        if (noting) indexPageStart = begun.startTime;
+        if (noting) notedStart = begun.startTime;
       },
       () => {},
     );
   }
 }
 
-/** Once the first render is in the page: a sign-in page drawn after it enters from its start. */
+/**
+ * Drops the noted start: once the first render is in the page, or a sign-in that handed its entry
+ * over has settled. A sign-in page drawn after that enters from its start.
+ */
 export function forgetIndexPageEntry(): void {
   noting = false;
-  indexPageStart = null;
+  notedStart = null;
 }
 
 /**
@@ -53,15 +57,16 @@ export function forgetIndexPageEntry(): void {
  */
 export function handOverSignInEntry(panel?: Element | null): void {
   noting = false;
-  indexPageStart = entryOf(panel)?.startTime ?? 0;
+  notedStart = entryOf(panel)?.startTime ?? 0;
 }
 
 /**
- * Puts `panel`'s entry where the index page's (or a handed-over one) had reached, once. Without a noted start (the index
- * page's panel was never drawn, or this is not the first render) it runs from its start.
+ * Puts `panel`'s entry where the index page's (or a handed-over one) had reached, once. Without a
+ * noted start (the index page's panel was never drawn, or this is not the first render) it runs
+ * from its start.
  */
 export function continueSignInEntry(panel: Element | null): void {
-  const start = indexPageStart;
+  const start = notedStart;
   forgetIndexPageEntry();
   const entry = entryOf(panel);
   if (entry && start !== null) entry.startTime = start;

@@ -1,22 +1,25 @@
 import { useEffect, useState } from "react";
 
+/** Runs `run` in a task after the next drawing, or `laterMs` after it; answers its cancel. */
+function afterNextDrawing(run: () => void, laterMs = 0): () => void {
+  let timer: ReturnType<typeof setTimeout> | undefined;
+  // The frame callback runs just before the drawing; the timer fires once it is done.
+  const frame = requestAnimationFrame(() => {
+    timer = setTimeout(run, laterMs);
+  });
+  return () => {
+    cancelAnimationFrame(frame);
+    clearTimeout(timer);
+  };
+}
+
 /**
  * False until the component has been drawn once; true from a task after that first drawing, or
  * `laterMs` after it.
  */
 export function useAfterFirstDrawing(laterMs = 0): boolean {
   const [drawn, setDrawn] = useState(false);
-  useEffect(() => {
-    let timer: ReturnType<typeof setTimeout> | undefined;
-    // The frame callback runs just before the first drawing; the timer fires once it is done.
-    const frame = requestAnimationFrame(() => {
-      timer = setTimeout(() => setDrawn(true), laterMs);
-    });
-    return () => {
-      cancelAnimationFrame(frame);
-      clearTimeout(timer);
-    };
-  }, [laterMs]);
+  useEffect(() => afterNextDrawing(() => setDrawn(true), laterMs), [laterMs]);
   return drawn;
 }
 
@@ -28,14 +31,7 @@ export function useDrawingStages(last: number): number {
   const [stage, setStage] = useState(0);
   useEffect(() => {
     if (stage >= last) return;
-    let timer: ReturnType<typeof setTimeout> | undefined;
-    const frame = requestAnimationFrame(() => {
-      timer = setTimeout(() => setStage((s) => Math.min(s + 1, last)));
-    });
-    return () => {
-      cancelAnimationFrame(frame);
-      clearTimeout(timer);
-    };
+    return afterNextDrawing(() => setStage((s) => Math.min(s + 1, last)));
   }, [stage, last]);
   return stage;
 }

@@ -8,7 +8,8 @@ How it is timed. WebDriver types the e-mail and password and presses the button 
 a requestAnimationFrame callback running and records:
 - the press: the click event's own time stamp, caught before any of the page's handlers;
 - the dashboard painted: the frame after the first frame in which the dashboard's greeting is in
-  the document, laid out and not transparent (that frame has then been drawn);
+  the document, laid out and not transparent (that frame has then been drawn). The probe looks at
+  each frame just before its paint, once the page's own frame callbacks and the layout are done;
 - the dashboard complete: the same for the first frame with no loading placeholder left;
 - frames a second: of the 180 frames a 60 Hz screen shows in the 3 s after the dashboard was
   painted, those in which the page drew (ran a requestAnimationFrame callback), over 3. A main
@@ -65,17 +66,30 @@ addEventListener("click", (event) => {
   // The event's own stamp when it is on the page's clock, else the moment the page saw it.
   probe.press = event.timeStamp > 0 && event.timeStamp <= now && now - event.timeStamp < 5000 ? event.timeStamp : now;
 }, true);
+// What a frame draws is what the page holds once all of its frame callbacks have run (an animation
+// takes its step in one of them) and its layout is done. A resize observer is told of changes at
+// that very point of each frame, just before the paint, so the probe looks there: a marker of its
+// own, out of sight, changes its size every frame. Looking from its own frame callback instead, which
+// runs before the page's, saw an animation's step one frame late.
+const marker = document.createElement("div");
+marker.style.cssText = "position:fixed;left:-10px;top:-10px;width:1px;height:1px;visibility:hidden;pointer-events:none";
+document.documentElement.appendChild(marker);
+let frameAt = null;
+new ResizeObserver(() => {
+  const t = frameAt;
+  if (t === null || probe.press === null) return;
+  probe.looks = (probe.looks ?? 0) + 1;
+  if (probe.drawn === null && shown(dashboard())) probe.drawn = t;
+  if (probe.drawn !== null && probe.whole === null && !document.querySelector(".animate-pulse")) probe.whole = t;
+}).observe(marker);
 function tick(t) {
   probe.frames.push(t);
+  frameAt = t;
+  marker.style.width = (probe.frames.length % 2) + 1 + "px";
   if (probe.press !== null) {
     if (probe.moved === null && location.pathname !== start) probe.moved = t;
-    if (probe.drawn === null) {
-      if (shown(dashboard())) probe.drawn = t;
-    } else if (probe.painted === null && t > probe.drawn) {
-      probe.painted = t;
-    }
-    if (probe.drawn !== null && probe.whole === null && !document.querySelector(".animate-pulse")) probe.whole = t;
-    else if (probe.whole !== null && probe.complete === null && t > probe.whole) probe.complete = t;
+    if (probe.drawn !== null && probe.painted === null && t > probe.drawn) probe.painted = t;
+    if (probe.whole !== null && probe.complete === null && t > probe.whole) probe.complete = t;
   }
   requestAnimationFrame(tick);
 }

@@ -10,9 +10,9 @@ interface HistoryState {
  * The address bar's router. A move to another page renders as a transition, so the page shown stays
  * until the next one's chunk is in; a change of the query alone (a list's tab, filter, sort or page)
  * renders at once, because a transition there holds the press back behind the scheduler's slices
- * before the list even asks for its rows. So does a move to a page whose code is already in (the
- * dashboard after the sign-in, preloaded while the user typed): nothing suspends, and a transition
- * would only slice its render between the frames of the screen it leaves.
+ * before the list even asks for its rows. So does a move to a page whose code is already in:
+ * nothing suspends, and a transition would only slice its render between the frames of the screen
+ * it leaves. A caller may still make its own move a transition (the sign-in does, see LoginPage).
  */
 export function AppRouter({ children, loaded = () => false }: { children: ReactNode; loaded?: (pathname: string) => boolean }) {
   const historyRef = useRef<ReturnType<typeof createBrowserHistory> | null>(null);

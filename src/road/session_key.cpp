@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -90,9 +91,23 @@ struct Keyring {
   GObjectPtr<SecretService> service;
 };
 
+// Whether a session bus is there to be used: named in the environment, or the socket in the user's
+// runtime folder, where a desktop session keeps it. Without either GLib would try to start one
+// through dbus-launch for the X display: a process forked from this large one in the middle of a
+// sign-in (some 40 ms here), for a bus whose keyring nobody has unlocked. The key file serves then.
+bool session_bus_at_hand() {
+  const char* named = std::getenv("DBUS_SESSION_BUS_ADDRESS");
+  if (named != nullptr && *named != '\0') return true;
+  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+  if (runtime == nullptr || *runtime == '\0') return false;
+  struct stat st {};
+  return ::stat((std::string(runtime) + "/bus").c_str(), &st) == 0 && S_ISSOCK(st.st_mode);
+}
+
 // The keyring, when a Secret Service answers on the session bus and its default collection is
 // unlocked; otherwise why not.
 std::variant<Keyring, std::string> open_keyring() {
+  if (!session_bus_at_hand()) return "no session bus";
   GError* raw = nullptr;
   // The address is looked up first, so that without a bus libsecret is not asked at all.
   std::unique_ptr<gchar, GFree> address(g_dbus_address_get_for_bus_sync(G_BUS_TYPE_SESSION, nullptr, &raw));

@@ -1,5 +1,5 @@
-import { useState, type ReactNode, type Ref } from "react";
-import { AnimatePresence, motion } from "motion/react";
+import { useLayoutEffect, useState, type ReactNode, type Ref } from "react";
+import { AnimatePresence, animate, motion, useMotionValue } from "motion/react";
 import { useLocation } from "react-router";
 import { onMotionFrame } from "../../ui/motion/frames";
 
@@ -28,15 +28,22 @@ export function PageTransition({ children }: { children: ReactNode }) {
 
 /** The animated element of one path's content; the presence container hands it its ref. */
 function Entering({ children, ref }: { children: ReactNode; ref?: Ref<HTMLDivElement> }) {
-  // The entry's 0.1 s run from when the content was rendered, not from the frame after its
-  // effects: in software drawing a new page's first frames come late, and a fade started there
-  // would keep the page faint for a frame or two more.
+  // The entry's 0.1 s run from when the content was rendered, and its first step is taken in the
+  // very frame that first draws the page. Given to Motion as a target, it would begin after that
+  // frame, in the page's effects: in software drawing a new page's first frame then showed it
+  // wholly transparent, and the next came some 100 ms later.
   const [renderedAt] = useState(() => performance.now());
+  const opacity = useMotionValue(0);
+  const y = useMotionValue(10);
+  useLayoutEffect(() => {
+    const fade = { ...FADE, startTime: renderedAt };
+    const running = [animate(opacity, 1, fade), animate(y, 0, fade)];
+    return () => running.forEach((animation) => animation.stop());
+  }, [opacity, y, renderedAt]);
   return (
     <motion.div
       ref={ref}
-      initial={{ opacity: 0, y: 10 }}
-      animate={{ opacity: 1, y: 0, transition: { ...FADE, startTime: renderedAt } }}
+      style={{ opacity, y }}
       exit={{ opacity: 0, y: -10, transition: FADE }}
       // On the engine's own animations, every page left stayed in memory with its whole tree
       // (some 0.3 MB a visit, bench/soak).

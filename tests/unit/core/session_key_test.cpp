@@ -198,5 +198,23 @@ TEST_F(NoKeyringTest, WithoutABusTheKeyLivesInAFileOfTheUserAlone) {
   EXPECT_EQ(auth::read_auth_token(host->app()), "tok-file");
 }
 
+TEST_F(NoKeyringTest, AnXDisplayWithoutABusStartsNoBusForTheKey) {
+  // GLib would start a session bus for the display through dbus-launch; a stand-in on the PATH
+  // notes whether it was run.
+  const auto bin = home.path() / "bin";
+  const auto ran = home.path() / "dbus-launch-ran";
+  std::filesystem::create_directories(bin);
+  std::ofstream(bin / "dbus-launch") << "#!/bin/sh\ntouch '" << ran.string() << "'\nexit 1\n";
+  std::filesystem::permissions(bin / "dbus-launch", std::filesystem::perms::owner_all);
+  const std::string path = std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin";
+  ::setenv("PATH", (bin.string() + ":" + path).c_str(), 1);
+  ::setenv("DISPLAY", ":97", 1);  // put back by NoSessionBus
+  sign_in("tok-display");
+  ::setenv("PATH", path.c_str(), 1);
+  EXPECT_FALSE(std::filesystem::exists(ran));
+  EXPECT_EQ(road::session_key_place(paths), road::KeyPlace::file);
+  EXPECT_EQ(auth::read_auth_token(host->app()), "tok-display");
+}
+
 }  // namespace
 }  // namespace sorvek::testing

@@ -1,4 +1,4 @@
-import { act, lazy, Suspense, type ComponentType } from "react";
+import { act, lazy, Suspense, useLayoutEffect, type ComponentType } from "react";
 import { createRoot } from "react-dom/client";
 import { afterEach, beforeEach, describe, expect, it } from "vitest";
 import { Route, Routes, useNavigate, useSearchParams } from "react-router";
@@ -25,6 +25,13 @@ function ListPage() {
   );
 }
 
+/** Moves on in its first commit, before the router's own layout effect has run. */
+function MovesAtOnce() {
+  const navigate = useNavigate();
+  useLayoutEffect(() => void navigate("/ready", { replace: true }), [navigate]);
+  return null;
+}
+
 function tree(loaded?: (pathname: string) => boolean) {
   return (
     <AppRouter loaded={loaded}>
@@ -33,6 +40,7 @@ function tree(loaded?: (pathname: string) => boolean) {
           <Route path="/kas" element={<ListPage />} />
           <Route path="/other" element={<OtherPage />} />
           <Route path="/ready" element={<p>halaman siap</p>} />
+          <Route path="/go" element={<MovesAtOnce />} />
         </Routes>
       </Suspense>
     </AppRouter>
@@ -85,6 +93,15 @@ describe("AppRouter", () => {
     expect(host.textContent).not.toContain("memuat");
     await act(async () => releaseOther());
     expect(host.textContent).toContain("halaman lain");
+    await act(async () => root.unmount());
+  });
+
+  it("takes up a move made in the first commit, before it listened to the history", async () => {
+    window.history.replaceState(null, "", "/go");
+    const root = createRoot(host);
+    await act(async () => root.render(tree()));
+    expect(window.location.pathname).toBe("/ready");
+    expect(host.textContent).toContain("halaman siap");
     await act(async () => root.unmount());
   });
 });

@@ -1,4 +1,4 @@
-import { startTransition, useEffect, useLayoutEffect, useRef, useState, type ChangeEvent, type FormEvent } from "react";
+import { useEffect, useLayoutEffect, useRef, useState, type ChangeEvent, type FormEvent } from "react";
 import { useNavigate } from "react-router";
 import { useQueryClient } from "@tanstack/react-query";
 import { ArrowRight, Lock, User as UserIcon } from "lucide-react";
@@ -117,10 +117,7 @@ export function LoginPage() {
       const data = reply.data;
       if (!data) throw new Error("sign-in reply without data");
       // Not awaited: the dashboard's guard waits for the user, and the forwarding rule of this
-      // page brings the window there once it is set. The move renders as a transition, so the
-      // form stays until the dashboard is rendered, and a session stored meanwhile (the usual
-      // case: it takes some 10 ms) goes into that render; the guard sends the window back here
-      // only when the store is slower than the render.
+      // page brings the window there once it is set.
       // Once the session is stored (the host then sends its token), the dashboard's data is asked
       // for while the dashboard renders, not after it has been drawn.
       handOverSignInEntry(panel.current);
@@ -128,7 +125,7 @@ export function LoginPage() {
         .then(() => prefetchFirstPage(queryClient, data.user as User))
         .catch((err: unknown) => console.error("Sign-in failed", err))
         .finally(forgetIndexPageEntry);
-      startTransition(() => void navigate("/dashboard"));
+      navigate("/dashboard");
     } catch (failure) {
       setErrors(loginFailureMessages(failure));
     } finally {

@@ -1,9 +1,9 @@
 import { lazy, Suspense, type ComponentType, type LazyExoticComponent, type ReactNode } from "react";
-import { Navigate, Route, Routes } from "react-router";
+import { Route, Routes } from "react-router";
 import { routeRoles, type Roles } from "../../lib/access";
 import type { UserRole } from "../../lib/auth/types";
 import { LoginPage } from "../auth/LoginPage";
-import { FullScreenLoader, ProtectedRoute, RequireRole } from "./guards";
+import { FullScreenLoader, ProtectedRoute, Redirect, RequireRole } from "./guards";
 import { isPageLoaded, lazyKept, loadAppLayout, pageRoutes, type SignedInRoute } from "./signedIn";
 
 export { ZAKAT_ROLES, FINANCE_ROLES, INVENTORY_ROLES, ADMIN_ROLES } from "../../lib/access";
@@ -64,7 +64,7 @@ function FramedPage({ route }: { route: LoadedRoute }) {
 export function AppRoutes() {
   return (
     <Routes>
-      <Route path="/" element={<Navigate to="/login" replace />} />
+      <Route path="/" element={<Redirect to="/login" />} />
       <Route path="/login" element={<LoginPage />} />
       <Route
         path="/login/waiting"

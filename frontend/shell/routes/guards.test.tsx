@@ -1,5 +1,11 @@
+import { act } from "react";
+import { flushSync } from "react-dom";
+import { createRoot } from "react-dom/client";
 import { describe, expect, it } from "vitest";
 import { screen, waitFor } from "@testing-library/react";
+import { Route, Routes } from "react-router";
+import { AppRouter } from "../AppRouter";
+import { Redirect } from "./guards";
 import { installFakeBridge } from "../../test/fakeBridge";
 import { renderApp, signedInStatus, signedOutStatus } from "../../test/renderApp";
 
@@ -37,5 +43,31 @@ describe("route guards", () => {
     installFakeBridge({ get_auth_status: () => signedInStatus() });
     renderApp("/zakat");
     expect(await screen.findByRole("heading", { name: "Halaman Tidak Ditemukan" })).toBeInTheDocument();
+  });
+
+  it("moves in the commit that refused the path, so the refused page is never drawn", () => {
+    window.history.replaceState(null, "", "/kas");
+    const host = document.createElement("div");
+    document.body.append(host);
+    const root = createRoot(host);
+    const environment = globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean };
+    environment.IS_REACT_ACT_ENVIRONMENT = false;
+    // Layout effects run within flushSync, the page's effects later: only a move made in the
+    // commit itself is done when it returns.
+    flushSync(() =>
+      root.render(
+        <AppRouter loaded={(pathname) => pathname === "/login"}>
+          <Routes>
+            <Route path="/kas" element={<Redirect to="/login" />} />
+            <Route path="/login" element={<p>masuk</p>} />
+          </Routes>
+        </AppRouter>,
+      ),
+    );
+    expect(window.location.pathname).toBe("/login");
+    expect(host.textContent).toBe("masuk");
+    environment.IS_REACT_ACT_ENVIRONMENT = true;
+    act(() => root.unmount());
+    host.remove();
   });
 });

@@ -1,5 +1,5 @@
-import type { ReactNode } from "react";
-import { Navigate, Outlet } from "react-router";
+import { useLayoutEffect, type ReactNode } from "react";
+import { Outlet, useNavigate } from "react-router";
 import { useAuth } from "../../lib/auth/AuthContext";
 import type { UserRole } from "../../lib/auth/types";
 
@@ -13,18 +13,32 @@ export function FullScreenLoader() {
   );
 }
 
+/**
+ * Sends the window on to `to`, replacing the refused entry, in the commit that rendered it, so the
+ * refused path is never drawn. The router's own redirect moves in the page's effects, after the
+ * browser may have drawn a frame: right after a sign-in, the guard's empty page showed between the
+ * sign-in form and the dashboard.
+ */
+export function Redirect({ to }: { to: string }) {
+  const navigate = useNavigate();
+  useLayoutEffect(() => {
+    void navigate(to, { replace: true });
+  }, [navigate, to]);
+  return null;
+}
+
 export function RequireAuth({ children }: { children: ReactNode }) {
   const { user, loading } = useAuth();
   if (loading) return <FullScreenLoader />;
-  if (!user) return <Navigate to="/login" replace />;
+  if (!user) return <Redirect to="/login" />;
   return <>{children}</>;
 }
 
 export function RequireRole({ roles, children }: { roles: readonly UserRole[]; children: ReactNode }) {
   const { user, loading } = useAuth();
   if (loading) return <FullScreenLoader />;
-  if (!user) return <Navigate to="/login" replace />;
-  if (!(roles as readonly string[]).includes(user.role)) return <Navigate to="/dashboard" replace />;
+  if (!user) return <Redirect to="/login" />;
+  if (!(roles as readonly string[]).includes(user.role)) return <Redirect to="/dashboard" />;
   return <>{children}</>;
 }
 

@@ -1,7 +1,7 @@
-"""From the sign-in press to the dashboard painted, and the frame rate over the 3 s that follow,
-beside the floor (a bare WebKitGTK window whose form swaps in a one-line page at once), medians of
-interleaved runs. Each run is a fresh program (fresh HOME) signing in to a demo account of one
-stand-in server, which runs throughout as `scripts/run` starts it.
+"""From the sign-in press to the dashboard on the screen, and the frame rate over the 3 s that
+follow, beside the floor (a bare WebKitGTK window whose form swaps in a one-line page at once),
+medians of interleaved runs. Each run is a fresh program (fresh HOME) signing in to a demo account
+of one stand-in server, which runs throughout as `scripts/run` starts it.
 
 How it is timed. WebDriver types the e-mail and password and presses the button as a user would
 (a real click through the window); it starts no clock. A probe put into the page beforehand keeps
@@ -18,15 +18,17 @@ a requestAnimationFrame callback running and records:
   machine gives an idle page.
 - the address: the first frame whose location is the dashboard's (the sign-in's reply is in and
   the router has moved), which splits the wait for the reply from the drawing.
-The stand-in's own share of the sign-in is its login reply to a bare request, timed alongside.
-With --check-screen one more run of the program also watches the X screen (bench/startup's watch)
-and prints, beside the probe's figures, every change of the screen after the press that changed at
-least 5 % of its pixels: a check that the probe's frames are the screen's."""
+The goal is judged on the screen itself: from the press to the first frame of the X server's
+screen whose greeting looks as it does at rest (as many dark text pixels in its box, give or take
+a half). The screen is read from the file Xvfb keeps of it (-fbdir) as fast as it can be read,
+which asks the server for nothing; the press is put on the same clock through the page's own.
+In this rendering plan a frame reaches the screen tens of milliseconds after the page's next frame
+callback, or before it, depending on what the page does next: the probe's "painted" is no proof.
+The stand-in's own share of the sign-in is its login reply to a bare request, timed alongside."""
 import argparse
 import json
 import os
 import shutil
-import subprocess
 import sys
 import tempfile
 import time
@@ -40,6 +42,8 @@ import dialogs  # noqa: E402
 GREETING = "Assalamu'alaikum"
 WINDOW_MS = 3000
 SETTLE_S = 2.0  # the sign-in form's entry spring and first queries are over well within this
+SCREEN_WATCH_S = 1.5  # the screen is watched this long after the press
+SCREEN_LINES = 300  # the greeting stands within the screen's top lines
 
 PROBE = """
 const [greeting] = arguments;
@@ -120,11 +124,59 @@ finish();
 """
 
 
-def one_run(binary, args, email, server, watch=None, floor=False):
+BOX = """
+for (const h of document.querySelectorAll("h1")) if (h.textContent.includes(arguments[0])) {
+  const r = h.getBoundingClientRect();
+  return [r.left, r.top, r.right, r.bottom].map(Math.round);
+}
+return null;
+"""
+
+
+def dark_pixels(frame, box):
+    """The dark pixels (text, on the light page) inside `box` of a screen frame, every other one
+    of every other line."""
+    data, line = frame
+    x0, y0, x1, y1 = box
+    count = 0
+    for y in range(y0, y1, 2):
+        row = data[y * line + x0 * 4:y * line + x1 * 4]
+        for i in range(0, len(row), 8):
+            if row[i] + row[i + 1] + row[i + 2] < 330:
+                count += 1
+    return count
+
+
+def watch_screen(screen, seconds, lines):
+    """The screen's top `lines` from now on, every change, as [(monotonic ms, frame)]."""
+    shots = []
+    last = None
+    end = time.monotonic() + seconds
+    while time.monotonic() < end:
+        frame = screen.frame(lines)
+        t = time.monotonic() * 1000
+        if frame[0] != last:
+            shots.append((t, frame))
+            last = frame[0]
+    return shots
+
+
+def greeting_on_screen(shots, final, box):
+    """When the screen first showed the greeting as it stands at rest: the first frame whose
+    greeting box holds about as many dark pixels as at rest. The sign-in screen there is dark all
+    over, an empty or faded page has none: neither counts."""
+    wanted = dark_pixels(final, box)
+    for t, frame in shots:
+        if abs(dark_pixels(frame, box) - wanted) <= wanted / 2:
+            return t
+    return None
+
+
+def one_run(binary, args, email, server, floor=False):
     home = tempfile.mkdtemp(prefix="sorvek-bench-")
-    screen = benchlib.Screen()
+    frames = tempfile.mkdtemp(prefix="sorvek-bench-screen-")
+    screen = benchlib.Screen(frame_dir=frames)
     program = None
-    watching = None
     try:
         program = benchlib.Driven(screen.display, home, binary, args)
         program.wait_for(harness.EMAIL_FIELD, timeout=60)
@@ -132,37 +184,31 @@ def one_run(binary, args, email, server, watch=None, floor=False):
         program.type(harness.EMAIL_FIELD, email)
         program.type(harness.PASSWORD_FIELD, harness.DEMO_PASSWORD)
         program.run(PROBE, GREETING)
-        if watch:
-            env = dict(os.environ, DISPLAY=screen.display)
-            watching = subprocess.Popen([watch, "2500", "15000", "--timeline", "--", "sleep", "30"], env=env,
-                                        stdout=subprocess.PIPE, text=True)
-            before = time.monotonic()
-            page_now = program.run("return performance.now()")
-            offset = (before + time.monotonic()) / 2 * 1000 - page_now  # page clock -> monotonic ms
+        before = time.monotonic()
+        page_now = program.run("return performance.now()")
+        offset = (before + time.monotonic()) / 2 * 1000 - page_now  # page clock -> monotonic ms
         program.click(harness.SIGN_IN_BUTTON)
+        shots = watch_screen(screen, SCREEN_WATCH_S, SCREEN_LINES)
         result = program.run_async(COLLECT, WINDOW_MS, 30000)
-        if watching:
-            seen = json.loads(watching.communicate(timeout=30)[0])
-            press = result["press_at"] + offset - seen["start_monotonic_ms"]
-            after = [(t - press, share) for t, share in seen["timeline"] if t >= press]
-            result["screen_changes"] = [(t, share) for t, share in after if share >= 0.05]
         if "error" in result:
             raise RuntimeError(f"{os.path.basename(binary)}: {result['error']} (now on {program.path()})")
-        if not watch:
-            result["dialogs"] = dialogs.floor_dialogs(program) if floor else dialogs.program_dialogs(program)
+        box = program.run(BOX, GREETING)
+        shown = None
+        if box and box[3] <= SCREEN_LINES:
+            shown = greeting_on_screen(shots, screen.frame(SCREEN_LINES), box)
+        result["screen_ms"] = None if shown is None else shown - (result["press_at"] + offset)
+        result["dialogs"] = dialogs.floor_dialogs(program) if floor else dialogs.program_dialogs(program)
         if server is not None:  # the next run signs in afresh, not into a live session
             token = program.invoke("get_auth_token").get("ok")
             if token:
                 server.request("POST", "/auth/logout", token)
         return result
     finally:
-        if watching and watching.poll() is None:
-            watching.kill()
-            watching.wait()
         if program:
             program.stop()
         screen.stop()
         shutil.rmtree(home, ignore_errors=True)
+        shutil.rmtree(frames, ignore_errors=True)
 
 
 def server_sign_in_ms(server, email):
@@ -188,8 +234,6 @@ def main():
     parser.add_argument("--build", required=True)
     parser.add_argument("--runs", type=int, default=9)
     parser.add_argument("--email", default="admin@sorvek.test", help="demo account (admin: the fullest dashboard)")
-    parser.add_argument("--check-screen", metavar="WATCH", help="bench/startup's watch program: one more run "
-                        "watches the screen too")
     args = parser.parse_args()
     if args.runs < 9:
         parser.error("--runs must be at least 9")
@@ -209,7 +253,6 @@ def main():
             print(f"run {i + 1}/{args.runs}: " + ", ".join(
                 f"{name} {r[-1]['painted_ms']:.0f} ms, {r[-1]['fps']:.0f} fps" for name, r in runs.items())
                 + f", stand-in login {stand_in[-1]:.0f} ms", file=sys.stderr)
-        checked = one_run(args.program, [], args.email, server, args.check_screen) if args.check_screen else None
     finally:
         server.stop()
         shutil.rmtree(folder, ignore_errors=True)
@@ -217,12 +260,14 @@ def main():
     def med(name, key):
         return benchlib.median([r[key] for r in runs[name] if r[key] is not None])
 
+    shown, floor_shown = med("program", "screen_ms"), med("floor", "screen_ms")
     painted, floor_painted = med("program", "painted_ms"), med("floor", "painted_ms")
     fps, floor_fps = med("program", "fps"), med("floor", "fps")
     print(f"after sign-in ({args.email}), medians of {args.runs} interleaved runs against the stand-in "
           f"(a loaded machine makes them noisy)")
-    print(benchlib.figure("sign-in press -> dashboard painted", painted, "ms", floor_painted, "<= 400 ms",
-                          painted <= 400))
+    print(benchlib.figure("sign-in press -> dashboard on the screen", shown, "ms", floor_shown, "<= 400 ms",
+                          shown <= 400))
+    print(benchlib.figure("  painted, by the page's own frames", painted, "ms", floor_painted))
     print(benchlib.figure("  press -> the dashboard's address", med("program", "moved_ms"), "ms",
                           med("floor", "moved_ms")))
     print(benchlib.figure("  the stand-in's own login reply", benchlib.median(stand_in), "ms"))
@@ -240,14 +285,6 @@ def main():
         floor_value = benchlib.median([r["dialogs"][key] for r in runs["floor"]])
         limit = 400 if key.endswith("shown") else 300
         print(benchlib.figure(f"  {key}", value, "ms", floor_value, f"<= {limit} ms", value <= limit))
-    if checked:
-        def ms(v):
-            return "n/a" if v is None else f"{v:.0f} ms"
-        changes = ", ".join(f"{t:.0f} ms ({share:.0%})" for t, share in checked["screen_changes"])
-        print(f"screen check, one more run: probe address {ms(checked['moved_ms'])}, painted "
-              f"{ms(checked['painted_ms'])}, complete {ms(checked['complete_ms'])}; the screen changed by 5 % "
-              f"or more at {changes or 'no time'} after the press")
-
 
 if __name__ == "__main__":
     main()

@@ -9,7 +9,6 @@ import os
 import re
 import select
 import statistics
-import struct
 import subprocess
 import sys
 import time
@@ -27,18 +26,6 @@ class Screen(harness.Xvfb):
 
     def __init__(self, frame_dir=None):
         super().__init__(SCREEN_SIZE, ("-br",), frame_dir=frame_dir)
-
-    def frame(self, lines=None):
-        """What the screen shows, as (bytes, bytes per line), 32-bit pixels
-        with blue first; with `lines`, only that many lines from the top. It is read from the
-        server's file, not asked for: an XGetImage of the whole screen holds the server up, and with
-        it the window's drawing, for some milliseconds every time."""
-        with open(os.path.join(self.frame_dir, "Xvfb_screen0"), "rb") as f:
-            header = struct.unpack(">25I", f.read(100))  # an XWD file: header, colour map, pixels
-            bytes_per_line = header[12]
-            f.seek(header[0] + header[19] * 12)
-            data = f.read(None if lines is None else lines * bytes_per_line)
-        return data, bytes_per_line
 
 
 class Driven(harness.Program):

@@ -82,7 +82,6 @@ let frameAt = null;
 new ResizeObserver(() => {
   const t = frameAt;
   if (t === null || probe.press === null) return;
-  probe.looks = (probe.looks ?? 0) + 1;
   if (probe.drawn === null && shown(dashboard())) probe.drawn = t;
   if (probe.drawn !== null && probe.whole === null && !document.querySelector(".animate-pulse")) probe.whole = t;
 }).observe(marker);
@@ -136,7 +135,7 @@ return null;
 def dark_pixels(frame, box):
     """The dark pixels (text, on the light page) inside `box` of a screen frame, every other one
     of every other line."""
-    data, line = frame
+    _, _, line, data = frame
     x0, y0, x1, y1 = box
     count = 0
     for y in range(y0, y1, 2):
@@ -155,9 +154,9 @@ def watch_screen(screen, seconds, lines):
     while time.monotonic() < end:
         frame = screen.frame(lines)
         t = time.monotonic() * 1000
-        if frame[0] != last:
+        if frame[3] != last:
             shots.append((t, frame))
-            last = frame[0]
+            last = frame[3]
     return shots
 
 
@@ -211,6 +210,10 @@ def one_run(binary, args, email, server, floor=False):
         shutil.rmtree(frames, ignore_errors=True)
 
 
+def ms(value):
+    return "n/a" if value is None else f"{value:.0f} ms"
+
+
 def server_sign_in_ms(server, email):
     """The stand-in's login reply to a bare request (its own share), signed out again after."""
     body = json.dumps({"email": email, "password": harness.DEMO_PASSWORD}).encode()
@@ -251,7 +254,8 @@ def main():
                 runs[name].append(one_run(binary, extra, args.email, srv, floor=name == "floor"))
             stand_in.append(server_sign_in_ms(server, args.email))
             print(f"run {i + 1}/{args.runs}: " + ", ".join(
-                f"{name} {r[-1]['painted_ms']:.0f} ms, {r[-1]['fps']:.0f} fps" for name, r in runs.items())
+                f"{name} {ms(r[-1]['screen_ms'])} on the screen ({r[-1]['painted_ms']:.0f} ms painted), "
+                f"{r[-1]['fps']:.0f} fps" for name, r in runs.items())
                 + f", stand-in login {stand_in[-1]:.0f} ms", file=sys.stderr)
     finally:
         server.stop()

@@ -82,16 +82,23 @@ class Xvfb:
             raise RuntimeError("Xvfb did not start")
         self.display = ":" + number
 
+    def frame(self, lines=None):
+        """The screen as the server's XWD file holds it: (width, height, bytes per line, pixels),
+        32-bit pixels with blue first; with `lines`, only that many lines from the top. Reading the
+        file asks the server for nothing, where an XGetImage holds its drawing up for a while."""
+        with open(os.path.join(self.frame_dir, "Xvfb_screen0"), "rb") as f:
+            header = struct.unpack(">25I", f.read(100))  # then the colour map, then the pixels
+            width, height, bytes_per_line = header[4], header[5], header[12]
+            f.seek(header[0] + header[19] * 12)
+            pixels = f.read(None if lines is None else lines * bytes_per_line)
+        return width, height, bytes_per_line, pixels
+
     def screen(self):
         """The screen as (width, height, rows of RGB bytes, 3), read from the server's XWD file."""
-        with open(os.path.join(self.frame_dir, "Xvfb_screen0"), "rb") as f:
-            data = f.read()
-        header = struct.unpack(">25I", data[:100])
-        header_size, width, height, bytes_per_line, colours = header[0], header[4], header[5], header[12], header[19]
-        start = header_size + colours * 12
+        width, height, bytes_per_line, data = self.frame()
         rows = []
         for y in range(height):
-            line = data[start + y * bytes_per_line:start + y * bytes_per_line + width * 4]
+            line = data[y * bytes_per_line:y * bytes_per_line + width * 4]
             rgb = bytearray(width * 3)
             # 24-bit depth in 32-bit pixels, least significant byte first: blue, green, red, unused.
             rgb[0::3], rgb[1::3], rgb[2::3] = line[2::4], line[1::4], line[0::4]

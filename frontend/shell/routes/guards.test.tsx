@@ -52,21 +52,24 @@ describe("route guards", () => {
     const root = createRoot(host);
     const environment = globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean };
     environment.IS_REACT_ACT_ENVIRONMENT = false;
-    // Layout effects run within flushSync, the page's effects later: only a move made in the
-    // commit itself is done when it returns.
-    flushSync(() =>
-      root.render(
-        <AppRouter loaded={(pathname) => pathname === "/login"}>
-          <Routes>
-            <Route path="/kas" element={<Redirect to="/login" />} />
-            <Route path="/login" element={<p>masuk</p>} />
-          </Routes>
-        </AppRouter>,
-      ),
-    );
-    expect(window.location.pathname).toBe("/login");
-    expect(host.textContent).toBe("masuk");
-    environment.IS_REACT_ACT_ENVIRONMENT = true;
+    try {
+      // Layout effects run within flushSync, the page's effects later: only a move made in the
+      // commit itself is done when it returns.
+      flushSync(() =>
+        root.render(
+          <AppRouter loaded={(pathname) => pathname === "/login"}>
+            <Routes>
+              <Route path="/kas" element={<Redirect to="/login" />} />
+              <Route path="/login" element={<p>masuk</p>} />
+            </Routes>
+          </AppRouter>,
+        ),
+      );
+      expect(window.location.pathname).toBe("/login");
+      expect(host.textContent).toBe("masuk");
+    } finally {
+      environment.IS_REACT_ACT_ENVIRONMENT = true;
+    }
     act(() => root.unmount());
     host.remove();
   });

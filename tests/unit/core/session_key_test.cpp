@@ -206,7 +206,8 @@ TEST_F(NoKeyringTest, AnXDisplayWithoutABusStartsNoBusForTheKey) {
   std::filesystem::create_directories(bin);
   std::ofstream(bin / "dbus-launch") << "#!/bin/sh\ntouch '" << ran.string() << "'\nexit 1\n";
   std::filesystem::permissions(bin / "dbus-launch", std::filesystem::perms::owner_all);
-  const std::string path = std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin";
+  const char* found = std::getenv("PATH");
+  const std::string path = found != nullptr ? found : "/usr/bin:/bin";
   ::setenv("PATH", (bin.string() + ":" + path).c_str(), 1);
   ::setenv("DISPLAY", ":97", 1);  // put back by NoSessionBus
   sign_in("tok-display");

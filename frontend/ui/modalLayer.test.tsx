@@ -1,11 +1,11 @@
-import type { ReactNode } from "react";
+import { useLayoutEffect, type ReactNode } from "react";
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { act, render, screen } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { ConfirmModal } from "./forms/ConfirmModal";
 import { Modal } from "./forms/Modal";
 import { Drawer } from "./drawer/Drawer";
-import { startEntriesAt } from "./modalLayer";
+import { startEntriesAt, startExitsAt } from "./modalLayer";
 
 // Each dialog kind, with the text it shows and the exit time it promises.
 const KINDS: [string, (isOpen: boolean) => ReactNode, number][] = [
@@ -57,7 +57,7 @@ describe.each(KINDS)("the life of a %s", (_kind, dialog, exitMs) => {
 
   it("is out of the page when its exit time has passed, with no animation frame in between", async () => {
     // Every clock is fake and animation frames are never run: the exit must need none of them.
-    vi.useFakeTimers({ toFake: ["setTimeout", "clearTimeout", "requestAnimationFrame", "cancelAnimationFrame"] });
+    vi.useFakeTimers({ toFake: ["setTimeout", "clearTimeout", "requestAnimationFrame", "cancelAnimationFrame", "performance"] });
     const { rerender } = render(withPage(dialog(true)));
     expect(screen.getByRole("dialog")).toBeInTheDocument();
     expect(page()).toHaveAttribute("aria-hidden", "true");
@@ -73,6 +73,40 @@ describe.each(KINDS)("the life of a %s", (_kind, dialog, exitMs) => {
       await vi.advanceTimersByTimeAsync(1);
     });
     expect(screen.queryByText("Tutup Aplikasi?")).toBeNull();
+  });
+
+  it("is out when its exit time has passed since the close, though the page ran the close's effects late", async () => {
+    vi.useFakeTimers({ toFake: ["setTimeout", "clearTimeout"] });
+    let now = 1000;
+    vi.spyOn(performance, "now").mockImplementation(() => now);
+    // The close is rendered at 1,000 ms; the page gets to its effects 120 ms later.
+    function LatePage({ open }: { open: boolean }) {
+      useLayoutEffect(() => {
+        if (!open) now = 1120;
+      }, [open]);
+      return null;
+    }
+    const { rerender } = render(
+      <>
+        {withPage(dialog(true))}
+        <LatePage open />
+      </>,
+    );
+    rerender(
+      <>
+        {withPage(dialog(false))}
+        <LatePage open={false} />
+      </>,
+    );
+    await act(async () => {
+      await vi.advanceTimersByTimeAsync(exitMs - 121);
+    });
+    expect(screen.getByText("Tutup Aplikasi?")).toBeInTheDocument();
+    await act(async () => {
+      await vi.advanceTimersByTimeAsync(1);
+    });
+    expect(screen.queryByText("Tutup Aplikasi?")).toBeNull();
+    vi.restoreAllMocks();
   });
 
   it("opened again while it leaves, it stays", async () => {
@@ -149,6 +183,47 @@ describe("startEntriesAt", () => {
       spinner: null,
       transition: null,
     });
+  });
+});
+
+describe("startExitsAt", () => {
+  it("times from the close only the exits that have not begun", () => {
+    const root = document.createElement("div");
+    const fake = (animationName: string, startTime: number | null) => ({ animationName, startTime }) as unknown as CSSAnimation;
+    const animations = {
+      backdrop: fake("dialog-fade-out", null),
+      panel: fake("drawer-slide-out", null),
+      running: fake("dialog-sink-out", 900),
+      entering: fake("dialog-fade-in", null),
+      spinner: fake("spin", null),
+    };
+    root.getAnimations = (options?: GetAnimationsOptions) => (options?.subtree ? Object.values(animations) : []);
+    startExitsAt(root, 120.5);
+    expect(Object.fromEntries(Object.entries(animations).map(([k, a]) => [k, a.startTime]))).toEqual({
+      backdrop: 120.5,
+      panel: 120.5,
+      running: 900,
+      entering: null,
+      spinner: null,
+    });
+  });
+});
+
+describe("a dialog's exit", () => {
+  afterEach(() => vi.restoreAllMocks());
+
+  it.each(KINDS)("%s is timed from the close, so it has run its course when the dialog is taken out", (_name, dialog) => {
+    const exit = { animationName: "dialog-fade-out", startTime: null as number | null } as unknown as CSSAnimation;
+    const { rerender } = render(<>{dialog(true)}</>);
+    vi.spyOn(HTMLElement.prototype, "getAnimations").mockImplementation(function (this: HTMLElement, options) {
+      return options?.subtree && this.getAttribute("role") === "dialog" ? [exit] : [];
+    });
+    const before = performance.now();
+    rerender(<>{dialog(false)}</>);
+    const after = performance.now();
+    expect(exit.startTime).not.toBeNull();
+    expect(exit.startTime as number).toBeGreaterThanOrEqual(before);
+    expect(exit.startTime as number).toBeLessThanOrEqual(after);
   });
 });
 

@@ -3,31 +3,48 @@ import { Dialog, FocusTrap, FocusTrapFeatures } from "@headlessui/react";
 
 /**
  * The life of an animated dialog, kept by the clock alone: it is in the page from the opening
- * until its exit time has passed since the close. It enters by a CSS animation that starts with
- * its first frame and leaves by another, and a timer takes it out: neither waits for animation
- * frames or for a transition's end, which a busy or slowly drawing page hands out late (the
- * dialog would stand invisible, or stay in the way, for a second or more).
+ * until its exit time has passed since the close was asked for. It enters by a CSS animation that
+ * starts with its first frame and leaves by another, and a timer takes it out: neither waits for
+ * animation frames or for a transition's end, which a busy or slowly drawing page hands out late
+ * (the dialog would stand invisible, or stay in the way, for a second or more). `closedAt` is the
+ * moment of that close (the render that first saw it), null while the dialog is open.
  */
 export function useDialogPresence(isOpen: boolean, exitMs: number) {
   const [mounted, setMounted] = useState(isOpen);
+  const [closedAt, setClosedAt] = useState<number | null>(null);
   if (isOpen && !mounted) setMounted(true);
+  if (isOpen && closedAt !== null) setClosedAt(null);
+  if (!isOpen && mounted && closedAt === null) setClosedAt(performance.now());
   useEffect(() => {
-    if (isOpen || !mounted) return;
-    const timer = setTimeout(() => setMounted(false), exitMs);
+    if (isOpen || !mounted || closedAt === null) return;
+    // From the close, not from this effect: a page drawing a frame first runs it tens of
+    // milliseconds later, and that came on top of the exit.
+    const timer = setTimeout(() => setMounted(false), Math.max(0, closedAt + exitMs - performance.now()));
     return () => clearTimeout(timer);
-  }, [isOpen, mounted, exitMs]);
-  return { mounted: mounted || isOpen, leaving: mounted && !isOpen };
+  }, [isOpen, mounted, exitMs, closedAt]);
+  const leaving = mounted && !isOpen;
+  return { mounted: mounted || isOpen, leaving, closedAt: leaving ? closedAt : null };
 }
 
 const ENTRIES = /-in$/;
+const EXITS = /-out$/;
 
-/** Gives the entry animations (`dialog-*-in`, `drawer-slide-in`) under `root` that have not begun yet the start `time`. */
-export function startEntriesAt(root: Element, time: number): void {
+function startAt(root: Element, time: number, names: RegExp): void {
   if (typeof root.getAnimations !== "function") return;
   for (const animation of root.getAnimations({ subtree: true })) {
     const name = (animation as CSSAnimation).animationName;
-    if (name && ENTRIES.test(name) && animation.startTime === null) animation.startTime = time;
+    if (name && names.test(name) && animation.startTime === null) animation.startTime = time;
   }
+}
+
+/** Gives the entry animations (`dialog-*-in`, `drawer-slide-in`) under `root` that have not begun yet the start `time`. */
+export function startEntriesAt(root: Element, time: number): void {
+  startAt(root, time, ENTRIES);
+}
+
+/** The same for the exit animations (`dialog-*-out`, `drawer-slide-out`): they end as the timer takes the dialog out. */
+export function startExitsAt(root: Element, time: number): void {
+  startAt(root, time, EXITS);
 }
 
 const TRAP = FocusTrapFeatures.InitialFocus | FocusTrapFeatures.TabLock | FocusTrapFeatures.RestoreFocus | FocusTrapFeatures.AutoFocus;
@@ -41,6 +58,8 @@ const TABBABLE = ["a[href]", "button", "input", "select", "textarea", "[tabindex
 export interface ModalLayerProps {
   /** The exit has begun: close requests, the focus trap and the hidden page are over. */
   leaving: boolean;
+  /** When the close was asked for (`useDialogPresence`): the exit animations are timed from then. */
+  closedAt: number | null;
   onClose: () => void;
   className?: string;
   id?: string;
@@ -58,7 +77,7 @@ export interface ModalLayerProps {
  * once on the way in and once on the way out, which costs a slowly drawing window up to half a
  * second each time.
  */
-export function ModalLayer({ leaving, onClose, className, children, ...rest }: ModalLayerProps) {
+export function ModalLayer({ leaving, closedAt, onClose, className, children, ...rest }: ModalLayerProps) {
   // The dialog is drawn into a portal that comes a render later, so its node is state.
   const [root, setRoot] = useState<HTMLElement | null>(null);
   // The layer is put in the page when the dialog is asked open.
@@ -68,6 +87,10 @@ export function ModalLayer({ leaving, onClose, className, children, ...rest }: M
   useLayoutEffect(() => {
     if (root) startEntriesAt(root, openedAt);
   }, [root, openedAt]);
+  // And its exit from the close, so that it has run its course when the timer takes it out.
+  useLayoutEffect(() => {
+    if (root && leaving && closedAt !== null) startExitsAt(root, closedAt);
+  }, [root, leaving, closedAt]);
   // With no field asking for the focus (data-autofocus), it goes to the dialog itself, as a
   // Headless UI dialog of its own does: never left on the page behind.
   const fallback = useRef<HTMLElement | null>(null);

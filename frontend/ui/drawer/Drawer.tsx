@@ -68,7 +68,7 @@ export function Drawer({
   children,
 }: DrawerProps) {
   const online = useNetworkStatus();
-  const { mounted, leaving } = useDialogPresence(isOpen, EXIT_MS);
+  const { mounted, leaving, closedAt } = useDialogPresence(isOpen, EXIT_MS);
   if (!mounted) return null;
   const close = () => {
     if (!saving && !leaving) onClose();
@@ -76,6 +76,7 @@ export function Drawer({
   return (
     <ModalLayer
       leaving={leaving}
+      closedAt={closedAt}
       onClose={close}
       aria-label={title}
       data-testid={`${formId}-drawer`}

@@ -33,11 +33,12 @@ export function ConfirmModal({
   variant = "primary",
 }: ConfirmModalProps) {
   const danger = variant === "danger";
-  const { mounted, leaving } = useDialogPresence(isOpen, EXIT_MS);
+  const { mounted, leaving, closedAt } = useDialogPresence(isOpen, EXIT_MS);
   if (!mounted) return null;
   return (
     <ModalLayer
       leaving={leaving}
+      closedAt={closedAt}
       onClose={() => {
         if (!isLoading) onClose();
       }}

@@ -33,13 +33,14 @@ const PANEL_EASING = { "--panel-ease": settlingSpringEasing() } as CSSProperties
 
 /** An animated dialog; nothing is rendered while it is hidden, and it leaves animated. */
 export function Modal({ children, show = false, maxWidth = "2xl", closeable = true, position = "center", onClose = () => {} }: ModalProps) {
-  const { mounted, leaving } = useDialogPresence(show, EXIT_MS);
+  const { mounted, leaving, closedAt } = useDialogPresence(show, EXIT_MS);
   if (!mounted) return null;
   const bottom = position === "bottom";
   return (
     <ModalLayer
       id="modal"
       leaving={leaving}
+      closedAt={closedAt}
       onClose={() => {
         if (closeable && !leaving) onClose();
       }}

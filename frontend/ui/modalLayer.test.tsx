@@ -159,88 +159,60 @@ describe("a press outside the panel", () => {
   });
 });
 
-describe("startEntriesAt", () => {
-  it("times from the opening only the entries that have not begun: not an exit, a spinner or an entry already running", () => {
-    const root = document.createElement("div");
-    const fake = (animationName: string, startTime: number | null) => ({ animationName, startTime }) as unknown as CSSAnimation;
-    const animations = {
-      backdrop: fake("dialog-fade-in", null),
-      panel: fake("drawer-slide-in", null),
-      popped: fake("dialog-pop-in", null),
-      running: fake("dialog-rise-in", 900),
-      leaving: fake("dialog-fade-out", null),
-      spinner: fake("spin", null),
-      transition: { startTime: null } as unknown as Animation,
-    };
-    root.getAnimations = (options?: GetAnimationsOptions) => (options?.subtree ? Object.values(animations) : []);
-    startEntriesAt(root, 120.5);
-    expect(Object.fromEntries(Object.entries(animations).map(([k, a]) => [k, a.startTime]))).toEqual({
-      backdrop: 120.5,
-      panel: 120.5,
-      popped: 120.5,
-      running: 900,
-      leaving: null,
-      spinner: null,
-      transition: null,
-    });
-  });
+describe("startEntriesAt and startExitsAt", () => {
+  // Per animation: its name, its start before the call and the start it should have after it.
+  const ENTRIES: Record<string, [string | undefined, number | null, number | null]> = {
+    backdrop: ["dialog-fade-in", null, 120.5],
+    panel: ["drawer-slide-in", null, 120.5],
+    popped: ["dialog-pop-in", null, 120.5],
+    running: ["dialog-rise-in", 900, 900],
+    leaving: ["dialog-fade-out", null, null],
+    spinner: ["spin", null, null],
+    transition: [undefined, null, null],
+  };
+  const EXITS: Record<string, [string | undefined, number | null, number | null]> = {
+    backdrop: ["dialog-fade-out", null, 120.5],
+    panel: ["drawer-slide-out", null, 120.5],
+    running: ["dialog-sink-out", 900, 900],
+    entering: ["dialog-fade-in", null, null],
+    spinner: ["spin", null, null],
+  };
+  it.each([
+    ["startEntriesAt", "opening", "entries", startEntriesAt, ENTRIES],
+    ["startExitsAt", "close", "exits", startExitsAt, EXITS],
+  ])(
+    "%s times from the %s only the %s that have not begun: not the other kind, a spinner or one already running",
+    (_name, _from, _which, start, cases) => {
+      const root = document.createElement("div");
+      const animations = Object.fromEntries(
+        Object.entries(cases).map(([key, [animationName, startTime]]) => [key, { animationName, startTime } as unknown as Animation]),
+      );
+      root.getAnimations = (options?: GetAnimationsOptions) => (options?.subtree ? Object.values(animations) : []);
+      start(root, 120.5);
+      expect(Object.fromEntries(Object.entries(animations).map(([k, a]) => [k, a.startTime]))).toEqual(
+        Object.fromEntries(Object.entries(cases).map(([k, [, , after]]) => [k, after])),
+      );
+    },
+  );
 });
 
-describe("startExitsAt", () => {
-  it("times from the close only the exits that have not begun", () => {
-    const root = document.createElement("div");
-    const fake = (animationName: string, startTime: number | null) => ({ animationName, startTime }) as unknown as CSSAnimation;
-    const animations = {
-      backdrop: fake("dialog-fade-out", null),
-      panel: fake("drawer-slide-out", null),
-      running: fake("dialog-sink-out", 900),
-      entering: fake("dialog-fade-in", null),
-      spinner: fake("spin", null),
-    };
-    root.getAnimations = (options?: GetAnimationsOptions) => (options?.subtree ? Object.values(animations) : []);
-    startExitsAt(root, 120.5);
-    expect(Object.fromEntries(Object.entries(animations).map(([k, a]) => [k, a.startTime]))).toEqual({
-      backdrop: 120.5,
-      panel: 120.5,
-      running: 900,
-      entering: null,
-      spinner: null,
-    });
-  });
-});
-
-describe("a dialog's exit", () => {
+describe("a dialog's entry and exit", () => {
   afterEach(() => vi.restoreAllMocks());
 
-  it.each(KINDS)("%s is timed from the close, so it has run its course when the dialog is taken out", (_name, dialog) => {
-    const exit = { animationName: "dialog-fade-out", startTime: null as number | null } as unknown as CSSAnimation;
-    const { rerender } = render(<>{dialog(true)}</>);
+  const PHASES = KINDS.flatMap(([name, dialog]) => [[name, "entry", "opening", dialog] as const, [name, "exit", "close", dialog] as const]);
+  it.each(PHASES)("%s: its %s is timed from its %s, not from its first frame", (_name, phase, _from, dialog) => {
+    // jsdom runs no animations: the layer answers one animation of the phase that has not begun.
+    const animation = { animationName: phase === "entry" ? "dialog-fade-in" : "dialog-fade-out", startTime: null as number | null };
+    const opened = phase === "exit" ? render(<>{dialog(true)}</>) : null;
     vi.spyOn(HTMLElement.prototype, "getAnimations").mockImplementation(function (this: HTMLElement, options) {
-      return options?.subtree && this.getAttribute("role") === "dialog" ? [exit] : [];
+      return options?.subtree && this.getAttribute("role") === "dialog" ? [animation as unknown as CSSAnimation] : [];
     });
     const before = performance.now();
-    rerender(<>{dialog(false)}</>);
+    if (opened) opened.rerender(<>{dialog(false)}</>);
+    else render(<>{dialog(true)}</>);
     const after = performance.now();
-    expect(exit.startTime).not.toBeNull();
-    expect(exit.startTime as number).toBeGreaterThanOrEqual(before);
-    expect(exit.startTime as number).toBeLessThanOrEqual(after);
-  });
-});
-
-describe("a dialog's entry", () => {
-  afterEach(() => vi.restoreAllMocks());
-
-  it.each(KINDS)("%s is timed from its opening, not from its first frame", (_name, dialog) => {
-    // jsdom runs no animations: the layer answers one entry that has not begun.
-    const entry = { animationName: "dialog-fade-in", startTime: null as number | null } as unknown as CSSAnimation;
-    vi.spyOn(HTMLElement.prototype, "getAnimations").mockImplementation(function (this: HTMLElement, options) {
-      return options?.subtree && this.getAttribute("role") === "dialog" ? [entry] : [];
-    });
-    const before = performance.now();
-    render(<>{dialog(true)}</>);
-    const after = performance.now();
-    expect(entry.startTime).not.toBeNull();
-    expect(entry.startTime as number).toBeGreaterThanOrEqual(before);
-    expect(entry.startTime as number).toBeLessThanOrEqual(after);
+    expect(animation.startTime).not.toBeNull();
+    expect(animation.startTime as number).toBeGreaterThanOrEqual(before);
+    expect(animation.startTime as number).toBeLessThanOrEqual(after);
   });
 });

@@ -14,7 +14,8 @@ export interface AuthContextValue {
   showUser: (user: User) => void;
 }
 
-const AuthContext = createContext<AuthContextValue | null>(null);
+/** Exported for tests that give a page a signed-in state of their own; the app uses `AuthProvider`. */
+export const AuthContext = createContext<AuthContextValue | null>(null);
 
 export function AuthProvider({ children }: { children: ReactNode }) {
   const queryClient = useQueryClient();

@@ -10,9 +10,7 @@ export function GuestLayout({ children }: { children: ReactNode }) {
     <div className="relative flex h-full w-full items-center justify-center overflow-hidden bg-slate-950 lg:justify-end lg:pr-[4vh]">
       <div className="bg-sign-in absolute inset-0 scale-105 bg-cover bg-center" aria-hidden />
       {/* The picture carries its own slight blur: a live one over the whole screen would be drawn anew in every frame of the form's entry. */}
-      <div className="absolute inset-0 bg-black/40" aria-hidden />
-      <div className="absolute inset-0 bg-gradient-to-r from-black/60 via-transparent to-black/60" aria-hidden />
-      <div className="absolute inset-0 bg-gradient-to-t from-slate-950/80 to-transparent" aria-hidden />
+      <div className="bg-sign-in-shade absolute inset-0" aria-hidden />
 
       {!online && (
         <div

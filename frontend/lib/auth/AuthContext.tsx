@@ -14,8 +14,7 @@ export interface AuthContextValue {
   showUser: (user: User) => void;
 }
 
-/** Exported for tests that give a page a signed-in state of their own; the app uses `AuthProvider`. */
-export const AuthContext = createContext<AuthContextValue | null>(null);
+const AuthContext = createContext<AuthContextValue | null>(null);
 
 export function AuthProvider({ children }: { children: ReactNode }) {
   const queryClient = useQueryClient();

@@ -67,9 +67,7 @@ export function LoginPage() {
   // Before paint, so the panel never shows a frame of its entry started over.
   useLayoutEffect(() => continueSignInEntry(panel.current), []);
 
-  // In the commit that set the user, before the browser draws the form once more: the frame and
-  // the dashboard then render in the same task.
-  useLayoutEffect(() => {
+  useEffect(() => {
     if (!loading && user) navigate("/dashboard", { replace: true });
   }, [loading, user, navigate]);
 

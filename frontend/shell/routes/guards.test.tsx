@@ -1,4 +1,6 @@
+import { act } from "react";
 import { flushSync } from "react-dom";
+import { createRoot } from "react-dom/client";
 import { describe, expect, it } from "vitest";
 import { screen, waitFor } from "@testing-library/react";
 import { Route, Routes } from "react-router";
@@ -6,7 +8,6 @@ import { AppRouter } from "../AppRouter";
 import { Redirect } from "./guards";
 import { installFakeBridge } from "../../test/fakeBridge";
 import { renderApp, signedInStatus, signedOutStatus } from "../../test/renderApp";
-import { withCommitRoot } from "../../test/commitRoot";
 
 describe("route guards", () => {
   it("shows the loader while the status check is still running", () => {
@@ -46,7 +47,12 @@ describe("route guards", () => {
 
   it("moves in the commit that refused the path, so the refused page is never drawn", () => {
     window.history.replaceState(null, "", "/kas");
-    withCommitRoot((root, host) => {
+    const host = document.createElement("div");
+    document.body.append(host);
+    const root = createRoot(host);
+    const environment = globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean };
+    environment.IS_REACT_ACT_ENVIRONMENT = false;
+    try {
       // Layout effects run within flushSync, the page's effects later: only a move made in the
       // commit itself is done when it returns.
       flushSync(() =>
@@ -61,6 +67,10 @@ describe("route guards", () => {
       );
       expect(window.location.pathname).toBe("/login");
       expect(host.textContent).toBe("masuk");
-    });
+    } finally {
+      environment.IS_REACT_ACT_ENVIRONMENT = true;
+    }
+    act(() => root.unmount());
+    host.remove();
   });
 });

@@ -50,9 +50,22 @@ function withPage(dialog: ReactNode) {
 
 const page = () => screen.getByText("halaman").parentElement as HTMLElement;
 
+/** The dialog is still in the page 1 ms before `ms` have passed on the fake clock, and out at `ms`. */
+async function leavesAfter(ms: number) {
+  await act(async () => {
+    await vi.advanceTimersByTimeAsync(ms - 1);
+  });
+  expect(screen.getByText("Tutup Aplikasi?")).toBeInTheDocument();
+  await act(async () => {
+    await vi.advanceTimersByTimeAsync(1);
+  });
+  expect(screen.queryByText("Tutup Aplikasi?")).toBeNull();
+}
+
 describe.each(KINDS)("the life of a %s", (_kind, dialog, exitMs) => {
   afterEach(() => {
     vi.useRealTimers();
+    vi.restoreAllMocks();
   });
 
   it("is out of the page when its exit time has passed, with no animation frame in between", async () => {
@@ -65,14 +78,7 @@ describe.each(KINDS)("the life of a %s", (_kind, dialog, exitMs) => {
     rerender(withPage(dialog(false)));
     // Leaving: the page is back at once, the dialog takes no more presses and stays for its exit.
     expect(page()).not.toHaveAttribute("aria-hidden");
-    await act(async () => {
-      await vi.advanceTimersByTimeAsync(exitMs - 1);
-    });
-    expect(screen.getByText("Tutup Aplikasi?")).toBeInTheDocument();
-    await act(async () => {
-      await vi.advanceTimersByTimeAsync(1);
-    });
-    expect(screen.queryByText("Tutup Aplikasi?")).toBeNull();
+    await leavesAfter(exitMs);
   });
 
   it("is out when its exit time has passed since the close, though the page ran the close's effects late", async () => {
@@ -98,15 +104,7 @@ describe.each(KINDS)("the life of a %s", (_kind, dialog, exitMs) => {
         <LatePage open={false} />
       </>,
     );
-    await act(async () => {
-      await vi.advanceTimersByTimeAsync(exitMs - 121);
-    });
-    expect(screen.getByText("Tutup Aplikasi?")).toBeInTheDocument();
-    await act(async () => {
-      await vi.advanceTimersByTimeAsync(1);
-    });
-    expect(screen.queryByText("Tutup Aplikasi?")).toBeNull();
-    vi.restoreAllMocks();
+    await leavesAfter(exitMs - 120);
   });
 
   it("opened again while it leaves, it stays", async () => {

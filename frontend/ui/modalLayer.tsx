@@ -87,10 +87,11 @@ export function ModalLayer({ leaving, closedAt, onClose, className, children, ..
   useLayoutEffect(() => {
     if (root) startEntriesAt(root, openedAt);
   }, [root, openedAt]);
-  // And its exit from the close, so that it has run its course when the timer takes it out.
+  // And its exit from the close (set exactly while it leaves), so that it has run its course when
+  // the timer takes it out.
   useLayoutEffect(() => {
-    if (root && leaving && closedAt !== null) startExitsAt(root, closedAt);
-  }, [root, leaving, closedAt]);
+    if (root && closedAt !== null) startExitsAt(root, closedAt);
+  }, [root, closedAt]);
   // With no field asking for the focus (data-autofocus), it goes to the dialog itself, as a
   // Headless UI dialog of its own does: never left on the page behind.
   const fallback = useRef<HTMLElement | null>(null);

@@ -156,7 +156,7 @@ class SmallWindowTest(ZakatTestCase):
         self.assertEqual(self.faults(program, "form"), [])
 
     def test_cards_take_the_columns_the_window_has_room_for(self):
-        """Beside the menu, four cash cards fit a row only from a wide window, and the charity boxes
+        """Four cash cards stand in one row from a window 1024 px wide, and the charity boxes
         stand in as many columns as their content needs; each figure stays on one line."""
         program = self.start_signed_in(email="admin@sorvek.test")
         layout = """
@@ -169,7 +169,7 @@ class SmallWindowTest(ZakatTestCase):
                  ("/dashboard", "[data-testid=kas-stat-cards] > [data-testid=stat-card]"),
                  ("/tromol", "[data-testid=tromol-card]"))
         expected = {1600: {"/kas": [4, 4], "/dashboard": [3, 3], "/tromol": [5, 3]},
-                    1024: {"/kas": [4, 2], "/dashboard": [3, 3], "/tromol": [5, 2]}}
+                    1024: {"/kas": [4, 4], "/dashboard": [3, 3], "/tromol": [5, 2]}}
         for width in (1600, 1024):
             program.call("POST", f"/session/{program.session}/window/rect", {"width": width, "height": 700})
             wait_until(lambda: program.run("return innerWidth") <= width, what=f"a window {width} px wide")

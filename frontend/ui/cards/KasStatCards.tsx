@@ -37,7 +37,7 @@ export function KasStatCards({
   return (
     <div
       data-testid="kas-stat-cards"
-      className={clsx("hidden grid-cols-2 gap-4 md:grid", withSurplus ? "xl:grid-cols-4" : "md:grid-cols-3", className)}
+      className={clsx("hidden grid-cols-2 gap-4 md:grid", withSurplus ? "lg:grid-cols-4" : "md:grid-cols-3", className)}
     >
       <StatCard {...common} icon={Wallet} tone="green" label="Total Saldo Kas" figure={formatter(totalSaldo)} />
       <StatCard

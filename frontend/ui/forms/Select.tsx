@@ -1,4 +1,4 @@
-import type { ReactNode } from "react";
+import type { KeyboardEvent, ReactNode } from "react";
 import { Listbox, ListboxButton, ListboxOption, ListboxOptions } from "@headlessui/react";
 import { ChevronDown } from "lucide-react";
 import clsx from "clsx";
@@ -21,7 +21,7 @@ export interface SelectProps {
 
 /**
  * A drop-down drawn by the front end; options match the value by their text form. The list opens
- * with a press or the arrow keys, is walked with the arrow keys (Home, End, typed letters), chosen
+ * with a press, Enter, Space or the arrow keys, is walked with the arrow keys (Home, End, typed letters), chosen
  * with Enter and closed with Escape or a press outside it.
  */
 export function Select({ options, value, onChange, placeholder = "Pilih opsi...", icon, className, disabled = false, error }: SelectProps) {
@@ -38,6 +38,16 @@ export function Select({ options, value, onChange, placeholder = "Pilih opsi..."
       {({ open }) => (
         <div className="relative w-full">
           <ListboxButton
+            onKeyDown={(e: KeyboardEvent<HTMLButtonElement>) => {
+              // The list box would hand Enter to the form around it (a submit); here Enter opens the
+              // list as Space and the down arrow do. A prevented key skips the list box's own handler.
+              if (e.key !== "Enter") return;
+              e.preventDefault();
+              if (!open)
+                e.currentTarget.dispatchEvent(
+                  new globalThis.KeyboardEvent("keydown", { key: "ArrowDown", bubbles: true, cancelable: true }),
+                );
+            }}
             className={clsx(
               "flex w-full items-center gap-2 rounded-2xl border bg-white px-4 py-2.5 text-left text-sm transition dark:bg-slate-900",
               error

@@ -95,6 +95,23 @@ describe("Select", () => {
     await userEvent.click(screen.getByText("luar"));
     await waitFor(() => expect(screen.queryByRole("listbox")).toBeNull());
   });
+
+  it.each(["{Enter}", " ", "{ArrowDown}"])("inside a form, %s on the button opens the list and submits nothing", async (key) => {
+    const onSubmit = vi.fn((e: React.FormEvent) => e.preventDefault());
+    const onChange = vi.fn();
+    render(
+      <form onSubmit={onSubmit}>
+        <Select options={options} value="1" onChange={onChange} />
+        <button type="submit">Simpan</button>
+      </form>,
+    );
+    screen.getByRole("button", { name: /Satu/ }).focus();
+    await userEvent.keyboard(key);
+    expect(await screen.findByRole("listbox")).toBeInTheDocument();
+    await userEvent.keyboard("{ArrowDown}{Enter}");
+    expect(onChange).toHaveBeenCalledWith("2");
+    expect(onSubmit).not.toHaveBeenCalled();
+  });
 });
 
 describe("small controls", () => {

@@ -77,7 +77,9 @@ export default function FinancialChart({ data }: { data: ChartRow[] }) {
         onFocus={() => setPointed(true)}
       >
         <ResponsiveContainer width="100%" height="100%">
-          <BarChart data={data} margin={{ top: 0, right: 0, left: -25, bottom: 0 }} barGap={8}>
+          {/* The chart's own keyboard layer would make the drawing an unnamed tab stop between the
+              range buttons and the list below; the figures it shows stand in the cards and the report. */}
+          <BarChart data={data} margin={{ top: 0, right: 0, left: -25, bottom: 0 }} barGap={8} accessibilityLayer={false}>
             {stage >= GRID ? <CartesianGrid strokeDasharray="4 4" vertical={false} stroke="#e2e8f0" strokeOpacity={0.6} /> : null}
             {stage >= GRID ? (
               <XAxis

@@ -1,3 +1,4 @@
+import { useEffect, useEffectEvent } from "react";
 import { DataTable, type DataTableProps } from "./DataTable";
 import { Pagination } from "./Pagination";
 import { EMPTY_META, type PageMeta } from "./pageMeta";
@@ -14,7 +15,10 @@ export interface PagedTableProps<T> extends DataTableProps<T> {
   stepFrom?: number;
 }
 
-/** A list page's table and its pager under it. */
+/**
+ * A list page's table and its pager under it. A page that the answer puts past the last one (its
+ * rows deleted here or elsewhere) goes to the last page there is, through `onPageChange`.
+ */
 export function PagedTable<T>({
   meta = EMPTY_META,
   onPageChange,
@@ -25,6 +29,14 @@ export function PagedTable<T>({
   className = "flex-1",
   ...table
 }: PagedTableProps<T>) {
+  const { current_page: current, last_page: last } = meta;
+  // Only a settled answer counts: while the next one loads the rows shown may be the previous key's.
+  const settled = !loading && !table.isFetching;
+  // The page's handler is a new function at every render; the answer alone decides when to move.
+  const moveTo = useEffectEvent((page: number) => onPageChange(page));
+  useEffect(() => {
+    if (settled && last >= 1 && current > last) moveTo(last);
+  }, [settled, current, last]);
   return (
     <>
       {loadingPanel && loading ? <LoadingPanel /> : <DataTable {...table} className={className} loading={loadingPanel ? false : loading} />}

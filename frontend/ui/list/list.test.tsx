@@ -191,6 +191,53 @@ describe("PagedTable", () => {
   });
 });
 
+describe("a page past the last one", () => {
+  type Row = { id: string; name: string };
+  type Meta = { current_page: number; last_page: number; total: number };
+  const columns = [{ key: "name", header: "Nama", render: (r: Row) => r.name }];
+
+  // The list as its query gives it, the answer still coming until "jawab"; the page number is the address's.
+  function List({ meta }: { meta: Meta }) {
+    const [fetching, setFetching] = useState(true);
+    const { applyFilters } = useUrlFilters();
+    const location = useLocation();
+    return (
+      <>
+        <PagedTable
+          columns={columns}
+          data={[]}
+          meta={meta}
+          isFetching={fetching}
+          keyExtractor={(r) => r.id}
+          onPageChange={(page) => applyFilters({ page })}
+        />
+        <button type="button" onClick={() => setFetching(false)}>
+          jawab
+        </button>
+        <output>{location.search}</output>
+      </>
+    );
+  }
+
+  it.each([
+    {
+      name: "the last page emptied moves to the new last page",
+      meta: { current_page: 10, last_page: 9, total: 90 },
+      search: "?type=in&page=9",
+    },
+    { name: "a list emptied whole moves to page 1", meta: { current_page: 10, last_page: 1, total: 0 }, search: "?type=in&page=1" },
+    { name: "a page within the list stays", meta: { current_page: 10, last_page: 12, total: 120 }, search: "?type=in&page=10" },
+  ])("$name, in the address too, once the answer is in", async ({ meta, search }) => {
+    const router = createMemoryRouter([{ path: "/list", element: <List meta={meta} /> }], { initialEntries: ["/list?type=in&page=10"] });
+    render(<RouterProvider router={router} />);
+    // While the answer is still coming, the page is left as it is.
+    expect(screen.getByRole("status").textContent).toBe("?type=in&page=10");
+    await userEvent.click(screen.getByRole("button", { name: "jawab" }));
+    await waitFor(() => expect(screen.getByRole("status").textContent).toBe(search));
+    if (search !== "?type=in&page=10") expect(router.state.historyAction).toBe("REPLACE");
+  });
+});
+
 describe("a confirmed action", () => {
   function Rows() {
     const [rows, setRows] = useState(["a", "b", "c"]);

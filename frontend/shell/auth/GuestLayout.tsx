@@ -1,7 +1,9 @@
 import type { ReactNode } from "react";
 import { WifiOff } from "lucide-react";
+import clsx from "clsx";
 import { mosqueConfig } from "../config";
 import { useNetworkStatus } from "../../lib/useNetworkStatus";
+import { windowControls } from "../layout/TitleBar";
 
 /** The full-screen frame of the sign-in page. */
 export function GuestLayout({ children }: { children: ReactNode }) {
@@ -12,10 +14,15 @@ export function GuestLayout({ children }: { children: ReactNode }) {
       {/* The picture carries its own slight blur: a live one over the whole screen would be drawn anew in every frame of the form's entry. */}
       <div className="bg-sign-in-shade absolute inset-0" aria-hidden />
 
+      {/* The notice lies over the title bar, which is the window's only frame: it leaves the window
+          buttons free and lets every press through, so the bar under it still drags the window. */}
       {!online && (
         <div
           role="alert"
-          className="fixed inset-x-0 top-0 z-[100] flex items-center justify-center gap-2 bg-red-600 py-2 text-sm font-semibold text-white"
+          className={clsx(
+            "pointer-events-none fixed left-0 top-0 z-[100] flex items-center justify-center gap-2 bg-red-600 py-2 text-sm font-semibold text-white",
+            windowControls.clearOf,
+          )}
         >
           <WifiOff className="h-4 w-4" />
           Koneksi Terputus. Akses sistem dibatasi.

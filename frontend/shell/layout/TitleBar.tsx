@@ -10,6 +10,13 @@ const button =
 // the dialog's code; it is fetched when a user appears, well before anyone can press Close.
 const ConfirmModal = lazy(() => import("../../ui/forms/ConfirmModal").then((m) => ({ default: m.ConfirmModal })));
 
+/**
+ * The room of the window buttons at the title bar's right end, as a width and as the inset that a
+ * bar laid over the title bar (the offline notice) keeps clear of, so the buttons stay in sight and
+ * under the pointer.
+ */
+export const windowControls = { width: "w-[148px]", clearOf: "right-[148px]" } as const;
+
 export const CLOSE_QUESTION = "Apakah Anda yakin ingin menutup aplikasi Sorvek Desktop? Data yang sedang diproses mungkin tidak tersimpan.";
 
 /**
@@ -37,7 +44,7 @@ export function TitleBar() {
         <span className="pointer-events-none text-[11px] font-medium text-slate-400">Sistem Manajemen Masjid</span>
       </div>
       <div {...windowDragRegion} data-testid="drag-middle" className="h-full flex-1" />
-      <div className="flex items-center gap-1 pr-1.5">
+      <div className={`flex shrink-0 items-center justify-end gap-1 pr-1.5 ${windowControls.width}`}>
         <button type="button" title="Minimize" className={button} onClick={() => minimizeWindow().catch((e: unknown) => console.error(e))}>
           <Minus className="h-4 w-4" strokeWidth={2.5} />
         </button>

@@ -1,6 +1,6 @@
 """Every page of the signed-in frame at the smallest window we support (1024 x 700), light and dark:
 each control can be scrolled to and is then the thing under the pointer, nothing spills out of its
-table cell or card, a page scrolled to its end leaves room below its last item, hovered buttons
+table cell or card, no column lies under a table's sticky "Aksi" column, a page scrolled to its end leaves room below its last item, hovered buttons
 stay readable in the dark, and every drawer and dialog fits the window, keeps the keyboard away
 from the page behind it and closes on Escape."""
 from harness import Program, button, wait_until
@@ -46,6 +46,18 @@ for (const e of scope.querySelectorAll('tbody button')) {
   box.scrollLeft = 0;
   if (shown(e) && e.getBoundingClientRect().right > box.getBoundingClientRect().left + box.clientWidth)
     faults.push(`${name(e)} of a row is out of sight to the right`);
+}
+// At rest (scrolled to the left), no cell lies under a row's sticky last column.
+for (const row of scope.querySelectorAll('tbody tr')) {
+  const cells = [...row.children];
+  const last = cells[cells.length - 1];
+  if (cells.length < 2 || getComputedStyle(last).position !== 'sticky') continue;
+  const before = cells[cells.length - 2], box = row.closest('table').parentElement;
+  box.scrollLeft = 0;
+  if (shown(before) && before.getBoundingClientRect().right > last.getBoundingClientRect().left + 1) {
+    faults.push(`the column "${(row.closest('table').querySelectorAll('th')[cells.length - 2]?.textContent || '').trim()}" lies under the sticky one`);
+    break;
+  }
 }
 // Each control can be scrolled into view through boxes that scroll (a box that clips without a
 // scroll bar would hide it from the user), and there nothing covers its middle.

@@ -4,6 +4,7 @@ import {
   EmptyRow,
   ListPageFrame,
   PagedTable,
+  CellText,
   editDeleteColumn,
   useDeleteConfirm,
   useEditDrawer,
@@ -23,34 +24,41 @@ export function MustahiqPage() {
   const deletion = useDeleteConfirm((id) => remove.mutateAsync(id));
 
   const columns: DataTableColumn<Mustahiq>[] = [
-    { key: "name", header: "Nama Mustahiq", render: (m) => <span className="font-bold text-slate-900 dark:text-slate-100">{m.name}</span> },
+    {
+      key: "name",
+      header: "Nama Mustahiq",
+      width: "2xl:w-[24%]",
+      render: (m) => <CellText className="font-bold text-slate-900 dark:text-slate-100" text={m.name} />,
+    },
     {
       key: "ashnaf",
       header: "Kategori Ashnaf",
+      width: "w-36",
       render: (m) => (
         <span className="inline-flex rounded-full bg-blue-50 px-2.5 py-1 text-xs font-bold uppercase text-blue-700 dark:bg-blue-500/10 dark:text-blue-400">
           {(m.ashnaf ?? "").replace(/_/g, " ").toUpperCase()}
         </span>
       ),
     },
-    { key: "tanggungan", header: "Tanggungan", headerClassName: "text-center", cellClassName: "text-center", render: () => "-" },
+    {
+      key: "tanggungan",
+      header: "Tanggungan",
+      width: "w-24",
+      headerClassName: "text-center",
+      cellClassName: "text-center",
+      render: () => "-",
+    },
     {
       key: "address",
       header: "Alamat",
-      render: (m) => (
-        <p className="max-w-64 truncate" title={m.address || undefined}>
-          {m.address || "-"}
-        </p>
-      ),
+      width: "2xl:w-[24%]",
+      render: (m) => <CellText text={m.address} />,
     },
     {
       key: "description",
       header: "Keterangan",
-      render: (m) => (
-        <p className="max-w-64 truncate text-xs italic text-slate-500" title={m.description || undefined}>
-          {m.description || "-"}
-        </p>
-      ),
+      width: "2xl:w-[20%]",
+      render: (m) => <CellText className="text-xs italic text-slate-500" text={m.description} />,
     },
     editDeleteColumn(["Edit Data", "Hapus Data"], drawer.openEdit, deletion.ask),
   ];
@@ -85,6 +93,7 @@ export function MustahiqPage() {
       }
     >
       <PagedTable
+        tableFixed
         loadingPanel
         alwaysShown
         columns={columns}

@@ -5,6 +5,7 @@ import {
   EmptyState,
   ListPageFrame,
   PagedTable,
+  CellText,
   editDeleteColumn,
   useDeleteConfirm,
   useEditDrawer,
@@ -25,27 +26,32 @@ export function MuzakkiPage() {
   const deletion = useDeleteConfirm((id) => remove.mutateAsync(id));
 
   const columns: DataTableColumn<Muzakki>[] = [
-    { key: "name", header: "Nama Muzakki", render: (m) => <span className="font-bold text-slate-900 dark:text-slate-100">{m.name}</span> },
-    { key: "jk", header: "L/P", render: (m) => (m.jenis_kelamin === "L" ? "Laki-laki" : "Perempuan") },
+    {
+      key: "name",
+      header: "Nama Muzakki",
+      width: "2xl:w-[24%]",
+      render: (m) => <CellText className="font-bold text-slate-900 dark:text-slate-100" text={m.name} />,
+    },
+    { key: "jk", header: "L/P", width: "w-24", render: (m) => (m.jenis_kelamin === "L" ? "Laki-laki" : "Perempuan") },
     {
       key: "tanggungan",
       header: "Tanggungan",
+      width: "w-24",
       headerClassName: "text-center",
       cellClassName: "text-center",
       render: (m) => m.jumlah_tanggungan || 0,
     },
-    { key: "phone", header: "Nomor HP", render: (m) => m.phone || "-" },
+    { key: "phone", header: "Nomor HP", width: "w-32", render: (m) => <CellText text={m.phone} /> },
     {
       key: "alamat",
       header: "Alamat & Lokasi",
+      width: "2xl:w-[26%]",
       render: (m) => {
         const line = rtRwLine(m.rt, m.rw);
         return (
-          <div className="max-w-64">
-            <p className="truncate" title={m.alamat || undefined}>
-              {m.alamat || "-"}
-            </p>
-            {line ? <p className="text-xs text-slate-400">{line}</p> : null}
+          <div>
+            <CellText text={m.alamat} />
+            {line ? <p className="truncate text-xs text-slate-400">{line}</p> : null}
           </div>
         );
       },
@@ -53,6 +59,7 @@ export function MuzakkiPage() {
     {
       key: "status",
       header: "Status",
+      width: "w-20",
       render: (m) => {
         const active = isActiveFlag(m.is_active);
         return (
@@ -102,6 +109,7 @@ export function MuzakkiPage() {
       }
     >
       <PagedTable
+        tableFixed
         columns={columns}
         data={list.data?.data}
         meta={list.data?.meta}

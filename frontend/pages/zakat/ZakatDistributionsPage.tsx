@@ -42,6 +42,7 @@ export function ZakatDistributionsPage() {
       }
     >
       <PagedTable
+        tableFixed
         loadingPanel
         alwaysShown
         columns={columns}

@@ -50,6 +50,7 @@ export function ZakatReceiptsPage() {
       }
     >
       <PagedTable
+        tableFixed
         columns={columns}
         data={list.data?.data}
         meta={list.data?.meta}

@@ -77,6 +77,7 @@ export function entryColumns<T extends ZakatEntryRow>(
     {
       key: "waktu",
       header: "Waktu & Transaksi",
+      width: "w-40",
       render: (r) => (
         <div>
           <p className="font-bold uppercase text-slate-900 dark:text-slate-100">{entryDate(r.effective_date)}</p>
@@ -84,15 +85,28 @@ export function entryColumns<T extends ZakatEntryRow>(
         </div>
       ),
     },
-    { key: "nama", header: nameHeader, render: (r) => <span className="font-bold">{name(r)}</span> },
-    { key: "jenis", header: "Jenis Zakat", render: (r) => <CategoryBadge category={r.category} /> },
+    {
+      key: "nama",
+      header: nameHeader,
+      width: "2xl:w-[40%]",
+      render: (r) => {
+        const shown = name(r);
+        return (
+          <span className="block truncate font-bold" title={typeof shown === "string" ? shown : undefined}>
+            {shown}
+          </span>
+        );
+      },
+    },
+    { key: "jenis", header: "Jenis Zakat", width: "w-32", render: (r) => <CategoryBadge category={r.category} /> },
     {
       key: "nominal",
       header: "Nominal",
+      width: "w-32",
       headerClassName: "text-right",
       cellClassName: `text-right font-bold ${amountColour}`,
       render: (r) => formatRupiah(r.amount),
     },
-    actionsColumn((r) => <RowAction icon={Trash2} label="Hapus Catatan" danger onClick={() => onDelete(r.id)} />),
+    { width: "w-20", ...actionsColumn((r) => <RowAction icon={Trash2} label="Hapus Catatan" danger onClick={() => onDelete(r.id)} />) },
   ];
 }

@@ -32,7 +32,7 @@ export function KasStatCards({
   const withSurplus = surplusDefisit !== undefined;
   const surplus = surplusDefisit ?? 0;
   const positive = surplus >= 0;
-  const common = { loading, isFetching };
+  const common = { loading, isFetching, compact: withSurplus };
   const badge = monthLabel || undefined;
   return (
     <div

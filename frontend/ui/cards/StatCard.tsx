@@ -34,6 +34,8 @@ export interface StatCardProps {
   loading?: boolean;
   isFetching?: boolean;
   className?: string;
+  /** A card of a row of four, which stand side by side from a window 1024 px wide: a smaller figure and padding until 1280 px. */
+  compact?: boolean;
 }
 
 /** One figure card: an icon tile, a label and a figure, with its loading and refreshing looks. */
@@ -47,12 +49,14 @@ export function StatCard({
   loading = false,
   isFetching = false,
   className,
+  compact = false,
 }: StatCardProps) {
   return (
     <div
       data-testid="stat-card"
       className={clsx(
-        "relative flex min-w-0 flex-col gap-3 rounded-2xl border border-slate-200 bg-white p-5 shadow-sm dark:border-slate-800 dark:bg-slate-900",
+        "relative flex min-w-0 flex-col gap-3 rounded-2xl border border-slate-200 bg-white shadow-sm dark:border-slate-800 dark:bg-slate-900",
+        compact ? "p-4 xl:p-5" : "p-5",
         className,
       )}
     >
@@ -75,7 +79,8 @@ export function StatCard({
             data-testid="stat-figure"
             data-tone={figureTone}
             className={clsx(
-              "mt-1 break-words text-xl font-bold transition-opacity",
+              "mt-1 break-words font-bold transition-opacity",
+              compact ? "text-base xl:text-xl" : "text-xl",
               statFigureColours[figureTone],
               isFetching && "opacity-50",
             )}

@@ -4,6 +4,10 @@ import clsx from "clsx";
 export interface DataTableColumn<T> {
   key: string;
   header: ReactNode;
+  /**
+   * The column's width as a class ("w-[13%]", "w-24 xl:w-[13%]"); in a fixed-layout table the
+   * columns without one share what the others leave.
+   */
   width?: string;
   headerClassName?: string;
   cellClassName?: string | ((row: T) => string);
@@ -35,9 +39,28 @@ export interface DataTableProps<T> {
   loading?: boolean;
   isFetching?: boolean;
   className?: string;
+  /**
+   * Lays the columns out by their widths alone, never by what their cells hold: the table is as wide
+   * as its box, so no column is pushed out of sight or under the sticky one, and a long text is cut
+   * in its own cell (`CellText`, whole on hover).
+   */
+  tableFixed?: boolean;
+}
+
+/** A cell's text on one line, cut with an ellipsis where the column ends; the whole text shows on hover. */
+export function CellText({ text, className }: { text: string | null | undefined; className?: string }) {
+  const shown = text || "-";
+  return (
+    <span className={clsx("block truncate", className)} title={text || undefined}>
+      {shown}
+    </span>
+  );
 }
 
 const PLACEHOLDER_ROWS = 5;
+
+// A fixed-layout table has many columns in the room of its box: narrower gaps until the window is wide.
+const cellPadding = (fixed: boolean) => (fixed ? "px-3 py-4 xl:px-4 2xl:px-6" : "px-6 py-4");
 
 /**
  * A row's key: its own, or for a row without one (an empty text, or none at all) its place in the
@@ -55,6 +78,7 @@ export function DataTable<T>({
   loading = false,
   isFetching = false,
   className,
+  tableFixed = false,
 }: DataTableProps<T>) {
   const placeholder = loading || (isFetching && data.length === 0);
   const refreshing = !placeholder && isFetching && data.length > 0;
@@ -77,7 +101,8 @@ export function DataTable<T>({
           <td
             key={c.key}
             className={clsx(
-              "px-6 py-4",
+              cellPadding(tableFixed),
+              tableFixed && "overflow-hidden",
               c.stickyRight && stickyCell,
               typeof c.cellClassName === "function" ? c.cellClassName(row) : c.cellClassName,
             )}
@@ -113,16 +138,30 @@ export function DataTable<T>({
         data-table-box
         className={clsx("scrollbar-shown min-h-0 flex-1 overflow-auto transition-opacity duration-200", refreshing && "opacity-60")}
       >
-        {/* Laid out by its content: no column is narrower than what its cells hold (a `width` is a
-            share of the room beyond that), so nothing spills into the next column, and the table is
-            as wide as the window allows before it scrolls sideways. */}
-        <table className="w-full whitespace-nowrap text-left">
+        {/* Laid out by its content unless fixed: no column is narrower than what its cells hold (a
+            `width` is a share of the room beyond that), so nothing spills into the next column, and
+            the table is as wide as the window allows before it scrolls sideways. */}
+        <table className={clsx("w-full whitespace-nowrap text-left", tableFixed && "table-fixed")}>
+          {columns.some((c) => c.width) ? (
+            <colgroup>
+              {columns.map((c) => (
+                <col key={c.key} className={c.width ?? (c.stickyRight && tableFixed ? "w-24" : undefined)} />
+              ))}
+            </colgroup>
+          ) : null}
           <thead className="sticky top-0 z-10 bg-slate-50 text-xs font-semibold uppercase tracking-wider text-slate-500 dark:bg-slate-800 dark:text-slate-400">
             <tr>
               {columns.map((c) => (
                 <th
                   key={c.key}
-                  className={clsx("px-6 py-4", c.width ?? (c.stickyRight && "w-px"), c.stickyRight && stickyHead, c.headerClassName)}
+                  title={tableFixed && typeof c.header === "string" ? c.header : undefined}
+                  className={clsx(
+                    cellPadding(tableFixed),
+                    c.width ?? (c.stickyRight && (tableFixed ? "w-24" : "w-px")),
+                    tableFixed && "truncate",
+                    c.stickyRight && stickyHead,
+                    c.headerClassName,
+                  )}
                 >
                   {c.header}
                 </th>

@@ -4,7 +4,7 @@ export { PageHeader, type PageHeaderProps } from "./PageHeader";
 export { ListPageFrame, HeaderDates, type ListPageFrameProps } from "./ListPageFrame";
 export { FilterBar, type FilterBarProps } from "./FilterBar";
 export { BarButton, BarDivider, type BarButtonProps } from "./BarButton";
-export { DataTable, type DataTableColumn, type DataTableProps } from "./DataTable";
+export { DataTable, CellText, type DataTableColumn, type DataTableProps } from "./DataTable";
 export { RowAction, RowActions, actionsColumn, editDeleteColumn, type RowActionProps } from "./RowActions";
 export { Pagination, pageWindow, type PaginationProps } from "./Pagination";
 export { PagedTable, type PagedTableProps } from "./PagedTable";

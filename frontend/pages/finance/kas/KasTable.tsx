@@ -1,8 +1,11 @@
 // The cash book's entries: when, who recorded it, category, method, amount, note, verification and
-// the row's actions.
+// the row's actions. From a wide window the columns take their shares of the table; below it the
+// columns of dates, figures and badges keep the room their content needs, and the three text
+// columns share the rest, cut with an ellipsis (the note on two lines), whole on hover.
 import { Check, Receipt, Trash2 } from "lucide-react";
 import clsx from "clsx";
 import {
+  CellText,
   EmptyState,
   PagedTable,
   RowAction,
@@ -43,6 +46,7 @@ export function KasTable({
     {
       key: "waktu",
       header: "Waktu",
+      width: "w-24 2xl:w-[13%]",
       render: (t) => (
         <div>
           <p className="font-semibold text-slate-900 dark:text-slate-100">{formatServerTimeIntl(t.created_at, DAY)}</p>
@@ -53,23 +57,27 @@ export function KasTable({
     {
       key: "pengimput",
       header: "Pengimput",
-      cellClassName: "whitespace-normal break-words",
-      render: (t) => <span className="truncate font-medium uppercase">{t.user?.name || "-"}</span>,
+      width: "2xl:w-[16%]",
+      render: (t) => <CellText className="font-medium uppercase" text={t.user?.name} />,
     },
     {
       key: "kategori",
       header: "Kategori",
-      cellClassName: "whitespace-normal",
+      width: "2xl:w-[12%]",
       render: (t) => (
-        <span className="inline-flex rounded-lg bg-slate-100 px-2.5 py-1 text-xs font-semibold text-slate-600 dark:bg-slate-800 dark:text-slate-300">
+        <span
+          title={categoryText(t.category)}
+          className="inline-block max-w-full truncate rounded-lg align-middle bg-slate-100 px-2.5 py-1 text-xs font-semibold text-slate-600 dark:bg-slate-800 dark:text-slate-300"
+        >
           {categoryText(t.category)}
         </span>
       ),
     },
-    { key: "metode", header: "Metode", render: (t) => methodText(t.payment_method) },
+    { key: "metode", header: "Metode", width: "w-20 2xl:w-[10%]", render: (t) => methodText(t.payment_method) },
     {
       key: "nominal",
       header: "Nominal",
+      width: "w-32 2xl:w-[15%]",
       render: (t) => (
         <span className={clsx("font-bold", isIncome(t.type) ? "text-emerald-600 dark:text-emerald-400" : "text-red-600 dark:text-red-400")}>
           {nominalText(t.type, t.amount)}
@@ -79,12 +87,17 @@ export function KasTable({
     {
       key: "keterangan",
       header: "Keterangan",
-      cellClassName: "whitespace-normal break-words",
-      render: (t) => t.notes || "-",
+      width: "2xl:w-[24%]",
+      render: (t) => (
+        <p className="line-clamp-2 whitespace-normal break-words" title={t.notes || undefined}>
+          {t.notes || "-"}
+        </p>
+      ),
     },
     {
       key: "status",
       header: "Status",
+      width: "w-24 2xl:w-[12%]",
       render: (t) =>
         isVerified(t) ? (
           <span className="inline-flex items-center gap-1 rounded-full bg-emerald-50 px-2.5 py-1 text-xs font-bold text-emerald-700 dark:bg-emerald-500/10 dark:text-emerald-400">
@@ -99,6 +112,7 @@ export function KasTable({
         ),
     },
     {
+      width: "w-24 2xl:w-[10%]",
       ...actionsColumn((t) => (
         <>
           {isBendaharaOrAdmin && !isVerified(t) ? <RowAction icon={Check} label="Verifikasi" onClick={() => onVerify(t.id)} /> : null}
@@ -110,6 +124,7 @@ export function KasTable({
 
   return (
     <PagedTable
+      tableFixed
       className="min-h-[400px] flex-1"
       columns={columns}
       data={transactions}

@@ -1,7 +1,7 @@
 import { Link, useSearchParams } from "react-router";
 import { ChevronLeft, ChevronRight, History } from "lucide-react";
 import clsx from "clsx";
-import { DataTable, PageHeader, formatServerTimeIntl, type DataTableColumn } from "../../../ui";
+import { CellText, DataTable, PageHeader, formatServerTimeIntl, type DataTableColumn } from "../../../ui";
 
 export interface TromolDeposit {
   id: string;
@@ -40,13 +40,19 @@ const timeOptions: Intl.DateTimeFormatOptions = {
 const depositMoney = new Intl.NumberFormat("id-ID", { style: "currency", currency: "IDR", minimumFractionDigits: 0 });
 
 const columns: DataTableColumn<TromolDeposit>[] = [
-  { key: "time", header: "Tanggal & Waktu", render: (d) => formatServerTimeIntl(d.created_at, timeOptions) },
+  { key: "time", header: "Tanggal & Waktu", width: "w-40 2xl:w-[20%]", render: (d) => formatServerTimeIntl(d.created_at, timeOptions) },
   {
     key: "box",
     header: "Kotak Tromol",
+    width: "2xl:w-[18%]",
     render: (d) =>
       d.tromol_box?.name ? (
-        <span className="rounded-lg bg-slate-100 px-2 py-0.5 text-xs font-semibold dark:bg-slate-800">{d.tromol_box.name}</span>
+        <span
+          title={d.tromol_box.name}
+          className="inline-block max-w-full truncate rounded-lg bg-slate-100 px-2 py-0.5 align-middle text-xs font-semibold dark:bg-slate-800"
+        >
+          {d.tromol_box.name}
+        </span>
       ) : (
         "-"
       ),
@@ -54,13 +60,14 @@ const columns: DataTableColumn<TromolDeposit>[] = [
   {
     key: "creator",
     header: "Petugas Input",
+    width: "2xl:w-[20%]",
     render: (d) =>
       d.creator ? (
-        <span className="flex items-center gap-2">
-          <span className="flex h-6 w-6 items-center justify-center rounded-full bg-emerald-100 text-xs font-bold text-emerald-700">
+        <span className="flex items-center gap-2" title={d.creator.name || undefined}>
+          <span className="flex h-6 w-6 shrink-0 items-center justify-center rounded-full bg-emerald-100 text-xs font-bold text-emerald-700">
             {d.creator.name ? d.creator.name.charAt(0).toUpperCase() : "?"}
           </span>
-          {d.creator.name}
+          <span className="min-w-0 truncate">{d.creator.name}</span>
         </span>
       ) : (
         "Sistem"
@@ -69,11 +76,13 @@ const columns: DataTableColumn<TromolDeposit>[] = [
   {
     key: "notes",
     header: "Catatan",
-    render: (d) => (d.notes ? <span className="block truncate">{d.notes}</span> : <span className="italic text-slate-400">-</span>),
+    width: "2xl:w-[24%]",
+    render: (d) => (d.notes ? <CellText text={d.notes} /> : <span className="italic text-slate-400">-</span>),
   },
   {
     key: "amount",
     header: "Nominal Setoran",
+    width: "w-40 2xl:w-[18%]",
     headerClassName: "text-right",
     cellClassName: "text-right font-bold text-emerald-600",
     render: (d) => `+ ${depositMoney.format(Number(d.amount) || 0)}`,
@@ -110,6 +119,7 @@ export function TromolHistoryPage({ transactions }: { transactions?: TromolDepos
         </Link>
       </PageHeader>
       <DataTable
+        tableFixed
         className="min-h-[400px]"
         columns={columns}
         data={list.data}

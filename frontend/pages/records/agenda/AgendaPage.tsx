@@ -9,6 +9,7 @@ import {
   FilterBar,
   ListPageFrame,
   PagedTable,
+  CellText,
   editDeleteColumn,
   useDeleteConfirm,
   useEditDrawer,
@@ -64,6 +65,7 @@ export function AgendaPage() {
     {
       key: "waktu",
       header: "Waktu",
+      width: "w-36",
       render: (a) => {
         const { date, time } = agendaTimeLines(a);
         return (
@@ -80,15 +82,12 @@ export function AgendaPage() {
     {
       key: "agenda",
       header: "Agenda",
-      // Long titles and names wrap, so that at a wide window every column is in view at once.
-      cellClassName: "min-w-40 whitespace-normal",
+      width: "2xl:w-[28%]",
       render: (a) => (
         <div>
-          <p className="font-bold text-slate-900 dark:text-slate-100">{a.title}</p>
+          <CellText className="font-bold text-slate-900 dark:text-slate-100" text={a.title} />
           {a.description ? (
-            <p className="max-w-[200px] truncate text-xs text-slate-500" title={a.description}>
-              {a.description}
-            </p>
+            <CellText className="text-xs text-slate-500" text={a.description} />
           ) : (
             <p className="text-xs text-slate-400 italic">Tidak ada deskripsi</p>
           )}
@@ -98,20 +97,22 @@ export function AgendaPage() {
     {
       key: "pemateri",
       header: "Pemateri",
-      cellClassName: "min-w-28 whitespace-normal",
-      render: (a) => (a.speaker_name ? <span className="text-sm uppercase">{a.speaker_name}</span> : unset),
+      width: "2xl:w-[16%]",
+      render: (a) => (a.speaker_name ? <CellText className="text-sm uppercase" text={a.speaker_name} /> : unset),
     },
     {
       key: "kategori",
       header: "Kategori",
+      width: "w-28",
       render: (a) => (a.type ? <Badge tone={typeTone(a.type)}>{typeText(a.type)}</Badge> : "-"),
     },
     {
       key: "lokasi",
       header: "Lokasi",
+      width: "2xl:w-[16%]",
       render: (a) =>
         a.location ? (
-          <span className="flex max-w-[180px] items-center gap-1 text-sm uppercase" title={a.location}>
+          <span className="flex items-center gap-1 text-sm uppercase" title={a.location}>
             <MapPin className="h-3.5 w-3.5 shrink-0 text-slate-400" />
             <span className="truncate">{a.location}</span>
           </span>
@@ -119,7 +120,7 @@ export function AgendaPage() {
           unset
         ),
     },
-    { key: "status", header: "Status", render: (a) => <Badge tone={statusTone(a.status)}>{statusText(a.status)}</Badge> },
+    { key: "status", header: "Status", width: "w-28", render: (a) => <Badge tone={statusTone(a.status)}>{statusText(a.status)}</Badge> },
   ];
   if (rights.write) {
     columns.push(editDeleteColumn(["Edit Agenda", "Hapus Agenda"], drawer.openEdit, rights.remove ? deletion.ask : undefined));
@@ -161,6 +162,7 @@ export function AgendaPage() {
       }
     >
       <PagedTable
+        tableFixed
         loadingPanel
         className="min-h-[400px] flex-1"
         columns={columns}

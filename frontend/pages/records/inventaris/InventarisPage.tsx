@@ -3,6 +3,7 @@ import { ChevronDown, Filter, Info, Plus } from "lucide-react";
 import clsx from "clsx";
 import {
   BarButton,
+  CellText,
   DeleteConfirm,
   EmptyState,
   FilterBar,
@@ -73,7 +74,7 @@ export function InventarisPage() {
     {
       key: "item_code",
       header: "Kode",
-      width: "w-[10%]",
+      width: "w-28",
       render: (i) =>
         i.item_code ? (
           <span className="rounded-lg border border-slate-200 px-2 py-1 font-mono text-xs tracking-wider text-slate-600 uppercase dark:border-slate-700 dark:text-slate-300">
@@ -86,11 +87,13 @@ export function InventarisPage() {
     {
       key: "item_name",
       header: "Nama Barang",
-      render: (i) => <span className="font-bold text-slate-900 dark:text-slate-100">{i.item_name}</span>,
+      width: "2xl:w-[32%]",
+      render: (i) => <CellText className="font-bold text-slate-900 dark:text-slate-100" text={i.item_name} />,
     },
     {
       key: "condition",
       header: "Kondisi",
+      width: "w-28",
       render: (i) => (
         <span
           className={clsx(
@@ -105,6 +108,7 @@ export function InventarisPage() {
     {
       key: "quantity",
       header: "Jumlah",
+      width: "w-24",
       render: (i) => (
         <span>
           <span className="font-bold text-slate-900 dark:text-slate-100">{i.quantity}</span>{" "}
@@ -115,7 +119,8 @@ export function InventarisPage() {
     {
       key: "location",
       header: "Lokasi",
-      render: (i) => <span className="text-xs font-bold text-slate-600 uppercase dark:text-slate-300">{i.location || "-"}</span>,
+      width: "2xl:w-[20%]",
+      render: (i) => <CellText className="text-xs font-bold text-slate-600 uppercase dark:text-slate-300" text={i.location} />,
     },
     editDeleteColumn(["Edit", "Hapus"], drawer.openEdit, deletion.ask),
   ];
@@ -148,6 +153,7 @@ export function InventarisPage() {
       }
     >
       <PagedTable
+        tableFixed
         columns={columns}
         data={list.data?.items}
         meta={list.data?.meta}

@@ -4,6 +4,7 @@ import clsx from "clsx";
 import { useAuth } from "../../../lib/auth/AuthContext";
 import type { User } from "../../../lib/auth/types";
 import {
+  CellText,
   DataTable,
   DeleteConfirm,
   EmptyState,
@@ -80,19 +81,21 @@ export function UserManagementPage() {
     {
       key: "name",
       header: "Nama Staf",
+      width: "2xl:w-[34%]",
       render: (row) => (
-        <div className="flex items-center gap-3">
+        <div className="flex items-center gap-3" title={row.name}>
           <span className="flex h-9 w-9 shrink-0 items-center justify-center rounded-full bg-emerald-50 text-sm font-bold text-emerald-700 dark:bg-emerald-500/10">
             {row.name.charAt(0).toUpperCase()}
           </span>
-          <span className="font-bold text-slate-800 dark:text-slate-100">{row.name}</span>
+          <span className="min-w-0 truncate font-bold text-slate-800 dark:text-slate-100">{row.name}</span>
         </div>
       ),
     },
-    { key: "email", header: "Alamat Email", render: (row) => row.email },
+    { key: "email", header: "Alamat Email", width: "2xl:w-[30%]", render: (row) => <CellText text={row.email} /> },
     {
       key: "role",
       header: "Peran (Role)",
+      width: "w-44",
       render: (row) => (
         <span className={clsx("rounded-full px-3 py-1 text-xs font-bold ring-1", roleBadgeClass(row.role))}>{roleBadgeText(row.role)}</span>
       ),
@@ -100,6 +103,7 @@ export function UserManagementPage() {
     {
       key: "aksi",
       header: "Aksi",
+      width: "w-40",
       stickyRight: true,
       headerClassName: "text-right",
       cellClassName: "text-right",
@@ -157,6 +161,7 @@ export function UserManagementPage() {
       }
     >
       <DataTable
+        tableFixed
         columns={columns}
         data={rows}
         keyExtractor={(row) => row.id}

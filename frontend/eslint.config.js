@@ -42,7 +42,7 @@ export default tseslint.config(
             ...features.map((feature) => ({
               target: `./pages/${feature}`,
               from: "./pages",
-              except: [`./${feature}`, ...(feature === "dashboard" ? ["./agenda/hooks.ts"] : [])],
+              except: [`./${feature}`],
               message: "A feature never imports another feature.",
             })),
             ...zakatKinds.map((kind) => ({

@@ -4,11 +4,11 @@ import { motion } from "motion/react";
 import { FileText } from "lucide-react";
 import clsx from "clsx";
 import { useAuth } from "../../lib/auth/AuthContext";
-import { KasStatCards } from "../../ui/cards/KasStatCards";
 import { useDates } from "../../ui/dates/useDates";
 import { formatRupiah } from "../../ui/format";
 import { Skeleton } from "../../ui/list/States";
 import { useAfterFirstDrawing } from "./afterFirstDrawing";
+import type { DashboardBorrowed } from "./borrowed";
 import { loadFinancialChart, loadedFinancialChart } from "./chartModule";
 import { useDashboard } from "./hooks";
 import {
@@ -108,7 +108,8 @@ function RangeTabs({ range, onChange }: { range: DashboardRange; onChange: (r: D
   );
 }
 
-export function DashboardPage() {
+export function DashboardPage({ borrowed }: { borrowed: DashboardBorrowed }) {
+  const { CashCards } = borrowed;
   const { user } = useAuth();
   const { masehiDateStr, hijriDate } = useDates();
   const [range, setRange] = useState<DashboardRange>(DEFAULT_RANGE);
@@ -163,7 +164,7 @@ export function DashboardPage() {
           ) : null}
           {treasury ? (
             <>
-              <KasStatCards
+              <CashCards
                 totalSaldo={data.totalSaldo}
                 pemasukanBulanIni={data.pemasukanBulanIni}
                 pengeluaranBulanIni={data.pengeluaranBulanIni}
@@ -176,7 +177,7 @@ export function DashboardPage() {
           ) : null}
         </div>
         <div className="flex min-w-0 flex-col gap-6">
-          {AGENDA_ROLES.includes(role) ? <UpcomingAgendaWidget /> : null}
+          {AGENDA_ROLES.includes(role) ? <UpcomingAgendaWidget agendaList={borrowed.agendaList} /> : null}
           {treasury ? (
             <RecentTransactionsWidget transactions={data.recentTransactions} totalCount={data.totalKasTransactions} loading={loading} />
           ) : null}

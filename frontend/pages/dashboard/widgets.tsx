@@ -2,11 +2,12 @@ import { ArrowDown, ArrowUp, CalendarDays, Clock, MapPin, TextAlignStart, Wallet
 import clsx from "clsx";
 import { formatRupiah } from "../../ui/format";
 import { Card, CardHeader, Skeleton, WidgetEmptyState } from "../../ui/list/States";
-import { useAgendaList } from "../agenda/hooks";
+import { useResourceQuery } from "../../ui/resource";
+import type { DashboardBorrowed } from "./borrowed";
 import { agendaEntries, categoryLabel, isIncome, nextAgenda, transactionDate, type RecentTransaction } from "./model";
 
-export function UpcomingAgendaWidget() {
-  const agenda = useAgendaList("");
+export function UpcomingAgendaWidget({ agendaList }: Pick<DashboardBorrowed, "agendaList">) {
+  const agenda = useResourceQuery(agendaList, "");
   const next = nextAgenda(agendaEntries(agenda.data), new Date());
   let body;
   if (agenda.isLoading) {

@@ -2,10 +2,11 @@
 // and deletion.
 import { useState } from "react";
 import { useAuth } from "../../lib/auth/AuthContext";
-import { DeleteConfirm, KasStatCards, ListPageFrame, useDeleteConfirm, useEditDrawer, useListFilters } from "../../ui";
+import { DeleteConfirm, ListPageFrame, useDeleteConfirm, useEditDrawer, useListFilters } from "../../ui";
 import { useKasMutations, useKasSummary, useKasTransactions } from "./hooks";
 import { KasFilterBar } from "./KasFilterBar";
 import { KasFormDrawer } from "./KasFormDrawer";
+import { KasStatCards } from "./KasStatCards";
 import { KasTable } from "./KasTable";
 import { figure, metaOf, monthLabel, rowsOf, shownSort, summaryOf, toggledSort } from "./rules";
 

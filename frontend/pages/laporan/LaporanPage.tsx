@@ -1,8 +1,8 @@
-import { lazy, Suspense, useState } from "react";
+import { lazy, Suspense, useState, type ComponentType } from "react";
 import { useSearchParams } from "react-router";
 import { Building, ChartPie, FileSpreadsheet, Loader2, TrendingDown, TrendingUp, type LucideIcon } from "lucide-react";
 import clsx from "clsx";
-import { ErrorState, KasStatCards, Select, toast } from "../../ui";
+import { ErrorState, Select, toast } from "../../ui";
 import { EXPORT_CANCELLED, laporanApi, useLaporan } from "./hooks";
 import { initialPeriod, monthLabel, monthOptionValue, monthOptions, yearOptions } from "./period";
 import { categoryLabel, figure, pieSlices, readReport, reportMoney, type BreakdownItem } from "./report";
@@ -82,7 +82,17 @@ function Breakdown({
   );
 }
 
-export function LaporanPage() {
+/** The cash book's cards, handed in by the route table: the balance, the month's income, expense and result. */
+export type CashCards = ComponentType<{
+  totalSaldo: number;
+  pemasukanBulanIni: number;
+  pengeluaranBulanIni: number;
+  surplusDefisit: number;
+  monthLabel: string;
+  loading: boolean;
+}>;
+
+export function LaporanPage({ CashCards }: { CashCards: CashCards }) {
   const [searchParams, setSearchParams] = useSearchParams();
   // The address and the clock are read once, when the page opens.
   const [start] = useState(() => initialPeriod(searchParams, new Date()));
@@ -156,7 +166,7 @@ export function LaporanPage() {
         </div>
       </div>
 
-      <KasStatCards
+      <CashCards
         totalSaldo={figure(summary.saldo_total_kas)}
         pemasukanBulanIni={figure(summary.pemasukan_bulan_ini)}
         pengeluaranBulanIni={figure(summary.pengeluaran_bulan_ini)}

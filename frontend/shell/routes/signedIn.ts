@@ -5,10 +5,10 @@ import { lazy, type ComponentType, type LazyExoticComponent } from "react";
 import type { QueryClient } from "@tanstack/react-query";
 import type { User } from "../../lib/auth/types";
 import type { PageRoute } from "../../lib/pageRoute";
-import { agendaRoutes } from "../../pages/agenda/routes";
+import { agendaRoutes, loadAgendaList } from "../../pages/agenda/routes";
 import { dashboardRoutes } from "../../pages/dashboard/routes";
 import { inventarisRoutes } from "../../pages/inventaris/routes";
-import { kasRoutes } from "../../pages/kas/routes";
+import { kasRoutes, loadCashCards } from "../../pages/kas/routes";
 import { laporanRoutes } from "../../pages/laporan/routes";
 import { profileRoutes } from "../../pages/profile/routes";
 import { settingsRoutes } from "../../pages/settings/routes";
@@ -53,9 +53,12 @@ export interface SignedInRoute extends PageRoute {
   load: KeptLoader<ComponentType>;
 }
 
-/** Every feature's routes. A feature adds its list here; its roles live in lib/access.ts. */
+/**
+ * Every feature's routes. A feature adds its list here; its roles live in lib/access.ts. A page that
+ * shows another feature's part is handed it here, so that no feature imports another.
+ */
 export const pageRoutes: readonly SignedInRoute[] = [
-  ...dashboardRoutes,
+  ...dashboardRoutes({ loadCashCards, loadAgendaList }),
   ...profileRoutes,
   ...usersRoutes,
   ...inventarisRoutes,
@@ -63,7 +66,7 @@ export const pageRoutes: readonly SignedInRoute[] = [
   ...zakatRoutes,
   ...kasRoutes,
   ...tromolRoutes,
-  ...laporanRoutes,
+  ...laporanRoutes({ loadCashCards }),
   ...settingsRoutes,
 ].map((route) => ({ ...route, load: keepLoaded(route.load) }));
 

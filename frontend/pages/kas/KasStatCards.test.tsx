@@ -2,7 +2,7 @@
 // real window (the small-window end-to-end test), as jsdom lays nothing out.
 import { describe, expect, it } from "vitest";
 import { render, screen, within } from "@testing-library/react";
-import { formatIDR } from "../format";
+import { formatIDR } from "../../ui/format";
 import { KasStatCards } from "./KasStatCards";
 
 const figures = { totalSaldo: 1000000, pemasukanBulanIni: 250000, pengeluaranBulanIni: 100000 };

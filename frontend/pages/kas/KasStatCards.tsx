@@ -1,7 +1,7 @@
 import { Activity, ArrowDown, ArrowUp, Wallet } from "lucide-react";
 import clsx from "clsx";
-import { formatIDR } from "../format";
-import { StatCard } from "./StatCard";
+import { formatIDR } from "../../ui/format";
+import { StatCard } from "../../ui/cards/StatCard";
 
 export interface KasStatCardsProps {
   totalSaldo: number;

@@ -9,6 +9,7 @@ export { useEditDrawer, type EditDrawer } from "./drawer/useEditDrawer";
 export { useRecordForm, type RecordFormOptions } from "./drawer/useRecordForm";
 export {
   commandList,
+  ALREADY_GONE,
   defineWrites,
   failureText,
   runWrite,
@@ -19,7 +20,7 @@ export {
   type WriteDecl,
   type WriteHandles,
 } from "./resource";
-export { refusalText, serverReason, serverRefusal, type ServerRefusal } from "./serverReply";
+export { isNotFound, refusalText, serverReason, serverRefusal, type ServerRefusal } from "./serverReply";
 export { toast, Toaster, type ToastKind, type ToastMessage } from "./toast";
 export { formatRupiah, formatIDR, parseDigits, stripBrackets } from "./format";
 export { useDates, formatHijri } from "./dates/useDates";

@@ -3,7 +3,7 @@ import { renderHook, waitFor } from "@testing-library/react";
 import { QueryClientProvider, useQuery } from "@tanstack/react-query";
 import type { ReactNode } from "react";
 import { createQueryClient } from "../lib/queryClient";
-import { defineWrites, useWrites } from "./resource";
+import { ALREADY_GONE, defineWrites, useWrites } from "./resource";
 import { toast } from "./toast";
 
 function withCache() {
@@ -74,5 +74,50 @@ describe("declared writes", () => {
     expect(error).not.toHaveBeenCalled();
     await expect(result.current.pick.mutateAsync("rusak")).rejects.toBe("rusak");
     expect(error).toHaveBeenCalledWith("Gagal", "rusak");
+  });
+
+  it.each([
+    {
+      name: "a feature command's 404",
+      reason: 'Gagal menghapus inventaris (404 Not Found): {"message":"Barang inventaris tidak ditemukan."}',
+      gone: true,
+    },
+    {
+      name: "the pass-through's 404",
+      reason: { response: { data: 'API Error (404 Not Found): {"message":"Pengguna tidak ditemukan."}', status: 500 } },
+      gone: true,
+    },
+    { name: "another refusal", reason: 'Gagal menghapus inventaris (403 Forbidden): {"message":"Akses ditolak."}', gone: false },
+    { name: "a failure without a status", reason: "error sending request: Couldn't connect to server", gone: false },
+  ])("a removal answered with $name: gone $gone", async ({ reason, gone }) => {
+    const success = vi.spyOn(toast, "success");
+    const error = vi.spyOn(toast, "error");
+    const writes = defineWrites()({
+      remove: {
+        send: async (_id: string) => {
+          throw reason;
+        },
+        success: ["Dihapus"],
+        failure: () => ["Gagal Hapus", "Tidak dapat dihapus."],
+        gone: ALREADY_GONE,
+        refresh: [["daftar"]],
+      },
+    });
+    const { queryClient, wrapper } = withCache();
+    const refreshed = vi.spyOn(queryClient, "invalidateQueries");
+    const { result } = renderHook(() => useWrites(writes), { wrapper });
+    const done = result.current.remove.mutateAsync("b1");
+    if (gone) {
+      // Already gone elsewhere: told so, the list refreshed, and the removal done (its dialog closes).
+      await expect(done).resolves.toBeUndefined();
+      expect(success).toHaveBeenCalledWith(...ALREADY_GONE);
+      expect(error).not.toHaveBeenCalled();
+      expect(refreshed).toHaveBeenCalledWith({ queryKey: ["daftar"] });
+    } else {
+      await expect(done).rejects.toBe(reason);
+      expect(error).toHaveBeenCalledWith("Gagal Hapus", "Tidak dapat dihapus.");
+      expect(success).not.toHaveBeenCalled();
+      expect(refreshed).not.toHaveBeenCalled();
+    }
   });
 });

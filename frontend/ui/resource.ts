@@ -12,7 +12,7 @@ import {
   type UseMutationResult,
 } from "@tanstack/react-query";
 import { invokeCommand } from "../lib/host";
-import { refusalText } from "./serverReply";
+import { isNotFound, refusalText } from "./serverReply";
 import { toast } from "./toast";
 
 export interface QueryDecl<A extends unknown[], T> {
@@ -58,6 +58,12 @@ export function prefetchResource<A extends unknown[], T>(client: QueryClient, de
 /** A notice: its title and, when it has one, its description. */
 export type Notice = readonly [title: string, description?: string];
 
+/** The notice of every list's removal whose record was already deleted elsewhere. */
+export const ALREADY_GONE: Notice = [
+  "Data Sudah Terhapus",
+  "Data ini sudah dihapus sebelumnya, mungkin dari perangkat lain. Daftar telah diperbarui.",
+];
+
 export interface WriteDecl<V, R = unknown, C = undefined> {
   /** Sends the write; `context` is what the hook was made with (an edited record's id). */
   send: (value: V, context: C) => Promise<R>;
@@ -67,6 +73,12 @@ export interface WriteDecl<V, R = unknown, C = undefined> {
    * or a function choosing the notice (null for none).
    */
   failure?: readonly [title: string, fallback: string] | ((reason: unknown) => Notice | null);
+  /**
+   * For a removal: the notice of a record that the server no longer has (a 404, deleted elsewhere
+   * meanwhile). The removal then counts as done: no failure notice, the lists are refreshed, and
+   * the write resolves with no reply.
+   */
+  gone?: Notice;
   /** Query keys (prefixes) refreshed after a success, one after the other. */
   refresh?: readonly QueryKey[];
   /** Whether the write's promise waits for the refreshes (default true); a failed refresh never fails the write. */
@@ -98,23 +110,29 @@ function tell(kind: "success" | "error", notice: Notice | null | undefined) {
   else toast[kind](title, description);
 }
 
-export async function runWrite<V, R, C>(queryClient: QueryClient, decl: WriteDecl<V, R, C>, value: V, context: C): Promise<R> {
-  let reply: R;
+export async function runWrite<V, R, C>(queryClient: QueryClient, decl: WriteDecl<V, R, C>, value: V, context: C): Promise<R | undefined> {
+  let reply: R | undefined;
+  let notice = decl.success;
   try {
     reply = await decl.send(value, context);
   } catch (reason) {
-    const { failure } = decl;
-    if (typeof failure === "function") tell("error", failure(reason));
-    else if (failure) tell("error", [failure[0], failureText(reason, failure[1])]);
-    throw reason;
+    if (decl.gone && isNotFound(reason)) {
+      notice = decl.gone;
+      reply = undefined;
+    } else {
+      const { failure } = decl;
+      if (typeof failure === "function") tell("error", failure(reason));
+      else if (failure) tell("error", [failure[0], failureText(reason, failure[1])]);
+      throw reason;
+    }
   }
   const { refresh = [], awaitRefresh = true, noticeAfterRefresh = false } = decl;
-  if (!noticeAfterRefresh) tell("success", decl.success);
+  if (!noticeAfterRefresh) tell("success", notice);
   for (const queryKey of refresh) {
     const done = queryClient.invalidateQueries({ queryKey });
     if (awaitRefresh) await done;
   }
-  if (noticeAfterRefresh) tell("success", decl.success);
+  if (noticeAfterRefresh) tell("success", notice);
   return reply;
 }
 

@@ -67,3 +67,12 @@ export function refusalText(reason: unknown): string | null {
   if (!why) return null;
   return refusal.opening ? `${refusal.opening}: ${why}` : why;
 }
+
+/**
+ * Whether the server answered 404 Not Found: a feature command's "{opening} (404 Not Found): …" or
+ * the pass-through's "API Error (404 Not Found): …".
+ */
+export function isNotFound(reason: unknown): boolean {
+  const text = isApiFailure(reason) ? reason.response.data : reason;
+  return typeof text === "string" && /^[^{]*\(404 [^)]*\): /.test(text);
+}

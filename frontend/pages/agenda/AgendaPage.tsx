@@ -65,7 +65,8 @@ export function AgendaPage() {
     {
       key: "waktu",
       header: "Waktu",
-      width: "w-36",
+      width: "w-40",
+      cellClassName: "whitespace-normal",
       render: (a) => {
         const { date, time } = agendaTimeLines(a);
         return (
@@ -120,7 +121,7 @@ export function AgendaPage() {
           unset
         ),
     },
-    { key: "status", header: "Status", width: "w-28", render: (a) => <Badge tone={statusTone(a.status)}>{statusText(a.status)}</Badge> },
+    { key: "status", header: "Status", width: "w-32", render: (a) => <Badge tone={statusTone(a.status)}>{statusText(a.status)}</Badge> },
   ];
   if (rights.write) {
     columns.push(editDeleteColumn(["Edit Agenda", "Hapus Agenda"], drawer.openEdit, rights.remove ? deletion.ask : undefined));

@@ -1,7 +1,7 @@
 // The agenda as the pages reach it: the list (also read by the dashboard's coming-events panel,
 // which shares the entry of the empty query) and the writes with their notices.
 import { invokeCommand } from "../../lib/host";
-import { commandList, defineWrites, useResourceQuery, useWrites } from "../../ui/resource";
+import { ALREADY_GONE, commandList, defineWrites, useResourceQuery, useWrites } from "../../ui/resource";
 import type { AgendaPayload } from "./rules";
 import type { AgendaResponse } from "./types";
 
@@ -30,6 +30,7 @@ const agenda = {
       send: (id: string) => invokeCommand("delete_agenda", { id }),
       success: ["Agenda Berhasil Dihapus", "Data kegiatan telah dihapus secara permanen."],
       failure: () => ["Gagal Menghapus Agenda", "Sistem tidak dapat menghapus data agenda tersebut."],
+      gone: ALREADY_GONE,
       ...refreshes,
     },
   }),

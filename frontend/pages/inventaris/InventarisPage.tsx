@@ -93,7 +93,7 @@ export function InventarisPage() {
     {
       key: "condition",
       header: "Kondisi",
-      width: "w-28",
+      width: "w-36",
       render: (i) => (
         <span
           className={clsx(

@@ -1,7 +1,7 @@
 // The inventory as the page reaches it: the list (the previous page stays shown while the next one
 // loads) and the writes with their notices.
 import { invokeCommand } from "../../lib/host";
-import { commandList, defineWrites, useResourceQuery, useWrites } from "../../ui";
+import { ALREADY_GONE, commandList, defineWrites, useResourceQuery, useWrites } from "../../ui";
 import type { InventarisForm } from "./rules";
 import type { InventarisResponse } from "./types";
 
@@ -30,6 +30,7 @@ const inventaris = {
       send: (id: string) => invokeCommand("delete_inventaris", { id }),
       success: ["Barang Inventaris Dihapus", "Data aset telah dihapus secara permanen dari sistem."],
       failure: () => ["Gagal Hapus Data", "Barang tidak dapat dihapus dari daftar inventaris."],
+      gone: ALREADY_GONE,
       ...refreshes,
     },
   }),

@@ -3,7 +3,7 @@ import { act, fireEvent, screen, waitFor, within } from "@testing-library/react"
 import userEvent from "@testing-library/user-event";
 import { installFakeBridge, type CommandHandler } from "../../test/fakeBridge";
 import { renderApp, signedInStatus } from "../../test/renderApp";
-import { toast } from "../../ui";
+import { ALREADY_GONE, toast } from "../../ui";
 
 const entry = (over: Record<string, unknown>) => ({
   id: "k1",
@@ -155,7 +155,7 @@ describe("cash-book page", () => {
   it("a refused delete keeps its dialog open with the fixed notice", async () => {
     const { bridge } = openPage("/kas", "super_admin", {
       delete_kas_transaction: () => {
-        throw "Gagal menghapus transaksi (404 Not Found): {}";
+        throw 'Gagal menghapus transaksi (403 Forbidden): {"message":"Akses ditolak."}';
       },
     });
     const error = vi.spyOn(toast, "error");
@@ -167,6 +167,24 @@ describe("cash-book page", () => {
     await waitFor(() => expect(error).toHaveBeenCalledWith("Gagal Menghapus", "Data transaksi tidak dapat dihapus saat ini."));
     expect(screen.getByRole("dialog")).toBeInTheDocument();
     expect(bridge.callsOf("delete_kas_transaction")).toEqual([{ id: "k2" }]);
+  });
+
+  it("an entry already deleted elsewhere is told as gone, its dialog closes and the list comes again", async () => {
+    const { bridge } = openPage("/kas", "super_admin", {
+      delete_kas_transaction: () => {
+        throw 'Gagal menghapus transaksi (404 Not Found): {"message":"Transaksi tidak ditemukan."}';
+      },
+    });
+    const error = vi.spyOn(toast, "error");
+    const success = vi.spyOn(toast, "success");
+    await screen.findByText("Setoran tromol");
+    const listsBefore = bridge.callsOf("list_kas_transactions").length;
+    fireEvent.click(within(row("Honor marbot")).getByRole("button", { name: "Hapus" }));
+    fireEvent.click(within(await screen.findByRole("dialog")).getByRole("button", { name: "Konfirmasi" }));
+    await waitFor(() => expect(screen.queryByRole("dialog")).toBeNull());
+    expect(success).toHaveBeenCalledWith(...ALREADY_GONE);
+    expect(error).not.toHaveBeenCalled();
+    await waitFor(() => expect(bridge.callsOf("list_kas_transactions").length).toBeGreaterThan(listsBefore));
   });
 
   it("a change also refreshes the report's figures", async () => {

@@ -77,7 +77,7 @@ export function KasTable({
     {
       key: "nominal",
       header: "Nominal",
-      width: "w-32 2xl:w-[15%]",
+      width: "w-36 2xl:w-[15%]",
       render: (t) => (
         <span className={clsx("font-bold", isIncome(t.type) ? "text-emerald-600 dark:text-emerald-400" : "text-red-600 dark:text-red-400")}>
           {nominalText(t.type, t.amount)}
@@ -97,7 +97,7 @@ export function KasTable({
     {
       key: "status",
       header: "Status",
-      width: "w-24 2xl:w-[12%]",
+      width: "w-28 2xl:w-[12%]",
       render: (t) =>
         isVerified(t) ? (
           <span className="inline-flex items-center gap-1 rounded-full bg-emerald-50 px-2.5 py-1 text-xs font-bold text-emerald-700 dark:bg-emerald-500/10 dark:text-emerald-400">

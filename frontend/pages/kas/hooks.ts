@@ -1,7 +1,7 @@
 // The cash book as the page reaches it: the month's figures, the entry list and the three writes,
 // declared once, and the hooks made from them.
 import { invokeCommand } from "../../lib/host";
-import { commandList, defineWrites, useResourceQuery, useWrites, type PageMeta, type QueryDecl } from "../../ui";
+import { ALREADY_GONE, commandList, defineWrites, useResourceQuery, useWrites, type PageMeta, type QueryDecl } from "../../ui";
 import { summaryArgs, type KasSummary, type KasTransaction } from "./rules";
 
 export const KAS_KEY = "kas";
@@ -51,6 +51,7 @@ export const kasWrites = defineWrites()({
     send: (id: string) => invokeCommand("delete_kas_transaction", { id }),
     success: ["Transaksi Berhasil Dihapus", "Catatan telah dihapus dan saldo kas disesuaikan."],
     failure: () => ["Gagal Menghapus", "Data transaksi tidak dapat dihapus saat ini."],
+    gone: ALREADY_GONE,
     refresh,
   },
 });

@@ -3,7 +3,7 @@
 import { apiClient } from "../../lib/apiClient";
 import type { User } from "../../lib/auth/types";
 import { invokeCommand } from "../../lib/host";
-import { defineWrites, serverRefusal, useResourceQuery, useWrites, type QueryDecl } from "../../ui";
+import { ALREADY_GONE, defineWrites, serverRefusal, useResourceQuery, useWrites, type QueryDecl } from "../../ui";
 import { userPath, type StaffForm } from "./rules";
 
 export const USERS_KEY = "users";
@@ -27,6 +27,7 @@ export const staff = {
       send: (id: string) => usersApi.remove(id),
       success: ["Akses Dicabut", "Akun pengguna telah dihapus dari sistem."],
       failure: (reason) => ["Gagal Hapus", serverRefusal(reason).message ?? "Sistem tidak dapat menghapus akun saat ini."],
+      gone: ALREADY_GONE,
       refresh: [[USERS_KEY]],
       awaitRefresh: false,
     },

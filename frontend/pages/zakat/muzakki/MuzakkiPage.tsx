@@ -32,7 +32,7 @@ export function MuzakkiPage() {
       width: "2xl:w-[24%]",
       render: (m) => <CellText className="font-bold text-slate-900 dark:text-slate-100" text={m.name} />,
     },
-    { key: "jk", header: "L/P", width: "w-24", render: (m) => (m.jenis_kelamin === "L" ? "Laki-laki" : "Perempuan") },
+    { key: "jk", header: "L/P", width: "w-28", render: (m) => (m.jenis_kelamin === "L" ? "Laki-laki" : "Perempuan") },
     {
       key: "tanggungan",
       header: "Tanggungan",

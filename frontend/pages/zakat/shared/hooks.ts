@@ -2,7 +2,7 @@
 // their notices and the keys each refreshes), and the hooks made from it.
 import { apiClient } from "../../../lib/apiClient";
 import { invokeCommand } from "../../../lib/host";
-import { commandList, defineWrites, failureText, useResourceQuery, useWrites } from "../../../ui";
+import { ALREADY_GONE, commandList, defineWrites, failureText, useResourceQuery, useWrites } from "../../../ui";
 import { IMPORT_CANCELLED } from "./access";
 import type { Muzakki, Mustahiq, PagedList, ZakatDistributionList, ZakatReceiptList } from "./types";
 
@@ -34,6 +34,7 @@ export const muzakkis = {
       send: (id: string) => invokeCommand("delete_muzakki", { id }),
       success: ["Muzakki Berhasil Dihapus", "Data jamaah telah dihapus secara permanen."],
       failure: ["Gagal Menghapus Data", "Gagal menghapus Muzakki"],
+      gone: ALREADY_GONE,
       refresh: [[MUZAKKI_KEY], [RECEIPT_KEY]],
     },
     /** Reads a sheet the user picks; closing the chooser is no failure. */
@@ -67,6 +68,7 @@ export const mustahiqs = {
       send: (id: string) => invokeCommand("delete_mustahiq", { id }),
       success: ["Mustahiq Berhasil Dihapus", "Data telah dihapus secara permanen dari direktori."],
       failure: ["Gagal Menghapus Data", "Gagal menghapus Mustahiq"],
+      gone: ALREADY_GONE,
       refresh: [[MUSTAHIQ_KEY], [DISTRIBUTION_KEY]],
     },
     importSheet: {
@@ -93,6 +95,7 @@ export const receipts = {
       send: (id: string) => invokeCommand("delete_zakat_receipt", { id }),
       success: ["Catatan Zakat Dihapus", "Transaksi telah dibatalkan dan saldo disesuaikan."],
       failure: ["Gagal Menghapus Catatan", "Gagal menghapus penerimaan"],
+      gone: ALREADY_GONE,
       refresh: [[RECEIPT_KEY], [DASHBOARD_KEY]],
     },
     /** The server's zakat on a declared wealth: its amount, or null for an answer without one. */
@@ -119,6 +122,7 @@ export const distributions = {
       send: (id: string) => invokeCommand("delete_zakat_distribution", { id }),
       success: ["Penyaluran Zakat Dibatalkan", "Data transaksi telah dihapus dari sistem."],
       failure: ["Gagal Menghapus Data", "Gagal menghapus penyaluran"],
+      gone: ALREADY_GONE,
       refresh: [[DISTRIBUTION_KEY], [DASHBOARD_KEY]],
     },
   }),

@@ -195,6 +195,31 @@ class SmallWindowTest(ZakatTestCase):
                     self.assertEqual([count, columns], expected[width][route])
                     self.assertLessEqual(lines, 1, "a figure wraps")
 
+    def test_the_dashboard_keeps_its_lines_at_every_window_size(self):
+        """The panels' titles, the latest entries' category, date and amount, and the header's date
+        each stand on one line and whole, at the window's restore size and at the smallest one; so
+        does a list page's date beside its description."""
+        program = self.start_signed_in(email="admin@sorvek.test")
+        lines = """
+            const count = (e) => { const tops = new Set(); const walk = document.createTreeWalker(e, NodeFilter.SHOW_TEXT);
+                                   for (let n = walk.nextNode(); n; n = walk.nextNode()) { const r = document.createRange(); r.selectNodeContents(n);
+                                     for (const b of r.getClientRects()) if (b.width > 0) tops.add(Math.round(b.top)); }
+                                   return tops.size; };
+            const texts = [...document.querySelectorAll('main h3, [data-testid=recent-transactions] li p, main div.text-right > p')];
+            return texts.filter((e) => e.getBoundingClientRect().width > 0 && (count(e) > 1 || e.scrollWidth > e.clientWidth + 1))
+                        .map((e) => `"${e.textContent.trim()}" ${count(e)} lines, ${e.scrollWidth} in ${e.clientWidth}`);"""
+        for width, height in ((1600, 1000), (1280, 800), (1024, 700)):
+            program.call("POST", f"/session/{program.session}/window/rect", {"width": width, "height": height})
+            wait_until(lambda: program.run("return innerWidth") <= width, what=f"a window {width} px wide")
+            with self.subTest(width=width):
+                self.open_page(program, "/dashboard")
+                wait_until(lambda: program.run("return document.querySelectorAll('[data-testid=recent-transactions] li').length"),
+                           what="the latest entries")
+                self.assertEqual(program.run(lines), [])
+        # A list page's header beside a long description, in the smallest window.
+        self.open_page(program, "/kas")
+        self.assertEqual(program.run(lines), [])
+
     def test_hovered_controls_stay_readable_in_the_dark(self):
         program = self.small_window(dark=True)
         for route, _ in PAGES:

@@ -46,11 +46,19 @@ const TONES: Record<BadgeTone, string> = {
 
 function Badge({ tone, children }: { tone: BadgeTone; children: string }) {
   return (
-    <span className={clsx("inline-flex rounded-full border px-2.5 py-1 text-[10px] font-bold uppercase", TONES[tone])}>{children}</span>
+    <span
+      title={children}
+      className={clsx(
+        "inline-block max-w-full truncate rounded-full border px-2.5 py-1 align-middle text-[10px] font-bold uppercase",
+        TONES[tone],
+      )}
+    >
+      {children}
+    </span>
   );
 }
 
-const unset = <span className="text-slate-400 italic">Belum diisi</span>;
+const unset = <span className="block truncate text-slate-400 italic">Belum diisi</span>;
 
 export function AgendaPage() {
   const { user } = useAuth();
@@ -65,7 +73,7 @@ export function AgendaPage() {
     {
       key: "waktu",
       header: "Waktu",
-      width: "w-40",
+      width: "w-32",
       cellClassName: "whitespace-normal",
       render: (a) => {
         const { date, time } = agendaTimeLines(a);
@@ -90,7 +98,7 @@ export function AgendaPage() {
           {a.description ? (
             <CellText className="text-xs text-slate-500" text={a.description} />
           ) : (
-            <p className="text-xs text-slate-400 italic">Tidak ada deskripsi</p>
+            <p className="truncate text-xs text-slate-400 italic">Tidak ada deskripsi</p>
           )}
         </div>
       ),
@@ -104,7 +112,7 @@ export function AgendaPage() {
     {
       key: "kategori",
       header: "Kategori",
-      width: "w-28",
+      width: "w-36",
       render: (a) => (a.type ? <Badge tone={typeTone(a.type)}>{typeText(a.type)}</Badge> : "-"),
     },
     {

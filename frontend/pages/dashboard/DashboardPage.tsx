@@ -139,15 +139,17 @@ export function DashboardPage({ borrowed }: { borrowed: DashboardBorrowed }) {
         </div>
         <div className="flex items-center gap-6">
           <RangeTabs range={range} onChange={setRange} />
-          <div className="hidden text-right md:block">
+          <div className="hidden whitespace-nowrap text-right md:block">
             <p className="text-sm font-bold text-slate-700 dark:text-slate-200">{masehiDateStr}</p>
             <p className="text-xs uppercase tracking-wide text-slate-500 dark:text-slate-400">{hijriDate}</p>
           </div>
         </div>
       </div>
 
-      <div className="grid grid-cols-1 gap-6 xl:grid-cols-4">
-        <div className="flex min-w-0 flex-col gap-6 xl:col-span-3">
+      {/* Side by side only where the side column's quarter holds a list entry's title, date and
+          amount on their lines (a window of 1536 px and more); below it the side column follows. */}
+      <div className="grid grid-cols-1 gap-6 2xl:grid-cols-4">
+        <div className="flex min-w-0 flex-col gap-6 2xl:col-span-3">
           {role === "petugas_zakat" && (loading || data.zakatStats) ? (
             <div className="grid grid-cols-1 gap-4 md:grid-cols-3" data-testid="zakat-figures">
               <StatCard label="Total Muzakki" value={count(data.zakatStats?.total_muzakki ?? 0, "Orang")} loading={loading} />

@@ -103,9 +103,14 @@ export function RecentTransactionsWidget({
               </span>
               <div className="min-w-0 flex-1">
                 <p className="truncate text-xs font-extrabold text-slate-700 dark:text-slate-200">{categoryLabel(t.category)}</p>
-                <p className="text-[11px] text-slate-400">{transactionDate(t.transaction_date)}</p>
+                <p className="whitespace-nowrap text-[11px] text-slate-400">{transactionDate(t.transaction_date)}</p>
               </div>
-              <p className={clsx("shrink-0 text-sm font-bold", income ? "text-emerald-600" : "text-slate-700 dark:text-slate-200")}>
+              <p
+                className={clsx(
+                  "shrink-0 whitespace-nowrap text-sm font-bold",
+                  income ? "text-emerald-600" : "text-slate-700 dark:text-slate-200",
+                )}
+              >
                 {income ? "+" : "-"}
                 {formatRupiah(t.amount)}
               </p>

@@ -21,7 +21,7 @@ export interface ListPageFrameProps {
 export function HeaderDates() {
   const { masehiDateStr, hijriDate } = useDates();
   return (
-    <div className="text-right">
+    <div className="whitespace-nowrap text-right">
       <p className="text-sm font-bold text-slate-700 dark:text-slate-200">{masehiDateStr}</p>
       <p className="text-xs text-slate-500 dark:text-slate-400">{hijriDate}</p>
     </div>

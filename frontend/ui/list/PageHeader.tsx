@@ -15,7 +15,8 @@ export function PageHeader({ title, description, children, className }: PageHead
         <h1 className="text-2xl font-bold tracking-tight text-slate-900 dark:text-slate-100">{title}</h1>
         {description ? <p className="mt-1 text-sm text-slate-500 dark:text-slate-400">{description}</p> : null}
       </div>
-      {children ? <div className="flex items-end gap-2">{children}</div> : null}
+      {/* The actions and dates keep their own width; the description wraps beside them. */}
+      {children ? <div className="flex shrink-0 items-end gap-2">{children}</div> : null}
     </div>
   );
 }

@@ -33,4 +33,12 @@ json get_sync_status(const ShellHandle& app);
 
 void register_commands(CommandRegistry& registry);
 
+// A request of a background loop: no one waits on it, so its transport failure writes nothing on
+// standard error (the loops report through their events, or by their own line).
+inline net::RestRequest loop_request(net::Method method, std::string url) {
+  auto request = net::rest_request(method, std::move(url));
+  request.quiet = true;
+  return request;
+}
+
 }  // namespace sorvek::events

@@ -29,6 +29,7 @@ class DevServerTest : public ::testing::Test {
   void SetUp() override {
     DevServerOptions options;
     options.fast_hash = true;
+    options.time_zone = "UTC";  // the figures below are UTC days, whatever the machine's zone
     options.clock = [this] { return now.load(); };
     server = std::make_unique<DevServer>(std::move(options));
     port = server->start("127.0.0.1", 0);
@@ -183,6 +184,47 @@ TEST_F(DevServerTest, ASessionLeftIdleEndsAndNoLongerHoldsTheAccount) {
   Reply again = login("admin@sorvek.test");
   EXPECT_EQ(again.status, 200);
   EXPECT_TRUE(again.body["data"]["token"].is_string());
+}
+
+// A window closed (or signed out) while the server was away leaves its session behind: once its
+// pulse has been silent for a minute it is no device to ask, and the sign-in goes through. The
+// account moves to the new device, so the silent one is signed out if it comes back.
+TEST_F(DevServerTest, ASignInIsAskedOfADeviceOnlyWhileItsPulseIsAlive) {
+  struct Case {
+    std::int64_t silent;
+    bool asked;
+  };
+  for (const Case c : {Case{15, true}, Case{60, true}, Case{61, false}, Case{599, false}}) {
+    std::string first = token_for("bendahara@sorvek.test");
+    now += c.silent;
+    Reply r = login("bendahara@sorvek.test");
+    ASSERT_EQ(r.status, 200) << c.silent;
+    if (c.asked) {
+      EXPECT_EQ(r.body["status"], "challenge") << c.silent;
+      EXPECT_EQ(get("/session-heartbeat", first).status, 200) << c.silent;
+    } else {
+      EXPECT_EQ(r.body["status"], "success") << c.silent;
+      EXPECT_EQ(get("/session-heartbeat", r.body["data"]["token"]).status, 200) << c.silent;
+      EXPECT_EQ(get("/session-heartbeat", first).status, 401) << c.silent;
+    }
+    // Signed out everywhere before the next row.
+    for (const std::string& token : {first, r.body["data"].value("token", std::string())}) {
+      if (!token.empty()) send("POST", "/auth/logout", "", token);
+    }
+    now += 1000;
+  }
+}
+
+// A window that is really running beats every 15 s: however long it has been signed in, a second
+// sign-in still waits for its approval.
+TEST_F(DevServerTest, ARunningWindowStillApprovesAfterAnHourOfBeats) {
+  std::string first = token_for("admin@sorvek.test");
+  for (int beat = 0; beat < 240; ++beat) {
+    now += 15;
+    ASSERT_EQ(get("/session-heartbeat", first).status, 200);
+  }
+  now += 14;
+  EXPECT_EQ(login("admin@sorvek.test").body["status"], "challenge");
 }
 
 TEST_F(DevServerTest, BadInputGetsAJsonErrorNeverACrash) {

@@ -52,6 +52,8 @@ std::string read_time(const json& body, const char* key, FieldErrors& errors, bo
 }
 
 json read_entry(const json& body, FieldErrors& errors) {
+  errors.name_field("type", "Tipe Kegiatan");
+  errors.name_field("description", "Deskripsi Kegiatan");
   json in = json::object();
   const std::string title = required_text(body, "title", errors, "Judul agenda wajib diisi.", 200);
   in["title"] = title;

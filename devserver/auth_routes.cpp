@@ -71,7 +71,7 @@ void login(Context& ctx, const httplib::Request& req, httplib::Response& res) {
       it == body.end() || it->is_null() || (it->is_string() && it->get<std::string>().empty())) {
     errors.add("password", "Kata sandi wajib diisi");
   } else if (!it->is_string()) {
-    errors.add("password", "Isian password harus berupa teks.");
+    errors.add("password", errors.label("password") + " harus berupa teks.");
   } else {
     password = it->get<std::string>();
   }

@@ -239,6 +239,7 @@ struct EntryInput {
 };
 
 EntryInput read_entry(const json& body, FieldErrors& errors) {
+  errors.name_field("type", "Jenis Zakat");
   EntryInput in;
   in.type = required_text(body, "type", errors, "Jenis zakat wajib diisi.", 10);
   if (!in.type.empty() && in.type != "fitrah" && in.type != "maal") {
@@ -261,7 +262,7 @@ EntryInput read_entry(const json& body, FieldErrors& errors) {
   // Notes keep their own spacing: the form sends them as typed.
   if (auto it = body.find("notes"); it != body.end() && !it->is_null()) {
     if (!it->is_string()) {
-      errors.add("notes", "Isian notes harus berupa teks.");
+      errors.add("notes", errors.label("notes") + " harus berupa teks.");
     } else if (it->get<std::string>().size() > 2000) {
       errors.add("notes", "Catatan terlalu panjang.");
     } else if (it->get<std::string>().find_first_not_of(" \t\r\n") != std::string::npos) {
@@ -512,6 +513,9 @@ void create_receipt(Context& c, const Request& req, Response& res) {
   zakat_session(c, req);
   json body = object_body(req);
   FieldErrors errors;
+  errors.name_field("notes", "Catatan Tambahan");
+  errors.name_field("amount", "Harta / Basis Zakat Maal");
+  errors.name_field("effective_date", "Tanggal Terima");
   EntryInput in = read_entry(body, errors);
   std::string contact = required_text(body, "contact_id", errors, "Muzakki wajib dipilih.", 64);
   std::optional<double> jiwa, per_jiwa, wealth;
@@ -543,6 +547,9 @@ void create_distribution(Context& c, const Request& req, Response& res) {
   zakat_session(c, req);
   json body = object_body(req);
   FieldErrors errors;
+  errors.name_field("notes", "Keterangan / Notes");
+  errors.name_field("amount", "Jumlah Penyaluran");
+  errors.name_field("effective_date", "Tanggal Salur");
   EntryInput in = read_entry(body, errors);
   std::string recipient = required_text(body, "mustahiq_profile_id", errors, "Mustahiq wajib dipilih.", 64);
   double amount = round_rupiah(positive(body, "amount", errors, "Jumlah penyaluran harus lebih dari 0."));
@@ -579,6 +586,8 @@ void calculate(Context& c, const Request& req, Response& res) {
   zakat_session(c, req);
   json body = object_body(req);
   FieldErrors errors;
+  errors.name_field("type", "Jenis Zakat");
+  errors.name_field("amount", "Jumlah harta");
   std::string type = required_text(body, "type", errors, "Jenis zakat wajib diisi.", 10);
   double result = 0;
   if (type == "maal") {

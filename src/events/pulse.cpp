@@ -31,8 +31,7 @@ Task<void> pulse_pass(const ShellHandle& app, const std::string& base_url, net::
     co_return;
   }
 
-  auto beat =
-      co_await road::send_as(client, loop_request(net::Method::Get, base_url + "/session-heartbeat"), token);
+  auto beat = co_await road::send_as(client, loop_request(net::Method::Get, base_url + "/session-heartbeat"), token);
   if (!beat) {
     app.emit_event("network-status", "offline");
   } else if (beat->status == 401 || beat->status == 403) {

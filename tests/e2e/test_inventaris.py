@@ -105,3 +105,17 @@ class InventoryTest(RecordsTestCase):
         program.wait_for(cell_text("Lemari Arsip Besi"))
         self.assertIsNone(program.displayed(shown_text("Belum ada data barang inventaris.")))
 
+
+    def test_an_item_deleted_elsewhere_is_told_as_gone_and_leaves_the_list(self):
+        program = self.open_inventory()
+        [item] = self.server_items(PAGE, search="Keranda Jenazah")
+        self.row_action(program, "Keranda Jenazah", "Hapus")
+        program.wait_for(shown_text("Hapus Barang Inventaris?"))
+        # Another window deletes it while this one asks.
+        status, body = self.server.request("DELETE", f"{PAGE}/{item['id']}", self.token_value)
+        self.assertEqual(status, 200, body)
+        program.click(CONFIRM)
+        program.wait_for(toast("Data Sudah Terhapus"))
+        program.wait_gone(shown_text("Hapus Barang Inventaris?"))
+        program.wait_gone(cell_text("Keranda Jenazah"))
+        self.assertIsNone(program.displayed(toast("Gagal Hapus Data")))

@@ -102,7 +102,6 @@ export function DataTable<T>({
             key={c.key}
             className={clsx(
               cellPadding(tableFixed),
-              tableFixed && "overflow-hidden",
               c.stickyRight && stickyCell,
               typeof c.cellClassName === "function" ? c.cellClassName(row) : c.cellClassName,
             )}

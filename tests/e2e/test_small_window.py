@@ -220,6 +220,14 @@ class SmallWindowTest(ZakatTestCase):
         self.open_page(program, "/kas")
         self.assertEqual(program.run(lines), [])
 
+    def test_the_chart_is_no_tab_stop_between_the_range_and_the_panels(self):
+        program = self.start_signed_in(email="admin@sorvek.test")
+        self.open_page(program, "/dashboard")
+        wait_until(lambda: program.run("return document.querySelector('main .recharts-surface') !== null"), what="the chart")
+        program.run("[...document.querySelectorAll('main [role=tab]')].find((e) => e.textContent.trim() === 'Tahun Ini').focus()")
+        self.keys(program, TAB)
+        self.assertEqual(program.run("const e = document.activeElement; return [e.tagName, e.textContent.trim()]"), ["A", "Semua"])
+
     def test_hovered_controls_stay_readable_in_the_dark(self):
         program = self.small_window(dark=True)
         for route, _ in PAGES:

@@ -49,11 +49,3 @@ export function ProtectedRoute() {
     </RequireAuth>
   );
 }
-
-export function RoleRoute({ roles }: { roles: readonly UserRole[] }) {
-  return (
-    <RequireRole roles={roles}>
-      <Outlet />
-    </RequireRole>
-  );
-}

@@ -4,7 +4,7 @@
 import type { InputHTMLAttributes, TextareaHTMLAttributes } from "react";
 import clsx from "clsx";
 import { Field, TextArea, inputClassName } from "./Field";
-import { Select, type SelectOption } from "./Select";
+import { Select, type SelectProps } from "./Select";
 import { TextInput, type TextInputProps } from "./TextInput";
 
 /** What a form hook (useDrawerForm, useRecordForm) hands out. */
@@ -70,9 +70,9 @@ export function formFields<F>({ form, errors, set }: FormState<F>) {
       </Field>
     ),
     /** A drop-down of the kit; the chosen option's value is kept as text. */
-    select: (key: TextKey<F>, { label, fieldClassName, options }: Placed & { options: SelectOption[] }) => (
+    select: (key: TextKey<F>, { label, fieldClassName, ...select }: Placed & Pick<SelectProps, "options" | "placeholder" | "disabled">) => (
       <Field label={label} className={fieldClassName} error={errors[key]}>
-        <Select options={options} value={form[key] as string} onChange={(v) => set(key, String(v) as F[TextKey<F>])} />
+        <Select {...select} value={form[key] as string} onChange={(v) => set(key, String(v) as F[TextKey<F>])} />
       </Field>
     ),
   };

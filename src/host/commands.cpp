@@ -2,7 +2,7 @@
 #include "agenda/agenda.h"
 #include "auth/session.h"
 #include "events/events.h"
-#include "export/export.h"
+#include "laporan/export.h"
 #include "ground/registry.h"
 #include "inventaris/inventaris.h"
 #include "kas/kas.h"

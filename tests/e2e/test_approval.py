@@ -1,12 +1,9 @@
 """A sign-in to an account that is signed in elsewhere: two programs, each with its own HOME,
 the second waiting for the first to answer."""
 from harness import (EMAIL_FIELD, PULSE_WAIT, StandInTestCase, button, shown_text, wait_until)
-from frame import needs_frame
 
 WAITING = shown_text("Menunggu Konfirmasi")
 ASKED = shown_text("Ada yang mencoba masuk!")
-needs_approval = needs_frame("the device-approval modal and the sign-in waiting page",
-                             "Ada yang mencoba masuk!", "Menunggu Konfirmasi")
 
 
 class ApprovalTest(StandInTestCase):
@@ -21,7 +18,6 @@ class ApprovalTest(StandInTestCase):
         signed_in.wait_for(ASKED, timeout=PULSE_WAIT)
         return signed_in, old_token, newcomer
 
-    @needs_approval
     def test_an_approved_sign_in_moves_the_session_to_the_new_window(self):
         signed_in, old_token, newcomer = self.two_programs_one_waiting()
         signed_in.click(button("Izinkan"))
@@ -41,7 +37,6 @@ class ApprovalTest(StandInTestCase):
         self.assertEqual(signed_in.path(), "/login")
         self.assertIsNone(self.token(signed_in))
 
-    @needs_approval
     def test_a_rejected_sign_in_leaves_the_first_window_signed_in(self):
         signed_in, old_token, newcomer = self.two_programs_one_waiting()
         signed_in.click(button("Tolak"))

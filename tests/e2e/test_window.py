@@ -1,7 +1,6 @@
 """The window's own controls against the stand-in server: logout, theme, close; and the page
 filling the window up to its top edge."""
 from harness import (EMAIL_FIELD, StandInTestCase, button, shown_text, wait_until)
-from frame import needs_frame
 
 CLOSE = "//button[@title='Close']"
 CONFIRM_TITLE = shown_text("Tutup Aplikasi?")
@@ -14,7 +13,6 @@ def titled(text):
 
 
 class LogoutTest(StandInTestCase):
-    @needs_frame("the header's user menu", "Keluar Sistem")
     def test_logout_from_the_user_menu(self):
         program = self.start_program(self.home())
         token = self.sign_in(program)
@@ -27,7 +25,6 @@ class LogoutTest(StandInTestCase):
 
 
 class ThemeTest(StandInTestCase):
-    @needs_frame("the header's theme switch", "Mode Gelap")
     def test_the_dark_theme_is_kept_across_a_restart(self):
         home = self.home()
         program = self.start_program(home)
@@ -60,7 +57,6 @@ class CloseTest(StandInTestCase):
         program.wait_for(EMAIL_FIELD)
         self.click_and_wait_for_the_end(program, CLOSE)
 
-    @needs_frame("the title bar's closing confirmation", "Tutup Aplikasi?")
     def test_close_while_signed_in_asks_first_then_signs_out(self):
         program = self.start_program(self.home())
         token = self.sign_in(program)
@@ -81,7 +77,6 @@ class CloseTest(StandInTestCase):
         self.click_and_wait_for_the_end(program, button("Konfirmasi"))
         self.assert_session_live(token, live=False)
 
-    @needs_frame("the title bar's closing confirmation", "Tutup Aplikasi?")
     def test_close_over_an_open_drawer_asks_above_it_and_batal_leaves_the_drawer_as_it_was(self):
         program = self.start_program(self.home())
         self.sign_in(program)

@@ -1,4 +1,4 @@
-#include "export/report_file.h"
+#include "laporan/report_file.h"
 
 namespace sorvek::laporan {
 

@@ -1,5 +1,5 @@
-// The inventory and agenda families side by side: each test runs its table for both, since the
-// two differ only in their path, record, table and texts.
+// A record family of the REST + cache road (inventory, agenda): the two differ only in their path,
+// record, table and texts, so one set of tests (record_family_tests.h) runs for each.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -54,32 +54,51 @@ inline json agenda_entry(const std::string& id, const std::string& start_time) {
               {"created_at", "2024-01-01 00:00:00"}};
 }
 
-inline const std::vector<Family>& families() {
-  static const std::vector<Family> list = {
-      {"inventaris", "list_inventaris", "create_inventaris", "update_inventaris", "delete_inventaris",
-       "/api/inventaris", "inventaris", "created_at", 11, inventory_item,
-       [](const std::string& items, const std::string& meta) {
-         return R"({"data":{"items":)" + items + R"(,"meta":)" + meta + "}}";
-       },
-       [](const std::string& id, const std::string& created_at) {
-         return "INSERT INTO inventaris (id, item_name, category, quantity, condition, source, "
-                "created_at) VALUES ('" +
-                id + "', 'Cached', 'aset', 1, 'baik', 'beli', '" + created_at + "')";
-       }},
-      {"agenda", "list_agenda", "create_agenda", "update_agenda", "delete_agenda", "/api/agenda", "agenda",
-       "start_time", 10, agenda_entry,
-       [](const std::string& items, const std::string& meta) {
-         return R"({"data":{"agendas":{"items":)" + items + R"(,"meta":)" + meta + "}}}";
-       },
-       [](const std::string& id, const std::string& start_time) {
-         return "INSERT INTO agenda (id, title, start_time, type, status) VALUES ('" + id + "', 'Cached', '" +
-                start_time + "', 'kajian', 'terjadwal')";
-       }},
-  };
-  return list;
+inline const Family& inventaris_family() {
+  static const Family family = {
+      "inventaris",
+      "list_inventaris",
+      "create_inventaris",
+      "update_inventaris",
+      "delete_inventaris",
+      "/api/inventaris",
+      "inventaris",
+      "created_at",
+      11,
+      inventory_item,
+      [](const std::string& items, const std::string& meta) {
+        return R"({"data":{"items":)" + items + R"(,"meta":)" + meta + "}}";
+      },
+      [](const std::string& id, const std::string& created_at) {
+        return "INSERT INTO inventaris (id, item_name, category, quantity, condition, source, "
+               "created_at) VALUES ('" +
+               id + "', 'Cached', 'aset', 1, 'baik', 'beli', '" + created_at + "')";
+      }};
+  return family;
 }
 
-class RecordsTest : public HostTest {
+inline const Family& agenda_family() {
+  static const Family family = {"agenda",
+                                "list_agenda",
+                                "create_agenda",
+                                "update_agenda",
+                                "delete_agenda",
+                                "/api/agenda",
+                                "agenda",
+                                "start_time",
+                                10,
+                                agenda_entry,
+                                [](const std::string& items, const std::string& meta) {
+                                  return R"({"data":{"agendas":{"items":)" + items + R"(,"meta":)" + meta + "}}}";
+                                },
+                                [](const std::string& id, const std::string& start_time) {
+                                  return "INSERT INTO agenda (id, title, start_time, type, status) VALUES ('" + id +
+                                         "', 'Cached', '" + start_time + "', 'kajian', 'terjadwal')";
+                                }};
+  return family;
+}
+
+class RecordsTest : public HostTest, public ::testing::WithParamInterface<Family> {
  protected:
   void exec(const std::string& sql) {
     auto r = pool().execute(sql);

@@ -1,6 +1,6 @@
-#include "export/export.h"
+#include "laporan/export.h"
 
-#include "export/report_file.h"
+#include "laporan/report_file.h"
 #include "ground/files.h"
 #include "road/feature_road.h"
 #include "road/period.h"

@@ -1,0 +1,52 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <thread>
+
+#include "ground/kv_store.h"
+#include "support/host_fixture.h"
+
+namespace sorvek::testing {
+namespace {
+
+class KeyValueStoreTest : public HostTest {};
+
+TEST_F(KeyValueStoreTest, KeyValueStoresAreSharedAndSavedAtomically) {
+  auto a = host->app().kv().open("prefs.json");
+  auto b = host->app().kv().open("prefs.json");
+  ASSERT_TRUE(a.ok() && b.ok());
+  EXPECT_EQ(a->get(), b->get());
+  (*a)->set("k", json{{"v", 1}});
+  EXPECT_EQ((*b)->get("k"), json({{"v", 1}}));
+  ASSERT_TRUE((*a)->save().ok());
+  std::ifstream in(paths.data_dir / "prefs.json");
+  json saved = json::parse(in);
+  EXPECT_EQ(saved, json({{"k", {{"v", 1}}}}));
+  for (const auto& e : std::filesystem::directory_iterator(paths.data_dir)) {
+    EXPECT_EQ(e.path().filename().string().find(".tmp"), std::string::npos);
+  }
+  EXPECT_FALSE(host->app().kv().open("../escape").ok());
+}
+
+TEST_F(KeyValueStoreTest, ChangesAreSavedAutomaticallySoonAfterTheLastOne) {
+  auto store = host->app().kv().open("auto.json").value();
+  store->set("a", 1);
+  store->set("b", 2);
+  const auto file = paths.data_dir / "auto.json";
+  for (int i = 0; i < 200 && !std::filesystem::exists(file); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  std::ifstream in(file);
+  ASSERT_TRUE(in.good());
+  EXPECT_EQ(json::parse(in), json({{"a", 1}, {"b", 2}}));
+}
+
+TEST_F(KeyValueStoreTest, AnUnreadableStoreFileStartsEmpty) {
+  std::filesystem::create_directories(paths.data_dir);
+  std::ofstream(paths.data_dir / "broken.json") << "{not json";
+  auto store = host->app().kv().open("broken.json");
+  ASSERT_TRUE(store.ok());
+  EXPECT_FALSE((*store)->get("x").has_value());
+}
+
+}  // namespace
+}  // namespace sorvek::testing

@@ -28,6 +28,9 @@
 //   plugin not initialized" without the SQL service, "Database instance 'sqlite:sorvek.db' not found
 //   in pool" when neither is open.
 //
+// - The loops write nothing on standard error (their requests are quiet, loop_request below), but
+//   for the poll's own line on a transport error: "Challenge polling error: {client's text}".
+//
 // - A request that hangs holds only its own loop; commands and the other loops go on. At the host's
 //   end (~Host) the REST client ends its transfers ("client shut down"), a clock that keeps its own
 //   sleepers drops them and the runtime is drained, so parked loops unwind.
@@ -62,5 +65,13 @@ Result<std::shared_ptr<db::SqlPool>> get_events_db_pool(const ShellHandle& app);
 json get_sync_status(const ShellHandle& app);
 
 void register_commands(CommandRegistry& registry);
+
+// A request of a background loop: no one waits on it, so its transport failure writes nothing on
+// standard error (the loops report through their events, or by their own line).
+inline net::RestRequest loop_request(net::Method method, std::string url) {
+  auto request = net::rest_request(method, std::move(url));
+  request.quiet = true;
+  return request;
+}
 
 }  // namespace sorvek::events

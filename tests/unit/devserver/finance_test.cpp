@@ -25,6 +25,7 @@ class FinanceRoutesTest : public ::testing::Test {
   void SetUp() override {
     DevServerOptions options;
     options.fast_hash = true;
+    options.time_zone = "UTC";  // the figures below are UTC days, whatever the machine's zone
     options.clock = [] { return std::int64_t{1'765'000'000}; };  // 2025-12-06
     server = std::make_unique<DevServer>(std::move(options));
     port = server->start("127.0.0.1", 0);

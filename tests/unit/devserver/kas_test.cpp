@@ -25,6 +25,7 @@ class KasRoutesTest : public ::testing::Test {
   void SetUp() override {
     DevServerOptions options;
     options.fast_hash = true;
+    options.time_zone = "UTC";  // the figures below are UTC days, whatever the machine's zone
     options.clock = [this] { return now.load(); };
     server = std::make_unique<DevServer>(std::move(options));
     port = server->start("127.0.0.1", 0);

@@ -28,11 +28,13 @@ class StandInTest : public ::testing::Test {
  protected:
   void SetUp() override { restart(kAdminKey); }
 
-  void restart(const std::string& admin_key) {
+  // The mosque's zone is UTC unless a test names another, whatever the machine's zone.
+  void restart(const std::string& admin_key, const std::string& time_zone = "UTC") {
     if (server) server->stop();
     DevServerOptions options;
     options.fast_hash = true;
     options.admin_key = admin_key;
+    options.time_zone = time_zone;
     options.clock = [this] { return now.load(); };
     server = std::make_unique<DevServer>(std::move(options));
     port = server->start("127.0.0.1", 0);

@@ -53,12 +53,12 @@ function Badge({ tone, children }: { tone: BadgeTone; children: string }) {
         TONES[tone],
       )}
     >
-      {children}
+      <span>{children}</span>
     </span>
   );
 }
 
-const unset = <span className="block truncate text-slate-400 italic">Belum diisi</span>;
+const unset = <CellText className="text-slate-400 italic" text="Belum diisi" />;
 
 export function AgendaPage() {
   const { user } = useAuth();
@@ -98,7 +98,7 @@ export function AgendaPage() {
           {a.description ? (
             <CellText className="text-xs text-slate-500" text={a.description} />
           ) : (
-            <p className="truncate text-xs text-slate-400 italic">Tidak ada deskripsi</p>
+            <CellText className="text-xs text-slate-400 italic" text="Tidak ada deskripsi" />
           )}
         </div>
       ),
@@ -123,7 +123,7 @@ export function AgendaPage() {
         a.location ? (
           <span className="flex items-center gap-1 text-sm uppercase" title={a.location}>
             <MapPin className="h-3.5 w-3.5 shrink-0 text-slate-400" />
-            <span className="truncate">{a.location}</span>
+            <CellText text={a.location} />
           </span>
         ) : (
           unset

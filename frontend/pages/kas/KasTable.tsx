@@ -69,7 +69,7 @@ export function KasTable({
           title={categoryText(t.category)}
           className="inline-block max-w-full truncate rounded-lg align-middle bg-slate-100 px-2.5 py-1 text-xs font-semibold text-slate-600 dark:bg-slate-800 dark:text-slate-300"
         >
-          {categoryText(t.category)}
+          <span>{categoryText(t.category)}</span>
         </span>
       ),
     },
@@ -90,7 +90,7 @@ export function KasTable({
       width: "2xl:w-[24%]",
       render: (t) => (
         <p className="line-clamp-2 whitespace-normal break-words" title={t.notes || undefined}>
-          {t.notes || "-"}
+          <span>{t.notes || "-"}</span>
         </p>
       ),
     },

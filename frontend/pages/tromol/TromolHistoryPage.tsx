@@ -51,7 +51,7 @@ const columns: DataTableColumn<TromolDeposit>[] = [
           title={d.tromol_box.name}
           className="inline-block max-w-full truncate rounded-lg bg-slate-100 px-2 py-0.5 align-middle text-xs font-semibold dark:bg-slate-800"
         >
-          {d.tromol_box.name}
+          <span>{d.tromol_box.name}</span>
         </span>
       ) : (
         "-"
@@ -67,7 +67,7 @@ const columns: DataTableColumn<TromolDeposit>[] = [
           <span className="flex h-6 w-6 shrink-0 items-center justify-center rounded-full bg-emerald-100 text-xs font-bold text-emerald-700">
             {d.creator.name ? d.creator.name.charAt(0).toUpperCase() : "?"}
           </span>
-          <span className="min-w-0 truncate">{d.creator.name}</span>
+          <CellText className="min-w-0" text={d.creator.name} />
         </span>
       ) : (
         "Sistem"

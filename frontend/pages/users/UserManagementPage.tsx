@@ -87,7 +87,7 @@ export function UserManagementPage() {
           <span className="flex h-9 w-9 shrink-0 items-center justify-center rounded-full bg-emerald-50 text-sm font-bold text-emerald-700 dark:bg-emerald-500/10">
             {row.name.charAt(0).toUpperCase()}
           </span>
-          <span className="min-w-0 truncate font-bold text-slate-800 dark:text-slate-100">{row.name}</span>
+          <CellText className="min-w-0 font-bold text-slate-800 dark:text-slate-100" text={row.name} />
         </div>
       ),
     },

@@ -47,12 +47,15 @@ export interface DataTableProps<T> {
   tableFixed?: boolean;
 }
 
-/** A cell's text on one line, cut with an ellipsis where the column ends; the whole text shows on hover. */
-export function CellText({ text, className }: { text: string | null | undefined; className?: string }) {
-  const shown = text || "-";
+/**
+ * A cell's text on one line, cut with an ellipsis where the column ends; the whole text shows on
+ * hover. The text stands in an inner element of its own, unclipped, which the window's automation
+ * (and a screen reader) counts as shown even while its end is cut.
+ */
+export function CellText({ text, className }: { text: ReactNode; className?: string }) {
   return (
-    <span className={clsx("block truncate", className)} title={text || undefined}>
-      {shown}
+    <span className={clsx("block truncate", className)} title={typeof text === "string" && text ? text : undefined}>
+      <span>{text || "-"}</span>
     </span>
   );
 }

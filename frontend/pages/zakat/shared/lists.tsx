@@ -1,7 +1,7 @@
 // What the four zakat list pages share: the directories' filter bar and the entries' columns.
 import type { ReactNode } from "react";
 import { ArrowUpDown, Plus, SlidersHorizontal, Trash2, Upload } from "lucide-react";
-import { BarButton, BarDivider, FilterBar, RowAction, actionsColumn, formatRupiah, type DataTableColumn } from "../../../ui";
+import { BarButton, BarDivider, CellText, FilterBar, RowAction, actionsColumn, formatRupiah, type DataTableColumn } from "../../../ui";
 import { useCanManageDirectory } from "./access";
 import { CategoryBadge } from "./fields";
 import { entryDate, nextOrder, nextSort, orderShows, sortShows } from "./rules";
@@ -89,14 +89,7 @@ export function entryColumns<T extends ZakatEntryRow>(
       key: "nama",
       header: nameHeader,
       width: "2xl:w-[40%]",
-      render: (r) => {
-        const shown = name(r);
-        return (
-          <span className="block truncate font-bold" title={typeof shown === "string" ? shown : undefined}>
-            {shown}
-          </span>
-        );
-      },
+      render: (r) => <CellText className="font-bold" text={name(r)} />,
     },
     { key: "jenis", header: "Jenis Zakat", width: "w-32", render: (r) => <CategoryBadge category={r.category} /> },
     {

@@ -51,7 +51,7 @@ export function MuzakkiPage() {
         return (
           <div>
             <CellText text={m.alamat} />
-            {line ? <p className="truncate text-xs text-slate-400">{line}</p> : null}
+            {line ? <CellText className="text-xs text-slate-400" text={line} /> : null}
           </div>
         );
       },

@@ -4,12 +4,14 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "ground/json_text.h"
 #include "ground/result.h"
 #include "ground/runtime.h"
 
@@ -26,6 +28,12 @@ struct MultipartFile {
   std::string bytes;
 };
 
+// The most of a reply body the client reads (after content decoding). The longest real reply, a
+// 1,000-row list page, is well under 1 MB; a body past this bound is a server gone wrong, and
+// holding it (then its text and its JSON value, several times its size) would take the process's
+// memory with it.
+inline constexpr std::size_t kMaxReplyBytes = std::size_t{32} << 20;
+
 struct RestRequest {
   Method method = Method::Get;
   std::string url;
@@ -41,6 +49,8 @@ struct RestRequest {
   bool https_only = false;
   // Trusts the certificates of this PEM file in place of the system's (tests with their own CA).
   std::optional<std::string> ca_file;
+  // A longer reply body ends the transfer as a body that could not be read.
+  std::size_t max_reply_bytes = kMaxReplyBytes;
 };
 
 struct RestResponse {
@@ -64,7 +74,8 @@ class RestClient {
   // Sends the request and completes when the whole reply has arrived. The error is the client's
   // transport error text: the phrase for the kind of failure, "builder error" (an unusable URL),
   // "error sending request" (no connection, name resolution, TLS, the transfer failed), "error
-  // following redirect", "request or response body error" or "error decoding response body",
+  // following redirect", "request or response body error" (also a body past the request's
+  // max_reply_bytes) or "error decoding response body",
   // followed by " for url ({the URL as written})" whenever the URL parses. libcurl's own detail goes
   // to standard error.
   Task<Result<RestResponse>> send(RestRequest request);
@@ -94,7 +105,8 @@ const char* reason_phrase(long status);  // nullptr when the code has none
 
 // Compact JSON with object members in ascending key order; invalid UTF-8 replaced.
 std::string to_json_text(const json& value);
-// Parses one JSON value; nothing for an empty text, invalid JSON or trailing characters.
+// Parses one JSON value; nothing for an empty text, invalid JSON, trailing characters or nesting
+// past kMaxJsonDepth (read_json_text tells these apart).
 std::optional<json> parse_json(const std::string& text);
 
 }  // namespace sorvek::net

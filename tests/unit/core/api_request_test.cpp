@@ -26,7 +26,7 @@ struct ReplyCase {
 };
 
 TEST_F(ApiRequestTest, RepliesBecomeValuesOrErrorTexts) {
-  const std::string deep = std::string(100000, '{') + std::string(100000, '}');
+  const std::string deep = std::string(100000, '[') + std::string(100000, ']');
   const std::vector<ReplyCase> cases = {
       {200, "<!doctype html><p>Masuk</p>", "text/html", true, json("<!doctype html><p>Masuk</p>"), ""},
       // Nested past the reader's bound, it is text like any body that does not parse.

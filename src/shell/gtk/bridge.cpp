@@ -159,16 +159,17 @@ std::optional<std::string> command_name_of(std::string_view text, std::size_t af
 
 }  // namespace
 
-// One message from a page, from its arrival to its routing. The text is read on the reader's
-// thread; everything touching WebKit (the reply, the context) is made and released on the main
-// thread.
+// One message from a page, from its arrival to its routing. Its text is taken out of the page's
+// value and read on the reader's thread (JavaScriptCore's own calls take the engine's lock, so a
+// value may be read from any thread); the message's references (the reply, the value, the
+// context) are made and released on the main thread, where the rest of WebKit lives.
 struct IncomingMessage {
   enum class Verdict { drop, refuse, route };
 
   GRef<WebKitScriptMessageReply> reply;
   GRef<JSCContext> context;
+  GRef<JSCValue> value;  // the message as the page sent it
   CallOrigin origin;
-  std::unique_ptr<gchar, decltype(&g_free)> text{nullptr, &g_free};
 
   Verdict verdict = Verdict::drop;
   std::string name;
@@ -179,6 +180,8 @@ struct IncomingMessage {
   // does not parse, or names no command, is refused with the reader's text; one without the key is
   // dropped, whatever it holds.
   void read(const std::string& key_prefix, const std::string& key) {
+    std::unique_ptr<gchar, decltype(&g_free)> text{nullptr, &g_free};
+    if (value && jsc_value_is_string(value.get())) text.reset(jsc_value_to_string(value.get()));
     const std::string_view body = text ? std::string_view(text.get()) : std::string_view();
     const bool carries_key = body.starts_with(key_prefix);
     auto call = read_json_text(body);
@@ -297,7 +300,7 @@ void Shell::handle_message(WebKitWebView* view, JSCValue* message, WebKitScriptM
     const char* uri = webkit_web_view_get_uri(view);
     incoming->origin = CallOrigin{is_own_page(view), uri ? uri : ""};
   }
-  if (view && jsc_value_is_string(message)) incoming->text.reset(jsc_value_to_string(message));
+  if (view) incoming->value = GRef<JSCValue>(JSC_VALUE(g_object_ref(message)));
   reader_->push(std::move(incoming));
 }
 

@@ -160,9 +160,10 @@ std::optional<std::string> command_name_of(std::string_view text, std::size_t af
 }  // namespace
 
 // One message from a page, from its arrival to its routing. Its text is taken out of the page's
-// value and read on the reader's thread (JavaScriptCore's own calls take the engine's lock, so a
-// value may be read from any thread); the message's references (the reply, the value, the
-// context) are made and released on the main thread, where the rest of WebKit lives.
+// value and read on the reader's thread: the value lives in a context of the engine's public API,
+// whose calls take the engine's lock, and reading a text touches nothing else of the context. The
+// message's references (the reply, the value, the context) are made and released on the main
+// thread, where the rest of WebKit lives.
 struct IncomingMessage {
   enum class Verdict { drop, refuse, route };
 
@@ -194,22 +195,22 @@ struct IncomingMessage {
                       : "invalid message: " + call.error;
       return;
     }
-    json& value = call.value;
-    if (!value.is_object() || !value.contains("key") || value["key"] != key) return;
-    if (!value.contains("cmd") || !value["cmd"].is_string()) {
+    json& parsed = call.value;
+    if (!parsed.is_object() || !parsed.contains("key") || parsed["key"] != key) return;
+    if (!parsed.contains("cmd") || !parsed["cmd"].is_string()) {
       verdict = Verdict::refuse;
       error = "invalid message: `cmd` is not a text";
       return;
     }
     verdict = Verdict::route;
-    name = value["cmd"].get<std::string>();
-    args = value.contains("args") ? std::move(value["args"]) : json::object();
+    name = parsed["cmd"].get<std::string>();
+    args = parsed.contains("args") ? std::move(parsed["args"]) : json::object();
   }
 };
 
-// Parses the page's messages on a thread of its own, one at a time in their order of arrival, and
-// hands each back to the main thread for routing: a message of any size costs the main thread no
-// more than taking its text out of the page. The shell it hands to lives until the process leaves.
+// Reads the page's messages on a thread of its own, one at a time in their order of arrival, and
+// hands each back to the main thread for routing: the main thread does nothing in proportion to a
+// message's size. The shell it hands to lives until the process leaves.
 class MessageReader {
  public:
   MessageReader(Shell* shell, std::string key)

@@ -243,6 +243,9 @@ class EverydayUseTest(ZakatTestCase):
         for theme in ("light", "dark"):
             with self.subTest(theme=theme):
                 self.open_in_theme(program, theme, "/kas")
+                # The cash book's columns fit the window; made wider than its box here, the table
+                # scrolls sideways as a list with more columns than room does.
+                program.run("document.querySelector('main table').style.minWidth = '1600px';")
                 # The whole table box in view, and the pointer away from it.
                 program.run("const m = document.querySelector('main'); m.scrollTop = m.scrollHeight;")
                 program.call("POST", f"/session/{program.session}/actions", {"actions": [
@@ -251,7 +254,7 @@ class EverydayUseTest(ZakatTestCase):
                 left, right, bottom, room, wide = program.run(
                     "const box = document.querySelector('main table').parentElement, b = box.getBoundingClientRect();"
                     "return [b.left, b.right, b.bottom, box.offsetHeight - box.clientHeight, box.scrollWidth > box.clientWidth + 1]")
-                self.assertTrue(wide, "the cash book's table needs sideways scrolling at 1024 x 700")
+                self.assertTrue(wide, "the widened table needs sideways scrolling at 1024 x 700")
                 # The bar takes its own room along the box's bottom: it is drawn all the time.
                 self.assertGreaterEqual(room, 8)
                 width, _, rows, bpp = self.screenshot(program)

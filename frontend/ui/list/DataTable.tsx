@@ -156,16 +156,14 @@ export function DataTable<T>({
               {columns.map((c) => (
                 <th
                   key={c.key}
-                  title={tableFixed && typeof c.header === "string" ? c.header : undefined}
                   className={clsx(
                     cellPadding(tableFixed),
                     c.width ?? (c.stickyRight && (tableFixed ? "w-24" : "w-px")),
-                    tableFixed && "truncate",
                     c.stickyRight && stickyHead,
                     c.headerClassName,
                   )}
                 >
-                  {c.header}
+                  {tableFixed ? <CellText text={c.header} /> : c.header}
                 </th>
               ))}
             </tr>

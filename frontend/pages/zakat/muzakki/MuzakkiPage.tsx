@@ -36,7 +36,7 @@ export function MuzakkiPage() {
     {
       key: "tanggungan",
       header: "Tanggungan",
-      width: "w-24",
+      width: "w-24 2xl:w-36",
       headerClassName: "text-center",
       cellClassName: "text-center",
       render: (m) => m.jumlah_tanggungan || 0,
@@ -59,7 +59,7 @@ export function MuzakkiPage() {
     {
       key: "status",
       header: "Status",
-      width: "w-20",
+      width: "w-20 2xl:w-28",
       render: (m) => {
         const active = isActiveFlag(m.is_active);
         return (

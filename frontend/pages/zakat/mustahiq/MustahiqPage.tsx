@@ -33,7 +33,7 @@ export function MustahiqPage() {
     {
       key: "ashnaf",
       header: "Kategori Ashnaf",
-      width: "w-36",
+      width: "w-36 2xl:w-48",
       render: (m) => (
         <span className="inline-flex rounded-full bg-blue-50 px-2.5 py-1 text-xs font-bold uppercase text-blue-700 dark:bg-blue-500/10 dark:text-blue-400">
           {(m.ashnaf ?? "").replace(/_/g, " ").toUpperCase()}
@@ -43,7 +43,7 @@ export function MustahiqPage() {
     {
       key: "tanggungan",
       header: "Tanggungan",
-      width: "w-24",
+      width: "w-24 2xl:w-36",
       headerClassName: "text-center",
       cellClassName: "text-center",
       render: () => "-",

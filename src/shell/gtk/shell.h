@@ -94,6 +94,7 @@ class Shell {
  private:
   friend struct BridgeCallbacks;
   friend struct WindowCallbacks;
+  friend struct ShellCommands;
 
   struct Listener {
     std::string event;
@@ -115,10 +116,6 @@ class Shell {
   void handle_message(WebKitWebView* view, JSCValue* message, WebKitScriptMessageReply* reply);
   void shell_command(WebKitWebView* view, const std::string& full_name, const std::string& service,
                      const std::string& command, const nlohmann::json& args, Reply reply);
-  Result<nlohmann::json> window_command(const std::string& command, const nlohmann::json& args);
-  Result<nlohmann::json> event_command(WebKitWebView* view, const std::string& command, const nlohmann::json& args);
-  void dialog_command(const std::string& command, const nlohmann::json& args, Reply reply);
-  Result<nlohmann::json> opener_command(const std::string& command, const nlohmann::json& args);
   void destroy_window();
   bool is_own_page(WebKitWebView* view) const;
 

@@ -211,8 +211,7 @@ Result<std::shared_ptr<SqlPool>> open_local_database(const std::filesystem::path
   }
   auto pool = SqlPool::open(file);
   if (!pool) return pool;
-  auto applied = apply_migrations(**pool, migrations());
-  if (!applied) return applied.error();
+  SORVEK_TRY(apply_migrations(**pool, migrations()));
   registry.insert(kDatabaseUrl, *pool);
   return pool;
 }

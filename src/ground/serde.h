@@ -36,9 +36,8 @@ Result<bool> read_bool(const json& value);
 template <class T>
 Result<std::optional<T>> read_optional(const json& value, Result<T> (*read)(const json&)) {
   if (value.is_null()) return std::optional<T>{};
-  auto r = read(value);
-  if (!r) return std::move(r).error();
-  return std::optional<T>{std::move(r).value()};
+  auto r = SORVEK_TRY(read(value));
+  return std::optional<T>{std::move(r)};
 }
 
 // A JSON array read element by element; the first element that fails ends the read with its
@@ -49,9 +48,7 @@ Result<std::vector<T>> read_sequence(const json& value, Read&& read) {
   std::vector<T> out;
   out.reserve(value.size());
   for (const auto& element : value) {
-    Result<T> r = read(element);
-    if (!r) return std::move(r).error();
-    out.push_back(std::move(r).value());
+    out.push_back(SORVEK_TRY(Result<T>(read(element))));
   }
   return out;
 }

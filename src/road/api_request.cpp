@@ -11,16 +11,15 @@ using namespace net;
 
 Result<ApiRequest> read_api_request(const json& value) {
   ApiRequest r;
-  auto read = serde::read_record(value, "struct ApiRequest",
-                                 {{"method", serde::text_into(r.method)},
-                                  {"path", serde::text_into(r.path)},
-                                  {"body",
-                                   [&r](const json& v) -> Result<void> {
-                                     if (!v.is_null()) r.body = v;
-                                     return {};
-                                   },
-                                   false}});
-  if (!read) return read.error();
+  SORVEK_TRY(serde::read_record(value, "struct ApiRequest",
+                                {{"method", serde::text_into(r.method)},
+                                 {"path", serde::text_into(r.path)},
+                                 {"body",
+                                  [&r](const json& v) -> Result<void> {
+                                    if (!v.is_null()) r.body = v;
+                                    return {};
+                                  },
+                                  false}}));
   return r;
 }
 

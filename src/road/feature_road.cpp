@@ -119,13 +119,11 @@ PageMeta list_meta(const json* meta, std::size_t count) {
 
 Result<std::vector<json>> read_cached_rows(const db::DatabaseRegistry* registry, const std::string& select_sql,
                                            const std::function<Result<json>(const db::SqlRow&)>& read_row) {
-  auto pool = db::get_db_pool(registry);
-  if (!pool) return std::move(pool).error();
-  auto rows = (*pool)->fetch_all(select_sql);
-  if (!rows) return std::move(rows).error();
+  auto pool = SORVEK_TRY(db::get_db_pool(registry));
+  auto rows = SORVEK_TRY(pool->fetch_all(select_sql));
   std::vector<json> out;
-  out.reserve(rows->size());
-  for (const auto& row : *rows) {
+  out.reserve(rows.size());
+  for (const auto& row : rows) {
     auto record = read_row(row);
     if (record) out.push_back(std::move(record).value());
   }

@@ -267,7 +267,7 @@ struct ShellCommands {
   }
 
   static Result<json> emit(const Call& call) {
-    SORVEK_TRY(event, call.read.text("event"));
+    auto event = SORVEK_TRY(call.read.text("event"));
     call.shell.deliver_event(event, call.args.contains("payload") ? call.args["payload"] : json(nullptr));
     return json(nullptr);
   }
@@ -394,8 +394,8 @@ const std::map<std::string, ShellCommands::Handler, std::less<>>& ShellCommands:
        })},
 
       {"event|listen", answer([](C call) -> Result<json> {
-         SORVEK_TRY(event, call.read.text("event"));
-         SORVEK_TRY(handler, call.read.record("handler", serde::read_i64));
+         auto event = SORVEK_TRY(call.read.text("event"));
+         auto handler = SORVEK_TRY(call.read.record("handler", serde::read_i64));
          Shell& shell = call.shell;
          std::int64_t id = shell.next_listener_++;
          const Shell::Listener& listener = shell.listeners_[id] = {event, handler, call.view};
@@ -438,7 +438,7 @@ const std::map<std::string, ShellCommands::Handler, std::less<>>& ShellCommands:
        })},
 
       {"opener|open_url", answer([](C call) -> Result<json> {
-         SORVEK_TRY(url, call.read.text("url"));
+         auto url = SORVEK_TRY(call.read.text("url"));
          const auto& scopes = call.shell.context_.permissions.global_scopes;
          auto scope = scopes.find("opener");
          if (scope == scopes.end() || !url_in_scope(scope->second, url)) return error("Not allowed to open url " + url);

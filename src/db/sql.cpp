@@ -4,10 +4,6 @@
 
 namespace sorvek::db {
 
-SqlValue sql_text(const std::optional<std::string>& v) { return v ? SqlValue(*v) : SqlValue(Null{}); }
-SqlValue sql_int(const std::optional<std::int64_t>& v) { return v ? SqlValue(*v) : SqlValue(Null{}); }
-SqlValue sql_real(const std::optional<double>& v) { return v ? SqlValue(*v) : SqlValue(Null{}); }
-
 namespace {
 
 CommandError sqlite_error(sqlite3* db) {
@@ -114,12 +110,6 @@ Result<std::optional<std::int64_t>> SqlRow::get_opt_int(const std::string& colum
   if (std::holds_alternative<Null>(*v)) return std::optional<std::int64_t>{};
   if (auto* i = std::get_if<std::int64_t>(v)) return std::optional<std::int64_t>{*i};
   return mismatch(column, *v, "i64");
-}
-Result<double> SqlRow::get_real(const std::string& column) const {
-  SORVEK_ROW_LOOKUP(column);
-  if (auto* d = std::get_if<double>(v)) return *d;
-  if (auto* i = std::get_if<std::int64_t>(v)) return static_cast<double>(*i);
-  return mismatch(column, *v, "f64");
 }
 Result<std::optional<double>> SqlRow::get_opt_real(const std::string& column) const {
   SORVEK_ROW_LOOKUP(column);

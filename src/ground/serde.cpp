@@ -96,11 +96,6 @@ Result<double> read_f64(const json& value) {
   return value.get<double>();
 }
 
-Result<bool> read_bool(const json& value) {
-  if (!value.is_boolean()) return invalid_type(value, "a boolean");
-  return value.get<bool>();
-}
-
 std::function<Result<void>(const json&)> text_into(std::string& out) {
   return [&out](const json& v) -> Result<void> {
     auto r = SORVEK_TRY(read_string(v));

@@ -31,7 +31,6 @@ Result<std::string> read_string(const json& value);
 Result<std::int32_t> read_i32(const json& value);
 Result<std::int64_t> read_i64(const json& value);
 Result<double> read_f64(const json& value);
-Result<bool> read_bool(const json& value);
 // null → nothing; anything else through `read`.
 template <class T>
 Result<std::optional<T>> read_optional(const json& value, Result<T> (*read)(const json&)) {

@@ -168,7 +168,6 @@ db::SqlRowValues RecordTable::row(const json& record) const {
   db::SqlRowValues values;
   values.reserve(fields_.size());
   for (const auto& f : fields_) {
-    if (!f.is_cached) continue;
     auto it = record.is_object() ? record.find(f.key) : record.end();
     values.push_back(bind_member(f, it != record.end() ? *it : json(nullptr)));
   }
@@ -177,21 +176,13 @@ db::SqlRowValues RecordTable::row(const json& record) const {
 
 Result<json> RecordTable::from_row(const db::SqlRow& row) const {
   json out = json::object();
-  for (const auto& f : fields_) {
-    if (!f.is_cached) {
-      out[f.key] = default_value(f);
-      continue;
-    }
-    auto v = SORVEK_TRY(read_column(f, row));
-    out[f.key] = std::move(v);
-  }
+  for (const auto& f : fields_) out[f.key] = SORVEK_TRY(read_column(f, row));
   return out;
 }
 
 std::string RecordTable::columns() const {
   std::string out;
   for (const auto& f : fields_) {
-    if (!f.is_cached) continue;
     if (!out.empty()) out += ", ";
     out += f.column_name();
   }
@@ -200,14 +191,12 @@ std::string RecordTable::columns() const {
 
 std::string RecordTable::placeholders() const {
   std::string out;
-  std::size_t n = 0;
-  for (const auto& f : fields_) {
-    if (!f.is_cached) continue;
-    if (n > 0) out += ", ";
+  for (std::size_t n = 1; n <= fields_.size(); ++n) {
+    if (n > 1) out += ", ";
     // Appended in two steps: GCC 12 at -O3 reads `"$" + std::to_string(n)` (an insert at the front
     // of a temporary) as an overlapping copy and raises a false -Wrestrict.
     out += '$';
-    out += std::to_string(++n);
+    out += std::to_string(n);
   }
   return out;
 }

@@ -100,11 +100,6 @@ inline const Family& agenda_family() {
 
 class RecordsTest : public HostTest, public ::testing::WithParamInterface<Family> {
  protected:
-  void exec(const std::string& sql) {
-    auto r = pool().execute(sql);
-    ASSERT_TRUE(r.ok()) << r.error_text();
-  }
-
   std::vector<std::string> ids(const std::string& table) {
     auto r = pool().fetch_all("SELECT id FROM " + table + " ORDER BY id");
     EXPECT_TRUE(r.ok()) << (r.ok() ? "" : r.error_text());

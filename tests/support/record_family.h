@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,9 @@ struct Family {
   // A cache row with the given id and order value.
   std::string (*insert_row)(const std::string& id, const std::string& order_value);
 };
+
+// gtest names a case's family by its noun.
+inline void PrintTo(const Family& family, std::ostream* out) { *out << family.noun; }
 
 inline json inventory_item(const std::string& id, const std::string& created_at) {
   return json{{"id", id},

@@ -155,7 +155,8 @@ TEST_P(RecordLists, OfflineACachedRowComesBackAsTheServerSentIt) {
   EXPECT_EQ(offline->at("items"), json::array({record}));
 }
 
-class RecordListsWithoutDatabase : public RecordsTest {
+// A host started without its cache database.
+class RecordsWithoutDatabase : public RecordsTest {
  protected:
   void SetUp() override {
     defer_start = true;
@@ -164,7 +165,7 @@ class RecordListsWithoutDatabase : public RecordsTest {
   }
 };
 
-TEST_P(RecordListsWithoutDatabase, AServerPageIsStillAnsweredAndAFailureSaysDatabaseNotFound) {
+TEST_P(RecordsWithoutDatabase, AServerPageIsStillAnsweredAndAFailureSaysDatabaseNotFound) {
   const Family& f = GetParam();
   std::string items = json::array({f.record("r1", "2024-01-01 00:00:00")}).dump();
   server->on("GET", f.path, FakeReply{200, f.wrap(items, kMeta)});
@@ -355,16 +356,7 @@ TEST_P(RecordChanges, WithoutATokenNoAuthorizationIsSent) {
   server->clear();
 }
 
-class RecordChangesWithoutDatabase : public RecordsTest {
- protected:
-  void SetUp() override {
-    defer_start = true;
-    RecordsTest::SetUp();
-    start_host(false);
-  }
-};
-
-TEST_P(RecordChangesWithoutDatabase, ChangesStillAnswerTheServer) {
+TEST_P(RecordsWithoutDatabase, ChangesStillAnswerTheServer) {
   const Family& f = GetParam();
   json reply = {{"data", f.record("n1", "2024-01-01 00:00:00")}};
   server->otherwise(FakeReply{200, reply.dump()});
@@ -377,3 +369,9 @@ TEST_P(RecordChangesWithoutDatabase, ChangesStillAnswerTheServer) {
 
 }  // namespace
 }  // namespace sorvek::testing
+
+// Runs every suite above for one family, under the prefix `name`.
+#define SORVEK_RECORD_FAMILY_SUITES(name, family)                                    \
+  INSTANTIATE_TEST_SUITE_P(name, RecordLists, ::testing::Values(family));            \
+  INSTANTIATE_TEST_SUITE_P(name, RecordsWithoutDatabase, ::testing::Values(family)); \
+  INSTANTIATE_TEST_SUITE_P(name, RecordChanges, ::testing::Values(family))

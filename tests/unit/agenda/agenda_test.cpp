@@ -4,10 +4,7 @@
 namespace sorvek::testing {
 namespace {
 
-INSTANTIATE_TEST_SUITE_P(Agenda, RecordLists, ::testing::Values(agenda_family()));
-INSTANTIATE_TEST_SUITE_P(Agenda, RecordListsWithoutDatabase, ::testing::Values(agenda_family()));
-INSTANTIATE_TEST_SUITE_P(Agenda, RecordChanges, ::testing::Values(agenda_family()));
-INSTANTIATE_TEST_SUITE_P(Agenda, RecordChangesWithoutDatabase, ::testing::Values(agenda_family()));
+SORVEK_RECORD_FAMILY_SUITES(Agenda, agenda_family());
 
 TEST_P(RecordLists, TheAgendaListIsReadFromItsOwnPlace) {
   const Family& f = GetParam();

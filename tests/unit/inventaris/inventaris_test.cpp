@@ -4,10 +4,7 @@
 namespace sorvek::testing {
 namespace {
 
-INSTANTIATE_TEST_SUITE_P(Inventaris, RecordLists, ::testing::Values(inventaris_family()));
-INSTANTIATE_TEST_SUITE_P(Inventaris, RecordListsWithoutDatabase, ::testing::Values(inventaris_family()));
-INSTANTIATE_TEST_SUITE_P(Inventaris, RecordChanges, ::testing::Values(inventaris_family()));
-INSTANTIATE_TEST_SUITE_P(Inventaris, RecordChangesWithoutDatabase, ::testing::Values(inventaris_family()));
+SORVEK_RECORD_FAMILY_SUITES(Inventaris, inventaris_family());
 
 TEST_P(RecordLists, TheInventoryListIsReadFromItsOwnPlace) {
   const Family& f = GetParam();

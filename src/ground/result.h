@@ -78,8 +78,9 @@ inline void try_value(Result<void>&&) {}
     ::sorvek::detail::try_value(std::move(sorvek_try_result_));            \
   })
 
-// The same inside a coroutine, where a statement expression cannot hold a co_return: `var` names
-// the variable the value is bound to, so it cannot be parenthesised.
+// Inside a coroutine the value is bound to `var` by a declaration: GCC 12 cannot compile a co_await
+// inside a statement expression (an internal compiler error), and the awaited call is most often
+// what is tried. `var` names the variable, so it cannot be parenthesised.
 // NOLINTBEGIN(bugprone-macro-parentheses)
 #define SORVEK_CO_TRY(var, expr)                                  \
   auto var##_result_ = (expr);                                    \

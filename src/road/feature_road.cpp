@@ -60,10 +60,9 @@ Task<Result<net::RestResponse>> send(const ShellHandle& app, const net::NetState
 
 Task<Result<json>> send_for_value(const ShellHandle& app, net::NetState& net, net::RestRequest request,
                                   std::string_view failure_action) {
-  auto reply = co_await send(app, net, std::move(request));
-  if (!reply) co_return std::move(reply).error();
-  const long status = reply->status;
-  std::string text = net::rest_read_text(*reply);
+  SORVEK_CO_TRY(reply, co_await send(app, net, std::move(request)));
+  const long status = reply.status;
+  std::string text = net::rest_read_text(reply);
   json value = net::parse_json(text).value_or(json(text));
   if (!net::rest_success(status)) co_return error(status_failure(failure_action, status, value));
   co_return value;

@@ -34,6 +34,15 @@ class RecordLists : public RecordsTest {
       EXPECT_EQ(r->at("meta"), json::parse(R"({"current_page":1,"last_page":1,"total":1})"));
     }
   }
+
+  // Each reply in turn beside the cached row "c1": the server's "r1", or the cache.
+  void expect_shapes_of_r1(const Family& f, const std::vector<ShapeCase>& cases) {
+    exec(f.insert_row("c1", "2020-01-01 00:00:00"));
+    for (const auto& c : cases) {
+      exec("DELETE FROM " + f.table + " WHERE id != 'c1'");
+      expect_shape(f, c, {"r1"});
+    }
+  }
 };
 
 TEST_P(RecordLists, ReplyShapeDecidesTheAnswerAndTheCache) {

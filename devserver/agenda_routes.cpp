@@ -4,7 +4,8 @@
 // Times are kept as UTC texts "YYYY-MM-DD HH:MM:SS"; the client sends UTC and reads a time
 // without a zone as UTC.
 //
-// GET /api/agenda ?search (title), sort a-z|z-a (title), order terbaru|terlama (start time), page
+// GET /api/agenda ?search (title), order terbaru|terlama (start time), sort a-z|z-a (title, then
+//   start time within it), page
 //   → {data: {agendas: {items, meta}}}
 // POST /api/agenda, PUT /api/agenda/{id} → {message, data: entry}; DELETE removes the row.
 #include <algorithm>
@@ -51,6 +52,8 @@ std::string read_time(const json& body, const char* key, FieldErrors& errors, bo
 }
 
 json read_entry(const json& body, FieldErrors& errors) {
+  errors.name_field("type", "Tipe Kegiatan");
+  errors.name_field("description", "Deskripsi Kegiatan");
   json in = json::object();
   const std::string title = required_text(body, "title", errors, "Judul agenda wajib diisi.", 200);
   in["title"] = title;
@@ -81,14 +84,16 @@ json read_entry(const json& body, FieldErrors& errors) {
   return in;
 }
 
-// The page's two toggles, each as its button names it, absent ones as the page shows them ("A-Z",
-// "Terbaru"): titles in the chosen order, and entries of one title (a weekly study, a monthly
-// meeting) by start time, newest or oldest first. Fixed texts only: nothing from the query reaches
-// SQL unbound.
+// The page's two toggles as its buttons name them. The agenda is a calendar: without a title sort
+// it runs by start time ("Terbaru" newest first, the default, or "Terlama"). A title sort, once
+// chosen ("A-Z", "Z-A"), orders by title, and entries of one title (a weekly study, a monthly
+// meeting) by start time within it. Fixed texts only: nothing from the query reaches SQL unbound.
 std::string list_order(const httplib::Request& req) {
-  const char* by_title = query_param(req, "sort") == "z-a" ? "title COLLATE NOCASE DESC" : "title COLLATE NOCASE ASC";
+  const std::string sort = query_param(req, "sort");
   const char* by_time =
       query_param(req, "order") == "terlama" ? "start_time ASC, rowid ASC" : "start_time DESC, rowid DESC";
+  if (sort.empty()) return by_time;
+  const char* by_title = sort == "z-a" ? "title COLLATE NOCASE DESC" : "title COLLATE NOCASE ASC";
   return std::string(by_title) + ", " + by_time;
 }
 

@@ -1,9 +1,9 @@
 // Sign-in, device approval, heartbeat, profile and logout.
 //
-// A sign-in to an account that is live on another device does not get a session: it gets a
-// challenge, which the signed-in device sees through /auth/challenge/check and approves or
-// rejects. Approving hands the account over: the approving device's session ends at once, and the
-// waiting device collects its own session with /finalize.
+// A sign-in to an account that is live on another device (one whose pulse the server still
+// hears) does not get a session: it gets a challenge, which the signed-in device sees through
+// /auth/challenge/check and approves or rejects. Approving hands the account over: the approving
+// device's session ends at once, and the waiting device collects its own session with /finalize.
 #include <cctype>
 
 #include "routes.hpp"
@@ -71,7 +71,7 @@ void login(Context& ctx, const httplib::Request& req, httplib::Response& res) {
       it == body.end() || it->is_null() || (it->is_string() && it->get<std::string>().empty())) {
     errors.add("password", "Kata sandi wajib diisi");
   } else if (!it->is_string()) {
-    errors.add("password", "Isian password harus berupa teks.");
+    errors.add("password", errors.label("password") + " harus berupa teks.");
   } else {
     password = it->get<std::string>();
   }
@@ -95,8 +95,11 @@ void login(Context& ctx, const httplib::Request& req, httplib::Response& res) {
   json reply = ctx.store.run([&](Db& db) {
     return db.transaction([&] {
       db.prepare("DELETE FROM sessions WHERE last_seen < ?1").bind_all(now - ctx.session_idle_seconds).run();
-      auto live = db.prepare("SELECT COUNT(*) FROM sessions WHERE user_id = ?1");
-      live.bind_all(user.id);
+      // Only a device whose pulse is alive can approve. One silent for longer was closed, or
+      // signed out, while the server could not hear it: asking it would leave this sign-in
+      // waiting for nobody until its session went idle.
+      auto live = db.prepare("SELECT COUNT(*) FROM sessions WHERE user_id = ?1 AND last_seen >= ?2");
+      live.bind_all(user.id, now - ctx.device_timeout_seconds);
       live.step();
       if (live.int64(0) > 0) {
         std::string token = random_hex(32);
@@ -109,6 +112,9 @@ void login(Context& ctx, const httplib::Request& req, httplib::Response& res) {
                     {"message", "Akun ini sedang aktif di perangkat lain. Menunggu persetujuan."},
                     {"data", {{"challenge_token", token}, {"expires_at", now + kChallengeSeconds}}}};
       }
+      // The account moves to this device, as an approval would move it: a silent device that
+      // comes back finds its session over.
+      db.prepare("DELETE FROM sessions WHERE user_id = ?1").bind_all(user.id).run();
       return json{{"status", "success"},
                   {"message", "Login berhasil."},
                   {"data", {{"token", new_session(db, user.id, now)}, {"user", user.to_json()}}}};

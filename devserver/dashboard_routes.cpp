@@ -5,9 +5,11 @@
 // treasury roles, zakat figures also to the zakat officer, inventory figures to the secretary and
 // the super administrator. What a role may not see stays out of the reply.
 //
-// Periods are calendar periods in UTC, the server's time: the week from Monday, the month from
-// its first day, the year from 1 January, each up to today (a later date counts in none).
+// Periods are calendar periods of the mosque's local days (store.hpp): the week from Monday, the
+// month from its first day, the year from 1 January, each up to today (a later date counts in
+// none).
 #include <array>
+#include <chrono>
 #include <ctime>
 
 #include "kas.hpp"
@@ -30,13 +32,6 @@ bool has_role(const Session& s, std::initializer_list<std::string_view> roles) {
   return false;
 }
 
-std::tm utc(std::int64_t unix_seconds) {
-  std::time_t t = static_cast<std::time_t>(unix_seconds);
-  std::tm tm{};
-  gmtime_r(&t, &tm);
-  return tm;
-}
-
 std::string ymd(int year, int month, int day) {
   char buffer[40];
   std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02d", year, month, day);
@@ -45,10 +40,15 @@ std::string ymd(int year, int month, int day) {
 
 // The first day of the period (YYYY-MM-DD), or nothing for an unknown range.
 std::optional<std::string> period_start(const std::string& range, std::int64_t now) {
-  std::tm today = utc(now);
+  std::tm today = local_time(now);
   if (range == "this_week") {
-    int since_monday = (today.tm_wday + 6) % 7;
-    return format_date(now - since_monday * kDay);
+    // Counted in calendar days, not in 24-hour steps, which a change of clocks would upset.
+    using namespace std::chrono;
+    const sys_days day = year_month_day{year{today.tm_year + 1900}, month{static_cast<unsigned>(today.tm_mon + 1)},
+                                        std::chrono::day{static_cast<unsigned>(today.tm_mday)}};
+    const year_month_day monday{day - days{(today.tm_wday + 6) % 7}};
+    return ymd(static_cast<int>(monday.year()), static_cast<int>(static_cast<unsigned>(monday.month())),
+               static_cast<int>(static_cast<unsigned>(monday.day())));
   }
   if (range == "this_month") return ymd(today.tm_year + 1900, today.tm_mon + 1, 1);
   if (range == "this_year") return ymd(today.tm_year + 1900, 1, 1);
@@ -98,7 +98,7 @@ json cash_figures(Db& db, const std::string& from, std::int64_t now) {
 
   // The current month and the five before it, oldest first.
   json chart = json::array();
-  std::tm now_tm = utc(now);
+  std::tm now_tm = local_time(now);
   int year = now_tm.tm_year + 1900, month = now_tm.tm_mon + 1;
   auto month_sum = db.prepare(std::string("SELECT SUM(CASE type WHEN 'in' THEN amount END), "
                                           "SUM(CASE type WHEN 'out' THEN amount END) FROM "

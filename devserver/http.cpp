@@ -9,6 +9,61 @@
 
 namespace sorvek::devserver {
 
+std::string field_label(std::string_view field) {
+  static const std::map<std::string_view, std::string_view> labels = {
+      {"name", "Nama Lengkap"},
+      {"email", "Alamat Email"},
+      {"phone", "Nomor HP"},
+      {"alamat", "Alamat"},
+      {"address", "Alamat"},
+      {"rt", "RT"},
+      {"rw", "RW"},
+      {"jenis_kelamin", "Jenis Kelamin"},
+      {"jumlah_tanggungan", "Jumlah Tanggungan"},
+      {"is_active", "Status Keanggotaan"},
+      {"ashnaf", "Kategori Ashnaf"},
+      {"description", "Keterangan"},
+      {"notes", "Keterangan"},
+      {"type", "Jenis"},
+      {"category", "Kategori"},
+      {"amount", "Nominal"},
+      {"payment_method", "Metode Pembayaran"},
+      {"payment_channel_id", "Metode Pembayaran"},
+      {"effective_date", "Tanggal"},
+      {"contact_id", "Muzakki"},
+      {"mustahiq_profile_id", "Mustahiq"},
+      {"jiwa", "Jumlah Jiwa"},
+      {"nominal_per_jiwa", "Harga Beras/Jiwa"},
+      {"item_name", "Nama Barang"},
+      {"quantity", "Jumlah"},
+      {"condition", "Kondisi"},
+      {"source", "Sumber"},
+      {"source_details", "Keterangan Sumber"},
+      {"location", "Lokasi"},
+      {"title", "Judul Agenda"},
+      {"speaker_name", "Nama Pemateri / Pengisi"},
+      {"start_time", "Waktu Mulai"},
+      {"end_time", "Waktu Selesai"},
+      {"status", "Status"},
+      {"masjid_name", "Nama Masjid"},
+      {"masjid_address", "Alamat Lengkap"},
+      {"contact_phone", "Kontak DKM"},
+      {"zakat_fitrah_amount", "Ketetapan Zakat Fitrah"},
+      {"role", "Peran Akses"},
+      {"password", "Kata Sandi"},
+      {"current_password", "Kata Sandi Saat Ini"},
+      {"password_confirmation", "Konfirmasi Kata Sandi"},
+      {"seckey", "Otoritas Kunci Admin"},
+  };
+  auto it = labels.find(field);
+  return std::string(it == labels.end() ? field : it->second);
+}
+
+std::string FieldErrors::label(const std::string& field) const {
+  auto it = labels_.find(field);
+  return it == labels_.end() ? field_label(field) : it->second;
+}
+
 void FieldErrors::add(const std::string& field, const std::string& message) {
   if (first_.empty()) first_ = message;
   fields_[field].push_back(message);
@@ -160,13 +215,13 @@ std::optional<std::string> opt_text(const json& body, const char* key, FieldErro
   const json* value = present(body, key);
   if (!value) return std::nullopt;
   if (!value->is_string()) {
-    errors.add(key, std::string("Isian ") + key + " harus berupa teks.");
+    errors.add(key, errors.label(key) + " harus berupa teks.");
     return std::nullopt;
   }
   std::string text = trimmed(value->get<std::string>());
   if (text.empty()) return std::nullopt;
   if (utf8_length(text) > max_length) {
-    errors.add(key, std::string("Isian ") + key + " paling banyak " + std::to_string(max_length) + " karakter.");
+    errors.add(key, errors.label(key) + " paling banyak " + std::to_string(max_length) + " karakter.");
     return std::nullopt;
   }
   return text;
@@ -176,7 +231,7 @@ std::string required_text(const json& body, const char* key, FieldErrors& errors
                           std::size_t max_length) {
   const json* value = present(body, key);
   if (value && !value->is_string()) {
-    errors.add(key, std::string("Isian ") + key + " harus berupa teks.");
+    errors.add(key, errors.label(key) + " harus berupa teks.");
     return {};
   }
   if (!value || trimmed(value->get<std::string>()).empty()) {
@@ -206,7 +261,7 @@ std::optional<double> opt_number(const json& body, const char* key, FieldErrors&
   } else if (value->is_string()) {
     number = parse_number(trimmed(value->get<std::string>()));
   }
-  if (!number) errors.add(key, std::string("Isian ") + key + " harus berupa angka.");
+  if (!number) errors.add(key, errors.label(key) + " harus berupa angka.");
   return number;
 }
 

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
@@ -24,8 +25,14 @@ struct ApiError {
 };
 
 // Collects field errors ("field" → [messages]) and raises them together as one 422.
+//
+// The client shows a message as it comes, so a message names its field as the form labels it,
+// never by its key: the labels shared by every form (field_label), or this form's own where its
+// label differs (name_field).
 class FieldErrors {
  public:
+  void name_field(const std::string& field, std::string label) { labels_[field] = std::move(label); }
+  std::string label(const std::string& field) const;
   void add(const std::string& field, const std::string& message);
   bool empty() const { return fields_.empty(); }
   void raise_if_any() const;
@@ -35,7 +42,11 @@ class FieldErrors {
  private:
   json fields_ = json::object();
   std::string first_;
+  std::map<std::string, std::string, std::less<>> labels_;
 };
+
+// A field as the forms label it ("Nama Lengkap" for name); the key itself for one no form has.
+std::string field_label(std::string_view field);
 
 void send_json(httplib::Response& res, int status, const json& body);
 void send_error(httplib::Response& res, int status, const std::string& message, const json& errors = json::object());

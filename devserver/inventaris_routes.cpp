@@ -56,6 +56,8 @@ std::string listed(const json& body, const char* key, FieldErrors& errors, const
 }
 
 json read_item(const json& body, FieldErrors& errors) {
+  errors.name_field("notes", "Keterangan / Catatan");
+  errors.name_field("location", "Lokasi Penyimpanan");
   json in = json::object();
   in["item_name"] = required_text(body, "item_name", errors, "Nama barang wajib diisi.", 150);
   in["category"] = listed(body, "category", errors, "Kategori wajib dipilih.", "Kategori tidak valid.", kCategories);

@@ -62,6 +62,7 @@ void month_summary(Context& c, const Request& req, Response& res) {
 }
 
 KasEntryInput read_entry(const json& body, FieldErrors& errors) {
+  errors.name_field("type", "Jenis Transaksi");
   KasEntryInput in;
   in.type = required_text(body, "type", errors, "Jenis transaksi wajib dipilih.", 10);
   if (!in.type.empty() && in.type != "in" && in.type != "out") {

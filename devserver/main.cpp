@@ -14,7 +14,8 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: sorvek-devserver [--host HOST] [--port PORT] [--data FILE] [--fresh]\n"
-    "                        [--admin-key KEY] [--fast-hash]\n"
+    "                        [--admin-key KEY] [--device-timeout SECONDS]\n"
+    "                        [--time-zone ZONE] [--fast-hash]\n"
     "\n"
     "  --host HOST   loopback address to listen on (default 127.0.0.1)\n"
     "  --port PORT   port to listen on, 0 for any free one (default 18080)\n"
@@ -24,6 +25,13 @@ constexpr const char* kUsage =
     "  --admin-key KEY\n"
     "                the key that authorises adding staff accounts (default\n"
     "                $SORVEK_DEVSERVER_ADMIN_KEY, else the demo key kunci-admin-demo)\n"
+    "  --device-timeout SECONDS\n"
+    "                a signed-in window silent this long (it beats every 15 s) is\n"
+    "                no longer asked to approve a new sign-in (default 60)\n"
+    "  --time-zone ZONE\n"
+    "                the mosque's time zone (an IANA name such as Asia/Jakarta),\n"
+    "                whose days date the entries, reports and dashboard (default\n"
+    "                the machine's zone)\n"
     "  --fast-hash   cheapest password hashing (tests only)\n";
 
 std::string default_data_path() {
@@ -36,6 +44,14 @@ std::string default_data_path() {
     base = ".";
   }
   return base + "/sorvek-devserver/devserver.db";
+}
+
+bool parse_seconds(const char* text, std::int64_t& seconds) {
+  char* end = nullptr;
+  long long value = std::strtoll(text, &end, 10);
+  if (end == text || *end != '\0' || value < 1 || value > 86400) return false;
+  seconds = value;
+  return true;
 }
 
 bool parse_port(const char* text, int& port) {
@@ -83,6 +99,17 @@ int main(int argc, char** argv) {
       options.admin_key = argv[++i];
       if (options.admin_key.empty()) {
         std::fprintf(stderr, "sorvek-devserver: the admin key must not be empty\n");
+        return 2;
+      }
+    } else if (arg == "--device-timeout" && has_value) {
+      if (!parse_seconds(argv[++i], options.device_timeout_seconds)) {
+        std::fprintf(stderr, "sorvek-devserver: bad device time-out %s (whole seconds, 1 to 86400)\n", argv[i]);
+        return 2;
+      }
+    } else if (arg == "--time-zone" && has_value) {
+      options.time_zone = argv[++i];
+      if (options.time_zone.empty()) {
+        std::fprintf(stderr, "sorvek-devserver: the time zone must not be empty\n");
         return 2;
       }
     } else if (arg == "--fresh") {

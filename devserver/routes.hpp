@@ -22,6 +22,8 @@ struct Context {
   bool fast_hash;
   std::string dummy_password_hash;  // verified against for unknown e-mails, to cost the same
   std::string admin_key;            // authorises adding staff; empty refuses every attempt
+  // A session silent this long is no device to ask for an approval.
+  std::int64_t device_timeout_seconds = 60;
 };
 
 struct StaffUser {

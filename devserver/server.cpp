@@ -46,11 +46,12 @@ bool is_loopback_host(const std::string& host) {
 
 DevServer::DevServer(DevServerOptions options) : options_(std::move(options)) {
   if (!options_.clock) options_.clock = system_now;
+  if (!options_.time_zone.empty()) use_time_zone(options_.time_zone);
   store_ =
       std::make_unique<Store>(StoreOptions{options_.data_path, options_.fresh, options_.fast_hash, options_.clock()});
-  context_ =
-      std::make_unique<Context>(Context{*store_, options_.clock, options_.session_idle_seconds, options_.fast_hash,
-                                        hash_password(random_hex(16), options_.fast_hash), options_.admin_key});
+  context_ = std::make_unique<Context>(Context{*store_, options_.clock, options_.session_idle_seconds,
+                                               options_.fast_hash, hash_password(random_hex(16), options_.fast_hash),
+                                               options_.admin_key, options_.device_timeout_seconds});
 
   // Uploads are spreadsheets of a mosque's members: a few MiB at most.
   server_.set_payload_max_length(std::size_t{16} * 1024 * 1024);

@@ -18,9 +18,15 @@ struct DevServerOptions {
   bool fresh = false;
   bool fast_hash = false;                   // cheapest password hashing; tests only
   std::int64_t session_idle_seconds = 600;  // a session unused this long has ended
-  std::string admin_key;                    // the key that authorises adding staff accounts
-  Clock clock;                              // unix seconds; the system clock when empty
-  std::function<void()> on_stopped;         // called on the serving thread when it ends
+  // A signed-in window beats every 15 s; one silent this long is gone (closed or cut off while
+  // the server was away) and is no longer asked to approve a new sign-in.
+  std::int64_t device_timeout_seconds = 60;
+  std::string admin_key;  // the key that authorises adding staff accounts
+  // The mosque's time zone (an IANA name), whose days date the entries; empty keeps the
+  // machine's. It is the process's zone: one stand-in per process.
+  std::string time_zone;
+  Clock clock;                       // unix seconds; the system clock when empty
+  std::function<void()> on_stopped;  // called on the serving thread when it ends
 };
 
 // True for the loopback names and addresses this server agrees to listen on.

@@ -48,7 +48,7 @@ std::string password_field(const json& body, const char* key, FieldErrors& error
     return {};
   }
   if (!it->is_string()) {
-    errors.add(key, std::string("Isian ") + key + " harus berupa teks.");
+    errors.add(key, errors.label(key) + " harus berupa teks.");
     return {};
   }
   return it->get<std::string>();

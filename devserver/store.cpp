@@ -3,6 +3,7 @@
 #include <sodium.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <stdexcept>
@@ -197,7 +198,32 @@ bool verify_password(const std::string& hash, std::string_view password) {
 
 std::string format_timestamp(std::int64_t unix_seconds) { return format_utc(unix_seconds, "%Y-%m-%d %H:%M:%S"); }
 
-std::string format_date(std::int64_t unix_seconds) { return format_utc(unix_seconds, "%Y-%m-%d"); }
+void use_time_zone(const std::string& name) {
+  // glibc takes an unknown name for UTC without a word; refuse it here instead. A name is a path
+  // under the zone folder, so none may climb out of it.
+  const char* dir = std::getenv("TZDIR");
+  const std::filesystem::path file = std::filesystem::path(dir && *dir ? dir : "/usr/share/zoneinfo") / name;
+  if (name.empty() || name.front() == '/' || name.find("..") != std::string::npos ||
+      !std::filesystem::is_regular_file(file)) {
+    throw std::invalid_argument("unknown time zone " + name);
+  }
+  setenv("TZ", name.c_str(), 1);
+  tzset();
+}
+
+std::tm local_time(std::int64_t unix_seconds) {
+  std::time_t t = static_cast<std::time_t>(unix_seconds);
+  std::tm tm{};
+  localtime_r(&t, &tm);
+  return tm;
+}
+
+std::string format_date(std::int64_t unix_seconds) {
+  std::tm tm = local_time(unix_seconds);
+  char buffer[32];
+  std::strftime(buffer, sizeof buffer, "%Y-%m-%d", &tm);
+  return buffer;
+}
 
 void create_schema(Db& db) {
   db.exec(R"sql(

@@ -6,6 +6,7 @@
 #include <sqlite3.h>
 
 #include <cstdint>
+#include <ctime>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -126,7 +127,16 @@ std::string token_digest(std::string_view token);  // sessions are kept by diges
 std::string hash_password(std::string_view password, bool fast);
 bool verify_password(const std::string& hash, std::string_view password);
 std::string format_timestamp(std::int64_t unix_seconds);  // "YYYY-MM-DD HH:MM:SS", UTC
-std::string format_date(std::int64_t unix_seconds);       // "YYYY-MM-DD", UTC
+
+// The mosque's calendar. Moments are kept in UTC, but the day an entry belongs to (its effective
+// date, the report's month, the dashboard's periods) is the mosque's local day: an entry made at
+// 01:52 in Jakarta belongs to that day, not to the UTC day before. The zone is the process's own,
+// as the C library reads it (TZ, else the machine's /etc/localtime).
+// Makes `name` (an IANA name such as "Asia/Jakarta", or "UTC") the zone; throws
+// std::invalid_argument for a name the system's zone files do not hold.
+void use_time_zone(const std::string& name);
+std::string format_date(std::int64_t unix_seconds);  // "YYYY-MM-DD", the mosque's local day
+std::tm local_time(std::int64_t unix_seconds);       // the local calendar fields of a moment
 inline constexpr std::int64_t kHour = std::int64_t{60} * 60;
 inline constexpr std::int64_t kDay = 24 * kHour;
 

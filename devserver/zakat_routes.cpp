@@ -239,6 +239,7 @@ struct EntryInput {
 };
 
 EntryInput read_entry(const json& body, FieldErrors& errors) {
+  errors.name_field("type", "Jenis Zakat");
   EntryInput in;
   in.type = required_text(body, "type", errors, "Jenis zakat wajib diisi.", 10);
   if (!in.type.empty() && in.type != "fitrah" && in.type != "maal") {
@@ -261,7 +262,7 @@ EntryInput read_entry(const json& body, FieldErrors& errors) {
   // Notes keep their own spacing: the form sends them as typed.
   if (auto it = body.find("notes"); it != body.end() && !it->is_null()) {
     if (!it->is_string()) {
-      errors.add("notes", "Isian notes harus berupa teks.");
+      errors.add("notes", errors.label("notes") + " harus berupa teks.");
     } else if (it->get<std::string>().size() > 2000) {
       errors.add("notes", "Catatan terlalu panjang.");
     } else if (it->get<std::string>().find_first_not_of(" \t\r\n") != std::string::npos) {
@@ -286,28 +287,34 @@ std::string category_of(const std::string& type) { return type == "fitrah" ? "za
 
 // ---- import ---------------------------------------------------------------------------------
 
+struct ImportColumn {
+  std::string field;
+  std::string header;                // as a user writes it, for messages
+  std::vector<std::string> aliases;  // header keys taken for it (header_key form)
+};
+
 struct ImportKind {
-  const char* noun;                                                       // for messages
-  std::vector<std::pair<std::string, std::vector<std::string>>> columns;  // field ← headers
+  const char* noun;  // for messages
+  std::vector<ImportColumn> columns;
   std::vector<std::string> required_columns;
 };
 
 const ImportKind kMuzakkiImport{"muzakki",
-                                {{"name", {"name", "nama", "nama_lengkap", "nama_muzakki"}},
-                                 {"jenis_kelamin", {"jenis_kelamin", "jk", "l/p", "gender"}},
-                                 {"jumlah_tanggungan", {"jumlah_tanggungan", "tanggungan"}},
-                                 {"phone", {"phone", "no_hp", "nomor_hp", "hp", "telepon", "no_telepon"}},
-                                 {"alamat", {"alamat", "address"}},
-                                 {"rt", {"rt"}},
-                                 {"rw", {"rw"}},
-                                 {"is_active", {"is_active", "status", "aktif", "status_keanggotaan"}}},
+                                {{"name", "Nama", {"name", "nama", "nama_lengkap", "nama_muzakki"}},
+                                 {"jenis_kelamin", "Jenis Kelamin", {"jenis_kelamin", "jk", "l/p", "gender"}},
+                                 {"jumlah_tanggungan", "Jumlah Tanggungan", {"jumlah_tanggungan", "tanggungan"}},
+                                 {"phone", "No HP", {"phone", "no_hp", "nomor_hp", "hp", "telepon", "no_telepon"}},
+                                 {"alamat", "Alamat", {"alamat", "address"}},
+                                 {"rt", "RT", {"rt"}},
+                                 {"rw", "RW", {"rw"}},
+                                 {"is_active", "Status", {"is_active", "status", "aktif", "status_keanggotaan"}}},
                                 {"name", "jenis_kelamin"}};
 
 const ImportKind kMustahiqImport{"mustahiq",
-                                 {{"name", {"name", "nama", "nama_lengkap", "nama_mustahiq"}},
-                                  {"ashnaf", {"ashnaf", "kategori", "kategori_ashnaf", "asnaf"}},
-                                  {"address", {"address", "alamat"}},
-                                  {"description", {"description", "keterangan", "catatan"}}},
+                                 {{"name", "Nama", {"name", "nama", "nama_lengkap", "nama_mustahiq"}},
+                                  {"ashnaf", "Kategori Ashnaf", {"ashnaf", "kategori", "kategori_ashnaf", "asnaf"}},
+                                  {"address", "Alamat", {"address", "alamat"}},
+                                  {"description", "Keterangan", {"description", "keterangan", "catatan"}}},
                                  {"name", "ashnaf", "address"}};
 
 std::string header_key(std::string cell) {
@@ -357,9 +364,40 @@ void normalise_cell(const std::string& field, std::string& value, json& row) {
 
 [[noreturn]] void unreadable(const std::string& message) { throw ApiError{422, message, json{{"file", {message}}}}; }
 
+constexpr const char* kSaveAsSheet = "Simpan sebagai .xlsx atau CSV dengan baris judul kolom, lalu import lagi.";
+
+std::string header_list(const ImportKind& kind, const std::vector<std::string>& fields) {
+  std::string list;
+  for (const auto& column : kind.columns) {
+    if (std::find(fields.begin(), fields.end(), column.field) == fields.end()) continue;
+    list += (list.empty() ? "" : ", ") + column.header;
+  }
+  return list;
+}
+
+bool named_as(const std::string& filename, std::string_view extension) {
+  std::string name = lower(filename);
+  return name.size() >= extension.size() &&
+         name.compare(name.size() - extension.size(), extension.size(), extension) == 0;
+}
+
+// A cell's text as a message quotes it: one line, long ones cut.
+std::string quoted(std::string text) {
+  std::replace(text.begin(), text.end(), '\n', ' ');
+  std::replace(text.begin(), text.end(), '\r', ' ');
+  constexpr std::size_t kMax = 40;
+  if (text.size() > kMax) {
+    std::size_t cut = kMax;
+    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;  // not inside a character
+    text = text.substr(0, cut) + "…";
+  }
+  return "\"" + text + "\"";
+}
+
 std::vector<json> read_import(const Request& req, const ImportKind& kind) {
   if (!req.has_file("file")) unreadable("Berkas import wajib diunggah pada bagian \"file\".");
-  const std::string content = req.get_file_value("file").content;
+  const auto& upload = req.get_file_value("file");
+  const std::string& content = upload.content;
   if (content.empty()) unreadable("Berkas import kosong.");
   // The older binary workbook (.xls) and a password-protected .xlsx are both OLE compound files.
   if (content.rfind("\xD0\xCF\x11\xE0", 0) == 0) {
@@ -367,30 +405,46 @@ std::vector<json> read_import(const Request& req, const ImportKind& kind) {
         "Berkas Excel lama (.xls) atau yang dilindungi kata sandi tidak dapat dibaca. Simpan "
         "sebagai .xlsx tanpa kata sandi atau CSV, lalu import lagi.");
   }
-  CsvTable table = looks_like_xlsx(content) ? parse_xlsx(content) : parse_csv(content);
+  const bool workbook = looks_like_xlsx(content);
+  // A file named as a workbook that is none (a text or another file renamed) would otherwise be
+  // read as CSV and refused for its headers, which tells the user nothing of what is wrong.
+  if (!workbook && (named_as(upload.filename, ".xlsx") || named_as(upload.filename, ".xlsm"))) {
+    unreadable("Berkas ini bukan berkas Excel (.xlsx), walaupun namanya berakhiran .xlsx. " +
+               std::string(kSaveAsSheet));
+  }
+  if (!workbook && content.find('\0') != std::string::npos) {
+    unreadable("Berkas ini bukan lembar kerja (.xlsx atau CSV). " + std::string(kSaveAsSheet));
+  }
+  CsvTable table = workbook ? parse_xlsx(content) : parse_csv(content);
   if (!table.error.empty()) unreadable(table.error);
   if (table.rows.empty()) unreadable("Berkas import kosong.");
 
   std::vector<std::pair<std::string, std::size_t>> mapping;  // field, cell index
   const auto& header = table.rows.front().cells;
-  for (const auto& [field, names] : kind.columns) {
+  for (const auto& column : kind.columns) {
     for (std::size_t i = 0; i < header.size(); ++i) {
-      if (std::find(names.begin(), names.end(), header_key(header[i])) != names.end()) {
-        mapping.emplace_back(field, i);
+      if (std::find(column.aliases.begin(), column.aliases.end(), header_key(header[i])) != column.aliases.end()) {
+        mapping.emplace_back(column.field, i);
         break;
       }
     }
   }
-  std::vector<std::string> missing;
+  std::vector<std::string> missing, every;
   for (const auto& field : kind.required_columns) {
     if (std::none_of(mapping.begin(), mapping.end(), [&](const auto& m) { return m.first == field; })) {
       missing.push_back(field);
     }
   }
+  for (const auto& column : kind.columns) every.push_back(column.field);
   if (!missing.empty()) {
-    std::string list;
-    for (const auto& m : missing) list += (list.empty() ? "" : ", ") + m;
-    unreadable("Kolom wajib tidak ditemukan pada baris judul: " + list + ".");
+    // A text of one column with no known header is no table at all, rather than one with other
+    // headers.
+    if (!workbook && mapping.empty() && header.size() < 2) {
+      unreadable("Berkas ini bukan lembar kerja (.xlsx atau CSV): baris pertamanya tidak memuat judul kolom. " +
+                 std::string(kSaveAsSheet));
+    }
+    unreadable("Kolom wajib tidak ditemukan pada baris judul: " + header_list(kind, missing) +
+               ". Baris pertama berkas memuat judul kolom; yang dikenali: " + header_list(kind, every) + ".");
   }
   if (table.rows.size() == 1) unreadable("Berkas import tidak berisi data.");
   if (table.rows.size() - 1 > kMaxImportRows) {
@@ -403,12 +457,40 @@ std::vector<json> read_import(const Request& req, const ImportKind& kind) {
     for (const auto& [field, index] : mapping) {
       std::string value = index < table.rows[r].cells.size() ? table.rows[r].cells[index] : "";
       if (value.find_first_not_of(" \t") == std::string::npos) continue;
+      row["__cells"][field] = value;
       normalise_cell(field, value, row);
     }
     row["__line"] = table.rows[r].line;
     rows.push_back(std::move(row));
   }
   return rows;
+}
+
+constexpr std::size_t kListedBadRows = 20;
+
+// A refused row's key: its spreadsheet row number, padded so that the keys (which a JSON object
+// keeps sorted) list the rows in their order.
+std::string row_key(std::size_t line) {
+  std::string number = std::to_string(line);
+  return "baris_" + std::string(number.size() < 4 ? 4 - number.size() : 0, '0') + number;
+}
+
+// "Baris 3: Jenis kelamin harus L atau P (tertulis "X"). Nama wajib diisi." Every fault of the
+// row with the cell as the user wrote it, so the row can be put right in the sheet.
+std::string row_message(std::size_t line, const json& row, const FieldErrors& row_errors) {
+  std::string message = "Baris " + std::to_string(line) + ":";
+  const json cells = row.value("__cells", json::object());
+  for (const auto& [field, messages] : row_errors.fields().items()) {
+    for (const auto& m : messages) {
+      std::string text = m.get<std::string>();
+      if (auto cell = cells.find(field); cell != cells.end()) {
+        if (!text.empty() && text.back() == '.') text.pop_back();
+        text += " (tertulis " + quoted(cell->get<std::string>()) + ").";
+      }
+      message += " " + text;
+    }
+  }
+  return message;
 }
 
 // Validates every row first and imports all of them in one transaction, or none: a half-imported
@@ -421,17 +503,17 @@ void import_rows(Context& ctx, const Request& req, Response& res, const ImportKi
   inputs.reserve(rows.size());
   json errors = json::object();
   std::string first_message;
+  std::size_t bad_rows = 0;
   const std::string created_at = format_timestamp(ctx.clock());
   for (const json& row : rows) {
     FieldErrors row_errors;
     json values = read(row, row_errors);
     if (!row_errors.empty()) {
-      std::string line = std::to_string(row["__line"].get<std::size_t>());
-      if (first_message.empty()) first_message = "Baris " + line + ": " + row_errors.first();
-      if (errors.size() < 20) {
-        for (const auto& [field, messages] : row_errors.fields().items()) {
-          for (const auto& m : messages) errors["baris_" + line].push_back(m);
-        }
+      if (++bad_rows <= kListedBadRows) {
+        const std::size_t line = row["__line"].get<std::size_t>();
+        std::string message = row_message(line, row, row_errors);
+        if (first_message.empty()) first_message = message;
+        errors[row_key(line)].push_back(std::move(message));
       }
       continue;
     }
@@ -439,7 +521,15 @@ void import_rows(Context& ctx, const Request& req, Response& res, const ImportKi
     values["created_at"] = created_at;
     inputs.push_back(std::move(values));
   }
-  if (!errors.empty()) throw ApiError{422, first_message, errors};
+  if (bad_rows > 0) {
+    if (bad_rows > kListedBadRows) {
+      // Sorts after every row's key, so it is read last.
+      errors["baris_lainnya"].push_back("Dan " + std::to_string(bad_rows - kListedBadRows) +
+                                        " baris lain yang juga perlu diperbaiki.");
+    }
+    if (bad_rows > 1) first_message += " (dan " + std::to_string(bad_rows - 1) + " baris lainnya)";
+    throw ApiError{422, first_message, errors};
+  }
 
   ctx.store.run([&](Db& db) { db.transaction([&] { table.insert_all(db, inputs); }); });
   send_json(res, 200,
@@ -512,6 +602,9 @@ void create_receipt(Context& c, const Request& req, Response& res) {
   zakat_session(c, req);
   json body = object_body(req);
   FieldErrors errors;
+  errors.name_field("notes", "Catatan Tambahan");
+  errors.name_field("amount", "Harta / Basis Zakat Maal");
+  errors.name_field("effective_date", "Tanggal Terima");
   EntryInput in = read_entry(body, errors);
   std::string contact = required_text(body, "contact_id", errors, "Muzakki wajib dipilih.", 64);
   std::optional<double> jiwa, per_jiwa, wealth;
@@ -543,6 +636,9 @@ void create_distribution(Context& c, const Request& req, Response& res) {
   zakat_session(c, req);
   json body = object_body(req);
   FieldErrors errors;
+  errors.name_field("notes", "Keterangan / Notes");
+  errors.name_field("amount", "Jumlah Penyaluran");
+  errors.name_field("effective_date", "Tanggal Salur");
   EntryInput in = read_entry(body, errors);
   std::string recipient = required_text(body, "mustahiq_profile_id", errors, "Mustahiq wajib dipilih.", 64);
   double amount = round_rupiah(positive(body, "amount", errors, "Jumlah penyaluran harus lebih dari 0."));
@@ -579,6 +675,8 @@ void calculate(Context& c, const Request& req, Response& res) {
   zakat_session(c, req);
   json body = object_body(req);
   FieldErrors errors;
+  errors.name_field("type", "Jenis Zakat");
+  errors.name_field("amount", "Jumlah harta");
   std::string type = required_text(body, "type", errors, "Jenis zakat wajib diisi.", 10);
   double result = 0;
   if (type == "maal") {

@@ -8,9 +8,15 @@ import { createTypeScriptImportResolver } from "eslint-import-resolver-typescrip
 import globals from "globals";
 import { readdirSync } from "node:fs";
 
-const features = readdirSync(new URL("./pages", import.meta.url), { withFileTypes: true })
-  .filter((entry) => entry.isDirectory())
-  .map((entry) => entry.name);
+const folders = (path) =>
+  readdirSync(new URL(path, import.meta.url), { withFileTypes: true })
+    .filter((entry) => entry.isDirectory())
+    .map((entry) => entry.name);
+
+// One feature per folder of pages/, named for its domain.
+const features = folders("./pages");
+// The zakat pages: a folder per record kind beside what they share, which imports no kind.
+const zakatKinds = folders("./pages/zakat").filter((name) => name !== "shared");
 
 export default tseslint.config(
   { ignores: ["dist/**", "node_modules/**"] },
@@ -39,6 +45,18 @@ export default tseslint.config(
               except: [`./${feature}`],
               message: "A feature never imports another feature.",
             })),
+            ...zakatKinds.map((kind) => ({
+              target: `./pages/zakat/${kind}`,
+              from: "./pages/zakat",
+              except: [`./${kind}`, "./shared"],
+              message: "A zakat page imports its own kind and what the zakat pages share, no other kind.",
+            })),
+            {
+              target: "./pages/zakat/shared",
+              from: "./pages/zakat",
+              except: ["./shared"],
+              message: "What the zakat pages share knows no kind.",
+            },
           ],
         },
       ],

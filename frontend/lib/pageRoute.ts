@@ -1,4 +1,4 @@
-// How a page family tells the route table about its pages. Each family exports a list of these from
+// How a feature tells the route table about its pages. Each feature exports a list of these from
 // its own `routes.ts`; the table loads every page lazily, as its own chunk, wraps it in the signed-in
 // frame with the given header title and guards it with the roles of its path (lib/access.ts).
 import type { ComponentType } from "react";

@@ -8,6 +8,7 @@ import { AuthProvider } from "../lib/auth/AuthContext";
 import { createQueryClient } from "../lib/queryClient";
 import { AppRoutes } from "../shell/routes/AppRoutes";
 import { ThemeProvider } from "../shell/theme/ThemeProvider";
+import { installFakeBridge, type CommandHandler } from "./fakeBridge";
 
 /** `path` may carry navigation state ({pathname, state}); `history` lies before it. */
 export function renderApp(path: InitialEntry, extra?: ReactNode, history: InitialEntry[] = []) {
@@ -47,3 +48,29 @@ export const signedInStatus = (role = "super_admin") => ({
 });
 
 export const signedOutStatus = { is_authenticated: false, user: null };
+
+export type ApiRequest = { method: string; path: string; body?: unknown };
+
+/**
+ * Opens `path` signed in as `role` on a fake bridge: `handlers` answer their commands and `api` the
+ * REST calls, which without it fail with a text naming the request.
+ */
+export function openSignedIn(
+  path: InitialEntry,
+  role: string,
+  handlers: Record<string, CommandHandler> = {},
+  api?: (request: ApiRequest) => unknown,
+) {
+  const bridge = installFakeBridge({
+    get_auth_status: () => signedInStatus(role),
+    start_app_pulse: () => null,
+    get_sync_status: () => ({ pending: 0, failed: 0 }),
+    api_request: (args) => {
+      const request = args.request as ApiRequest;
+      if (api) return api(request);
+      throw `no answer for ${request.method} ${request.path}`;
+    },
+    ...handlers,
+  });
+  return { bridge, ...renderApp(path) };
+}

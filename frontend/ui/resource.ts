@@ -1,4 +1,4 @@
-// Server data as declarations. A page family declares each kind of record it reads and writes once:
+// Server data as declarations. A feature declares each kind of record it reads and writes once:
 // its queries (key, how to fetch, freshness) and its writes (how to send, the notices, which keys to
 // refresh); the hooks are made from that declaration, so every page and drawer reaches the server
 // the same way.

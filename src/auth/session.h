@@ -1,6 +1,10 @@
 // The session commands: signing in and out as the page does it (set_auth_data, clear_auth_data),
 // the token for the page (get_auth_token) and the check of a stored session against the server
 // (get_auth_status). The session itself (memory and the sealed store) is road/session.h.
+//
+// get_auth_token and, when signed out, get_auth_status answer from memory once the session has been
+// read (SessionState::held), on the calling thread (the main thread in the program), with no trip
+// to the workers.
 #pragma once
 
 #include <optional>

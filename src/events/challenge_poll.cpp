@@ -37,7 +37,7 @@ Task<void> challenge_poll_loop(ShellHandle app, std::string base_url, std::share
     url += "/auth/challenge/";
     url += challenge_token;
     url += "/status";
-    auto request = net::rest_request(net::Method::Get, std::move(url));
+    auto request = loop_request(net::Method::Get, std::move(url));
     auto reply = co_await road::send_as(*client, std::move(request), road::session_token(app));
     if (!reply) {
       write_polling_error(reply.error_text());

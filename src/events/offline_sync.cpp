@@ -48,7 +48,7 @@ Task<void> replay_row(const ShellHandle& app, db::SqlPool& pool, const net::NetS
                       const std::optional<std::string>& token, const QueuedWrite& row) {
   (void)pool.execute("UPDATE offline_queue SET status = 'syncing' WHERE id = $1", {row.id});
 
-  auto request = net::rest_request(replay_method(row.action), net.base_url + row.path);
+  auto request = loop_request(replay_method(row.action), net.base_url + row.path);
   // A payload that is not JSON is sent as no body at all; the server's answer decides the row.
   if (row.payload && !row.payload->empty()) {
     if (auto body = net::parse_json(*row.payload)) net::rest_json_body(request, *body);

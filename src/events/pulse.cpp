@@ -26,13 +26,12 @@ Task<void> pulse_pass(const ShellHandle& app, const std::string& base_url, net::
   auto token = road::session_token(app);
   if (!token) {
     // Signed out: any HTTP answer at all proves the server can be reached.
-    auto reply = co_await net::rest_send(client, net::rest_request(net::Method::Get, base_url));
+    auto reply = co_await net::rest_send(client, loop_request(net::Method::Get, base_url));
     app.emit_event("network-status", reply ? "online" : "offline");
     co_return;
   }
 
-  auto beat =
-      co_await road::send_as(client, net::rest_request(net::Method::Get, base_url + "/session-heartbeat"), token);
+  auto beat = co_await road::send_as(client, loop_request(net::Method::Get, base_url + "/session-heartbeat"), token);
   if (!beat) {
     app.emit_event("network-status", "offline");
   } else if (beat->status == 401 || beat->status == 403) {
@@ -44,7 +43,7 @@ Task<void> pulse_pass(const ShellHandle& app, const std::string& base_url, net::
 
   // Asked with the token read at the start of the pass, also right after a revocation.
   auto found =
-      co_await road::send_as(client, net::rest_request(net::Method::Get, base_url + "/auth/challenge/check"), token);
+      co_await road::send_as(client, loop_request(net::Method::Get, base_url + "/auth/challenge/check"), token);
   if (found) report_challenge(app, *found);
 }
 

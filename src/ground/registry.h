@@ -3,6 +3,13 @@
 // runtime and answer when they end; inline commands answer before `handle` returns. A task command
 // may also answer from memory: when what it needs is held already, the call is answered on the
 // calling thread before `handle` returns, with no trip to the workers and back.
+//
+// A call answers exactly once, through its respond function, with a JSON value or a CommandError.
+// A command that throws answers with the exception's text ("command failed" for anything that is
+// not a std::exception); no exception crosses the registry. Arguments are read with Args ("invalid
+// args `{key}` for command `{name}`: ..."). An unknown name is not handled (`handle` answers false),
+// and the caller answers "Command {name} not found". A memory answer never waits, locks across I/O
+// or touches a file or the network; when memory does not hold the answer the task runs as usual.
 #pragma once
 
 #include <functional>

@@ -1,6 +1,11 @@
 // The host core, built the same way by the program and by the tests: the runtime, the managed
 // network state, the key-value store service, the SQL service with the local database opened and
 // migrated, and the command registry. The shell adds the window around it.
+//
+// Tests use the same core without a window: HostTest (tests/support/host_fixture.h) with a fake
+// REST server on loopback, a recording event sink, scripted dialogs and a manual clock. ~Host ends
+// in a fixed order (host.cpp says why): the REST client's transfers, the clock's sleepers, then the
+// runtime drained.
 #pragma once
 
 #include <memory>

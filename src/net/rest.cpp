@@ -219,13 +219,16 @@ const char* failure_phrase(CURLcode code, long status) {
 }
 
 // The client's error text: "{phrase} for url ({url})", the phrase alone for a URL that does not
-// parse. libcurl's own words go to standard error only, one line, for whoever debugs.
-CommandError transport_error(const char* phrase, const std::string& url, const std::string& detail) {
-  auto written = written_url(url);
+// parse. libcurl's own words go to standard error only, one line, for whoever debugs, unless the
+// request is a quiet one.
+CommandError transport_error(const char* phrase, const RestRequest& request, const std::string& detail) {
+  auto written = written_url(request.url);
   std::string text = phrase;
   if (written) text += " for url (" + *written + ")";
-  std::string line = "REST client: " + text + ": " + detail + "\n";
-  std::fwrite(line.data(), 1, line.size(), stderr);
+  if (!request.quiet) {
+    std::string line = "REST client: " + text + ": " + detail + "\n";
+    std::fwrite(line.data(), 1, line.size(), stderr);
+  }
   return error(std::move(text));
 }
 
@@ -331,7 +334,7 @@ struct RestClient::Impl {
       long status = 0;
       curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
       const std::string detail = t->errbuf[0] ? t->errbuf : curl_easy_strerror(code);
-      t->done(transport_error(failure_phrase(code, status), t->request.url, detail));
+      t->done(transport_error(failure_phrase(code, status), t->request, detail));
       return;
     }
     RestResponse resp;
@@ -351,14 +354,14 @@ struct RestClient::Impl {
           auto t = std::move(incoming.front());
           incoming.pop_front();
           if (!t->easy.h) {
-            t->done(transport_error("builder error", t->request.url, "curl_easy_init failed"));
+            t->done(transport_error("builder error", t->request, "curl_easy_init failed"));
             continue;
           }
           configure(*t);
           CURL* easy = t->easy.h;
           CURLMcode mc = curl_multi_add_handle(multi, easy);
           if (mc != CURLM_OK) {
-            t->done(transport_error("error sending request", t->request.url, curl_multi_strerror(mc)));
+            t->done(transport_error("error sending request", t->request, curl_multi_strerror(mc)));
             continue;
           }
           running.emplace(easy, std::move(t));
@@ -394,7 +397,7 @@ RestClient::~RestClient() = default;
 void RestClient::shutdown() { impl_->shutdown(); }
 
 Task<Result<RestResponse>> RestClient::send(RestRequest request) {
-  if (!written_url(request.url)) co_return transport_error("builder error", request.url, "the URL does not parse");
+  if (!written_url(request.url)) co_return transport_error("builder error", request, "the URL does not parse");
   OneShot<Result<RestResponse>> outcome;
   auto t = std::make_unique<Transfer>();
   t->request = std::move(request);

@@ -41,6 +41,9 @@ struct RestRequest {
   bool https_only = false;
   // Trusts the certificates of this PEM file in place of the system's (tests with their own CA).
   std::optional<std::string> ca_file;
+  // A transport failure writes its line on standard error only for a request someone waits on;
+  // a background loop's requests fail silently, or an offline machine fills the stream all day.
+  bool quiet = false;
 };
 
 struct RestResponse {

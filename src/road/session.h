@@ -6,6 +6,9 @@
 // read from the sealed file once, at the first use, and every change goes to memory and file
 // together, so no command reads a file for it. Once read, the calling thread can look at it without
 // waiting (`held`), which lets the session commands answer at once.
+//
+// The store lives in $XDG_DATA_HOME/com.sorvek.desktop/; a damaged "secure.bin" reads as an empty
+// store. The token is sealed with libsodium secretbox (token_seal.cpp).
 #pragma once
 
 #include <mutex>

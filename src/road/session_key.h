@@ -4,6 +4,13 @@
 // by its user alone. A key file left from a run without a keyring moves into the keyring the next
 // time one answers, and the file is then removed. Each use asks the keyring afresh, so a keyring that
 // is locked or refuses counts as none for that use and nothing stored is touched.
+//
+// A key file of any size but 32 bytes is damaged: it opens no token (the start is signed out) and
+// the next sign-in writes a new key. One line on standard error names the place used. The keyring
+// is asked only when a session bus is at hand (named in the environment, or the socket in the
+// runtime folder; none is started for the key), through libsecret, one item of schema
+// "com.sorvek.desktop.SessionKey" per data folder; it is never unlocked, so there is no password
+// prompt. GLib comes into the host only here.
 #pragma once
 
 #include <array>

@@ -1,6 +1,12 @@
 // The mosque settings: one record of four texts (`SettingsData`) kept by the REST server under
 // "/settings". `get_settings` reads it and keeps the last copy in the cache row 'main' of the table
 // settings, which answers while the server cannot; `update_settings` saves it.
+//
+// A server answer that is unusable (transport, non-2xx, not JSON, unreadable record under
+// data.settings / data / root) answers the cached row; none gives "Gagal memuat pengaturan (Offline
+// & No Cache)" (also for a cached text that is not a record, a doubled key included).
+// update_settings reads the body as text (not JSON: a JSON string), so a 2xx without a body (204)
+// succeeds and caches the payload; other statuses give "Gagal update settings: {compact body}".
 #pragma once
 
 #include <string>

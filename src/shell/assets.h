@@ -1,5 +1,16 @@
 // The front end carried inside the program: the file table, how a web-view request resolves to a
 // file, and the headers that go with it (content type, origin, security policy). No GTK here.
+//
+// At build time tools/embed (sorvek_embed) packs frontend/dist (built with npm run build when the
+// front end's sources change; a placeholder page when there is no front end) into a brotli table
+// with the SHA-256 hash source of every script and the inline-hash table of every HTML page, and
+// packs config/*.json and the 16 x 16 window icon (icons/16x16.rgba) plain. Icons are drawn by
+// tools/icons/make_icons.py; its outputs are committed.
+//
+// Each request is resolved by resolve_asset (query cut, one trailing "/" removed, percent-decoded,
+// fallbacks .html, /index.html, the index page) and decompressed afresh. The type and the
+// Content-Security-Policy header follow the file actually served, so a route such as "/dashboard"
+// gets the page's policy.
 #pragma once
 
 #include <optional>

@@ -1,5 +1,10 @@
 // Which shell commands ("plugin:<service>|<command>") the page may call. The grant is resolved once
 // at start-up from the catalogue and the capability in config/; the check is a lookup by name.
+//
+// config/permissions.json lists each service's commands (every command gets its "allow-..." and
+// "deny-..." entry by rule), extra entries, sets and default sets; config/capability.json is the
+// one grant for window "main" from the local origin. They are resolved at start-up into the 128
+// granted "plugin:" commands plus the "fs" and "opener" scopes; a typo there fails the unit tests.
 #pragma once
 
 #include <cstdint>

@@ -3,6 +3,22 @@
 // every frame through a software GL driver, which is several times slower than painting on the
 // CPU outright, so there the program takes the CPU path. A GPU keeps WebKit's default, and a
 // drawing variable the user has set decides alone.
+//
+// choose_render_plan is a pure function of the render nodes and the environment; find_render_nodes
+// lists the renderD* entries of /dev/dri, each with its kernel driver from
+// /sys/class/drm/<node>/device/driver. Any WebKit drawing variable the user set
+// (WEBKIT_DISABLE_DMABUF_RENDERER, WEBKIT_DMABUF_RENDERER_FORCE_SHM, WEBKIT_FORCE_DMABUF_RENDERER,
+// WEBKIT_DMABUF_RENDERER_DISABLE_GBM, WEBKIT_DISABLE_COMPOSITING_MODE,
+// WEBKIT_FORCE_COMPOSITING_MODE, WEBKIT_SKIA_ENABLE_CPU_RENDERING, WEBKIT_WEB_RENDER_DEVICE_FILE),
+// to any value, "0" too, decides alone and nothing is set. Else, without a usable GPU (no render
+// node, only nodes whose driver draws nothing (vgem), or LIBGL_ALWAYS_SOFTWARE set to anything but
+// "0"), the plan sets WEBKIT_DISABLE_COMPOSITING_MODE=1: WebKit paints the page on the CPU into
+// shared memory, which measured the fastest of the candidates there (a backdrop-filter is then not
+// drawn: the element keeps its own translucent colour). With a render node of any other driver (or
+// one whose driver cannot be read) it keeps WebKit's default. One line on standard error names the
+// plan taken, e.g. "rendering plan: CPU painting, no GPU render node
+// (WEBKIT_DISABLE_COMPOSITING_MODE=1)". A GPU whose Mesa driver is missing (so Mesa falls back to
+// software behind a real node) is not detected; its user can set a variable above.
 #pragma once
 
 #include <filesystem>

@@ -2,6 +2,41 @@
 // whether it offers a newer version, downloads this platform's package, checks its minisign signature
 // against the configured public key and hands it to the installer. Nothing is installed unless the
 // signature verifies. The updater has a REST client of its own.
+//
+// - Settings: built_in_updater_settings() gives the endpoint (SORVEK_UPDATE_ENDPOINT, must be https;
+//   CMake refuses another scheme) and the public key (SORVEK_UPDATER_PUBKEY, base64 of a minisign
+//   public-key file; empty takes config/updater.pub, which cmake/updater.cmake base64-encodes). The
+//   secret half of the project key is kept by whoever builds releases, never in the repository. The
+//   shell fills UpdaterConfig with them, the running version "0.1.1", a DebInstaller and before_exit,
+//   which saves every open key-value store at once (KvStoreService::save_all), since the restart ends
+//   the process before a delayed save would run.
+//
+// - The updater's own net::RestClient (not NetState's) sends https_only requests (also on redirects)
+//   with "Accept" and "User-Agent: sorvek-updater/{version}". ca_file exists only so tests can trust
+//   their own certificate; the program verifies against the system's CAs.
+//
+// - Check: 204 gives null; another non-2xx "the update server answered {status}"; the manifest is
+//   read by parse_manifest (version, or "name"; notes; pub_date rewritten to canonical RFC 3339;
+//   platforms or top-level url + signature); a version not greater than the running one (semver
+//   order, update/semver.h) gives null; then the platform entry by kPlatformKeys ("linux-x86_64-deb",
+//   then "linux-x86_64"). The answer holds a rid; the pending update (version, url, signature) stays
+//   in the updater under it.
+//
+// - Download and install: GET the entry's url (https only); non-2xx gives "Download request failed
+//   with status: {status}"; the whole body is verified with update/minisign.h (libsodium Ed25519,
+//   legacy "Ed" and prehashed "ED" BLAKE2b-512 signatures, key id, and the global signature over the
+//   trusted comment); only then is it checked to be a Debian package, written into a fresh 0700
+//   folder and handed to Installer::install. The folder is removed afterwards. A failure leaves the
+//   program running and the pending update in place.
+//
+// - DebInstaller runs "pkexec /usr/bin/apt-get install -y <package>" on a thread of its own (the user
+//   authorises; apt also brings in new dependencies) and waits for it; on success the updater runs
+//   before_exit, and restart_and_exit starts /usr/bin/sorvek with the start arguments in a new
+//   session and ends the process with _Exit(0), so the window's close handler never runs and the
+//   session stays.
+//
+// - Tests (tests/unit/update): a local httplib::SSLServer with a certificate made by openssl in the
+//   test's folder, key pairs and signatures made with the minisign tool, and a recording installer.
 #pragma once
 
 #include <cstdint>

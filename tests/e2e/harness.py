@@ -178,9 +178,10 @@ class DevServer:
         self.process = None
         self.start(fresh=True)
 
-    def start(self, fresh=False):
+    def start(self, fresh=False, options=()):
+        """`options`: further options of the stand-in for this run of it."""
         args = [devserver_path(), "--host", "127.0.0.1", "--port", str(self.port), "--data", self.data] + \
-            (["--fast-hash"] if self.fast_hash else []) + (["--fresh"] if fresh else [])
+            (["--fast-hash"] if self.fast_hash else []) + (["--fresh"] if fresh else []) + list(options)
         with open(self.log_path, "ab") as log:
             self.process = subprocess.Popen(args, stdout=subprocess.PIPE, stderr=log)
         deadline = time.monotonic() + 30

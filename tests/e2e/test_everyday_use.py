@@ -315,9 +315,9 @@ class EverydayUseTest(ZakatTestCase):
         program.wait_for(toast("Gagal Mencatat Transaksi"))
         notices = program.run("return [...document.querySelectorAll('[role=status]')].map((e) => e.textContent)")
         self.assertEqual(len(notices), 1, notices)
-        self.assertIn("Gagal membuat transaksi: Isian notes paling banyak 500 karakter.", notices[0])
+        self.assertIn("Gagal membuat transaksi: Keterangan paling banyak 500 karakter.", notices[0])
         self.assertNotIn("{", notices[0])
-        program.wait_for(f"{scope}//*[text()='Isian notes paling banyak 500 karakter.']")
+        program.wait_for(f"{scope}//*[text()='Keterangan paling banyak 500 karakter.']")
         self.keys(program, "\ue00c")
         program.wait_gone("//*[@role='dialog']", timeout=5)
 

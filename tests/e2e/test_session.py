@@ -1,7 +1,8 @@
 """A session's life in the real window: kept across a start, ended by the server, the network state."""
 import os
+import time
 
-from harness import EMAIL_FIELD, OFFLINE_BANNER, PULSE_WAIT, StandInTestCase
+from harness import EMAIL_FIELD, OFFLINE_BANNER, PULSE_WAIT, StandInTestCase, wait_until
 
 
 class StoredSessionTest(StandInTestCase):
@@ -57,6 +58,24 @@ class ServerSideTest(StandInTestCase):
         program.wait_for(EMAIL_FIELD, timeout=PULSE_WAIT)
         self.assertEqual(program.path(), "/login")
         self.assertIsNone(self.token(program))
+
+    def test_a_window_closed_while_the_server_was_away_leaves_the_account_free(self):
+        # Its logout never reached the server, which still holds the session; once that session
+        # has missed its beats for the server's device time-out (cut to 3 s here, a minute by
+        # default) it is no device to ask, and the next sign-in goes through without approval.
+        home = self.home()
+        program = self.start_program(home)
+        token = self.sign_in(program)
+        self.server.stop()
+        silent_from = time.monotonic()
+        self.close_window(program)
+        self.server.start(options=["--device-timeout", "3"])
+        again = self.start_program(home)
+        wait_until(lambda: time.monotonic() > silent_from + 4, what="the closed window's time-out")
+        new_token = self.sign_in(again)
+        self.assertNotEqual(new_token, token)
+        self.assert_session_live(token, live=False)
+        self.assert_session_live(new_token)
 
     def test_the_offline_banner_follows_the_server(self):
         program = self.start_program(self.home())

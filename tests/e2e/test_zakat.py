@@ -182,6 +182,9 @@ class PayerDirectoryTest(ZakatTestCase):
         bad = os.path.join(self.folder, "tanpa-kolom.csv")
         with open(bad, "w", encoding="utf-8") as f:
             f.write("nama,alamat\nTanpa Jenis,Jl. Lurus\n")
+        faulty = os.path.join(self.folder, "baris-salah.csv")
+        with open(faulty, "w", encoding="utf-8") as f:
+            f.write("Nama,Jenis Kelamin,Jumlah Tanggungan\nBaris Benar,L,1\n,P,0\nBaris Salah,X,dua\n")
         good = os.path.join(self.folder, "muzakki.csv")
         with open(good, "w", encoding="utf-8") as f:
             f.write("Nama Lengkap,Jenis Kelamin,Nomor HP,Alamat,RT,RW,Status\n"
@@ -199,9 +202,9 @@ class PayerDirectoryTest(ZakatTestCase):
         book.save(workbook)
         answers = os.path.join(self.folder, "dialogs.json")
         with open(answers, "w", encoding="utf-8") as f:
-            # The dialog is closed once, then answered with a sheet the server refuses, then a good
-            # CSV and a good workbook.
-            json.dump({"open": [None, bad, good, workbook]}, f)
+            # The dialog is closed once, then answered with a sheet the server refuses for its
+            # headers, one it refuses for two of its rows, then a good CSV and a good workbook.
+            json.dump({"open": [None, bad, faulty, good, workbook]}, f)
         program = self.start_signed_in({"SORVEK_TEST_DIALOG_ANSWERS": answers})
         self.go(program, PAYERS)
         program.wait_for(cell_text("Agus Salim"))
@@ -216,9 +219,19 @@ class PayerDirectoryTest(ZakatTestCase):
         program.wait_for(toast("Gagal Import Data"))
         # The refusal in words: the failure's opening words and the server's message, not its reply.
         program.wait_for(toast("Gagal Import Data") + "[contains(., 'Gagal import muzakki')]"
-                         "[contains(., 'Kolom wajib tidak ditemukan pada baris judul: jenis_kelamin.')]"
+                         "[contains(., 'Kolom wajib tidak ditemukan pada baris judul: Jenis Kelamin.')]"
+                         "[contains(., 'yang dikenali: Nama, Jenis Kelamin, Jumlah Tanggungan, No HP')]"
                          "[not(contains(., '{'))]")
         self.assertEqual(self.server_list(PAYERS, search="Tanpa Jenis"), [])
+
+        # Every faulty row by its number in the sheet, with what it holds; the good row waits too.
+        program.click(import_button)
+        program.wait_for(toast("Gagal Import Data") + "[contains(., 'Baris 3: Nama wajib diisi.')]"
+                         "[contains(., 'Baris 4: Jenis kelamin harus L atau P (tertulis \"X\").')]"
+                         "[contains(., 'Jumlah Tanggungan harus berupa angka (tertulis \"dua\").')]")
+        self.assertEqual(self.server_list(PAYERS, search="Baris Benar"), [])
+        # Three notices stacked would reach over the import button.
+        program.wait_gone(toast("Gagal Import Data"), timeout=10)
 
         program.click(import_button)
         program.wait_for(toast("Data Muzakki Berhasil Diimport"))

@@ -15,7 +15,7 @@ function open(path: string, role: string) {
 }
 
 describe("the route table", () => {
-  it("frames a family's page with its declared title once the role may open it", async () => {
+  it("frames a feature's page with its declared title once the role may open it", async () => {
     const { router } = open("/zakat/muzakki", "petugas_zakat");
     expect(await screen.findByRole("heading", { name: "Data Muzakki" })).toBeInTheDocument();
     expect(screen.getByText("Pengelola Muzakki")).toBeInTheDocument();

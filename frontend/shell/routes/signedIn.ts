@@ -1,13 +1,19 @@
-// What the window shows once somebody is signed in: every family's pages and the frame around
+// What the window shows once somebody is signed in: every feature's pages and the frame around
 // them, each its own chunk. The sign-in screen fetches the frame and the first page ahead, while
 // the user is still typing, so that signing in does not wait for their code.
 import { lazy, type ComponentType, type LazyExoticComponent } from "react";
 import type { QueryClient } from "@tanstack/react-query";
 import type { User } from "../../lib/auth/types";
 import type { PageRoute } from "../../lib/pageRoute";
-import { kasRoutes } from "../../pages/finance/kas/routes";
-import { financeRoutes } from "../../pages/finance/routes";
-import { recordsRoutes } from "../../pages/records/routes";
+import { agendaRoutes, loadAgendaList } from "../../pages/agenda/routes";
+import { dashboardRoutes } from "../../pages/dashboard/routes";
+import { inventarisRoutes } from "../../pages/inventaris/routes";
+import { kasRoutes, loadCashCards } from "../../pages/kas/routes";
+import { laporanRoutes } from "../../pages/laporan/routes";
+import { profileRoutes } from "../../pages/profile/routes";
+import { settingsRoutes } from "../../pages/settings/routes";
+import { tromolRoutes } from "../../pages/tromol/routes";
+import { usersRoutes } from "../../pages/users/routes";
 import { zakatRoutes } from "../../pages/zakat/routes";
 
 /** A loader that keeps what it loaded, so that later callers can take it without waiting. */
@@ -42,16 +48,27 @@ export function lazyKept<P extends object>(load: KeptLoader<ComponentType<P>>): 
   });
 }
 
-/** A family's route whose page, once loaded, is kept for the route table to draw at once. */
+/** A feature's route whose page, once loaded, is kept for the route table to draw at once. */
 export interface SignedInRoute extends PageRoute {
   load: KeptLoader<ComponentType>;
 }
 
-/** Every page family's routes. A family adds its list here; its roles live in lib/access.ts. */
-export const pageRoutes: readonly SignedInRoute[] = [...recordsRoutes, ...zakatRoutes, ...kasRoutes, ...financeRoutes].map((route) => ({
-  ...route,
-  load: keepLoaded(route.load),
-}));
+/**
+ * Every feature's routes. A feature adds its list here; its roles live in lib/access.ts. A page that
+ * shows another feature's part is handed it here, so that no feature imports another.
+ */
+export const pageRoutes: readonly SignedInRoute[] = [
+  ...dashboardRoutes({ loadCashCards, loadAgendaList }),
+  ...profileRoutes,
+  ...usersRoutes,
+  ...inventarisRoutes,
+  ...agendaRoutes,
+  ...zakatRoutes,
+  ...kasRoutes,
+  ...tromolRoutes,
+  ...laporanRoutes({ loadCashCards }),
+  ...settingsRoutes,
+].map((route) => ({ ...route, load: keepLoaded(route.load) }));
 
 /** The page a sign-in leads to. */
 export const FIRST_PAGE = "/dashboard";

@@ -1,2 +1,1 @@
 export { StatCard, statFigureColours, type StatCardProps, type StatTone } from "./StatCard";
-export { KasStatCards, type KasStatCardsProps } from "./KasStatCards";

@@ -1,6 +1,78 @@
 // The running desktop shell: one GTK window with one web view showing the embedded front end, the
 // command bridge between the page and the host, and the native dialogs. Everything in here runs on
 // the GTK main thread unless it says otherwise; other threads reach it only through run_on_main.
+//
+// The shell has two layers: src/shell/*.cpp (library sorvek_shell_logic, no GTK) decides everything
+// that can be decided without a window (config.h, assets.h, permissions.h, the ".env" loader,
+// render_plan.h); src/shell/gtk (program sorvek) is the thin GTK 3 / WebKitGTK 4.1 layer over it.
+//
+// - Window: one GtkWindow with an empty title bar (GTK then draws the frame itself: shadow and resize
+//   edges kept, no title bar; the page draws its own; the bar is styled to take no height, since the
+//   theme gives every title bar one of its own, 46 px in Adwaita), maximized, centred, 1280 x 800
+//   restored, minimum 1024 x 600, the 16 x 16 icon. Light at start whatever the desktop says
+//   (gtk-application-prefer-dark-theme off, a "-dark" theme name or a ":dark" GTK_THEME dropped);
+//   set_theme switches these settings, and the web view's prefers-color-scheme follows them. A
+//   setting is written only when it changes: each write makes GTK parse its theme again on the main
+//   thread.
+//
+// - Web context: the languages "id-ID", "id" (navigator.language, and the order of a date field's
+//   day, month and year, which WebKit takes from the preferred language, not from the page's lang).
+//   Fixed memory-pressure settings for its web process (memory_pressure.cpp: limit 400 MB of the
+//   process's own pages, caches dropped past 40 % of it, a full collection asked for past 55 %,
+//   checked every 5 s, never killed), the same on every machine; WebKit's own limit follows the
+//   machine's memory (up to 3 GB) and reclaims only past a third of it. Under pressure the engine
+//   only hints at a full collection and the node trees of pages left behind die old, so the host sets
+//   JSC_useGenerationalGC=0 for its web processes at start (unless already set): every collection is
+//   a full one. The cache model is the document viewer's (no memory cache, no back/forward cache):
+//   the page's files come once from the archive. Web-view storage lives in
+//   $XDG_DATA_HOME/com.sorvek.desktop/webview (cache in $XDG_CACHE_HOME), so local storage survives
+//   restarts.
+//
+// - Scheme: the page is sorvek://localhost/ (registered secure and CORS-enabled); requests resolve
+//   through assets.h. Main-frame navigation off the origin is refused; a user's link to an address in
+//   the opener's scope goes to the system's handler.
+//
+// - Bridge (contract in docs/bridge.md): a document-start user script, injected only into pages of
+//   our origin, defines window.__SORVEK_IPC__ with a random invocation key in its closure and posts
+//   JSON {key, cmd, args} to the script message handler "sorvek". A call with a wrong key is held and
+//   never answered. "plugin:" names are checked against the permissions (refused: "Command {} not
+//   allowed by ACL") and go to the shell's one table of handlers, whose arguments are read with the
+//   registry's Args and its texts; application commands go to the registry ("Command {} not found"
+//   for an unknown one). Answers come back through webkit_script_message_reply_return_value (the
+//   value as JSON text, which the script parses with the JSON.parse it took at document start) or
+//   _return_error_message, always on the main thread: an answer given on a worker reaches it through
+//   one idle source at the priority of host events, so answers and events keep their order. Events:
+//   plugin:event|listen records (event, page callback id, web view); a host event (EventSink, then
+//   the main thread) runs every matching callback in every web view with {event, id, payload}; a new
+//   document drops its view's listeners.
+//
+// - Shell services: window (minimize, toggle_maximize, internal_toggle_maximize, close,
+//   start_dragging from the last pointer press, set_theme and the read-only queries), event, dialog
+//   (message with its labels, open, save), app (name, version, identifier), opener (open_url within
+//   its URL scope), updater through UpdaterHook (make_updater in updater_link.cpp builds one
+//   update::Updater for the process from built_in_updater_settings(), which build_app_context puts
+//   into the configuration's "updater" service). Any other granted command fails at once with
+//   "Command {} is not available in this application".
+//
+// - Dialogs: GtkDialogs implements Dialogs; the task posts the dialog to the main thread and awaits a
+//   OneShot, so it holds no worker. Builds with SORVEK_TEST_DIALOGS answer open, save and message
+//   dialogs from the JSON file named by SORVEK_TEST_DIALOG_ANSWERS ({"open": [...], "save": [...],
+//   "message": [...]}, null = cancelled); release builds carry no such code.
+//
+// - Start-up (main.cpp, run_host): ".env" (set variables win, failures ignored), the rendering plan,
+//   gtk_init, the context on thread "sorvek-context" with an 8 MiB stack, joined (failures: "unable
+//   to create thread with 8MiB stack: ..." / "the generated application context failed during
+//   creation: ...", exit 101), Host::start (NetState, key-value store, SQL service with the database
+//   migrated; failure "error while running application: ...", exit 101), then on the main loop the
+//   window and the setup hook, gtk_main. When the window is gone the web context is released (so that
+//   local storage reaches the disk) and the process exits; background tasks are not joined.
+//
+// - Close: the window's delete event, the web view's close and plugin:window|close or destroy all
+//   start one logout task: POST "/auth/logout" with the token (bounded to 3 s), road::clear_session,
+//   then the window is destroyed on the main thread, which ends the program.
+//
+// - --automation turns on WebKit's automation (WebKitWebDriver drives the real window, tests/e2e);
+//   without it automation is off.
 #pragma once
 
 #include <gtk/gtk.h>

@@ -93,4 +93,49 @@ TEST_F(DashboardRouteTest, EachRoleGetsOnlyTheFiguresOfItsOwnPages) {
   EXPECT_EQ(zakat["total_mustahiq"], 14);
 }
 
+// In a mosque at UTC+7 an entry made in the first hours of a day is still the evening before in
+// UTC: it belongs to the local day and month everywhere (its own date, the dashboard's latest
+// entries, its period and chart month, the month's report), while its moment stays UTC.
+TEST_F(DashboardRouteTest, AnEntryBelongsToTheMosquesLocalDayAndMonth) {
+  now = 1'796'059'800;  // 2026-11-30 17:30 UTC: 1 December, 00:30 in Jakarta
+  restart(kAdminKey, "Asia/Jakarta");
+  std::string admin = token_for("admin@sorvek.test");
+  auto add = [&](int amount) {
+    Reply r = send("POST", "/kas",
+                   json{{"type", "in"},
+                        {"category", "infaq"},
+                        {"amount", amount},
+                        {"payment_method", "tunai"},
+                        {"notes", "Infaq subuh"}},
+                   admin);
+    EXPECT_EQ(r.status, 201) << r.body;
+    return r.body["data"];
+  };
+  auto reported = [&](int month) {
+    Reply r = get("/laporan?month=" + std::to_string(month) + "&year=2026", admin);
+    EXPECT_EQ(r.status, 200) << r.body;
+    return r.body["data"]["summary"]["pemasukan_bulan_ini"].get<double>();
+  };
+
+  const double november = reported(11), december = reported(12);
+  const double this_month = figures(admin)["pemasukan_bulan_ini"].get<double>();
+  json first = add(111000);
+  EXPECT_EQ(first["effective_date"], "2026-12-01");
+  EXPECT_EQ(first["created_at"], "2026-11-30 17:30:00");
+  EXPECT_EQ(reported(11), november);
+  EXPECT_EQ(reported(12), december + 111000);
+  json month = figures(admin);
+  EXPECT_EQ(month["pemasukan_bulan_ini"].get<double>(), this_month + 111000);
+  EXPECT_EQ(month["recent_transactions"][0]["transaction_date"], "2026-12-01");
+  EXPECT_EQ(month["chart_data"][5]["name"], "Des");
+  EXPECT_EQ(month["chart_data"][5]["pemasukan"], month["pemasukan_bulan_ini"]);
+
+  now = 1'797'533'520;  // 2026-12-17 18:52 UTC: 18 December, 01:52 in Jakarta
+  admin = token_for("admin@sorvek.test");
+  json second = add(222000);
+  EXPECT_EQ(second["effective_date"], "2026-12-18");
+  EXPECT_EQ(figures(admin, "this_week")["recent_transactions"][0]["transaction_date"], "2026-12-18");
+  EXPECT_EQ(reported(12), december + 333000);
+}
+
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
+#include <iterator>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <regex>
@@ -128,6 +129,47 @@ TEST_F(DevServerTest, ASessionLeftIdleEndsAndNoLongerHoldsTheAccount) {
   Reply again = login("admin@sorvek.test");
   EXPECT_EQ(again.status, 200);
   EXPECT_TRUE(again.body["data"]["token"].is_string());
+}
+
+// A window closed (or signed out) while the server was away leaves its session behind: once its
+// pulse has been silent for a minute it is no device to ask, and the sign-in goes through. The
+// account moves to the new device, so the silent one is signed out if it comes back.
+TEST_F(DevServerTest, ASignInIsAskedOfADeviceOnlyWhileItsPulseIsAlive) {
+  struct Case {
+    std::int64_t silent;
+    bool asked;
+  };
+  for (const Case c : {Case{15, true}, Case{60, true}, Case{61, false}, Case{599, false}}) {
+    std::string first = token_for("bendahara@sorvek.test");
+    now += c.silent;
+    Reply r = login("bendahara@sorvek.test");
+    ASSERT_EQ(r.status, 200) << c.silent;
+    if (c.asked) {
+      EXPECT_EQ(r.body["status"], "challenge") << c.silent;
+      EXPECT_EQ(get("/session-heartbeat", first).status, 200) << c.silent;
+    } else {
+      EXPECT_EQ(r.body["status"], "success") << c.silent;
+      EXPECT_EQ(get("/session-heartbeat", r.body["data"]["token"]).status, 200) << c.silent;
+      EXPECT_EQ(get("/session-heartbeat", first).status, 401) << c.silent;
+    }
+    // Signed out everywhere before the next row.
+    for (const std::string& token : {first, r.body["data"].value("token", std::string())}) {
+      if (!token.empty()) send_text("POST", "/auth/logout", "", token);
+    }
+    now += 1000;
+  }
+}
+
+// A window that is really running beats every 15 s: however long it has been signed in, a second
+// sign-in still waits for its approval.
+TEST_F(DevServerTest, ARunningWindowStillApprovesAfterAnHourOfBeats) {
+  std::string first = token_for("admin@sorvek.test");
+  for (int beat = 0; beat < 240; ++beat) {
+    now += 15;
+    ASSERT_EQ(get("/session-heartbeat", first).status, 200);
+  }
+  now += 14;
+  EXPECT_EQ(login("admin@sorvek.test").body["status"], "challenge");
 }
 
 TEST_F(DevServerTest, BadInputGetsAJsonErrorNeverACrash) {
@@ -360,7 +402,7 @@ TEST_F(DevServerTest, ACsvImportAddsEveryRowOrNone) {
     expect_error_body(r);
   }
   Reply row_error = upload("/zakat/muzakki/import", bad[4].content, token);
-  EXPECT_TRUE(row_error.body["errors"].contains("baris_3")) << row_error.body;
+  EXPECT_TRUE(row_error.body["errors"].contains("baris_0003")) << row_error.body;
   EXPECT_EQ(total("Gagal"), 0) << "nothing of a refused file is imported";
 
   // Three MiB of separators would be three million texts in memory: the file is refused whole.
@@ -381,6 +423,58 @@ TEST_F(DevServerTest, ACsvImportAddsEveryRowOrNone) {
   json imported = get("/zakat/mustahiq?search=Impor%20Tiga", token).body["data"]["mustahiqs"];
   EXPECT_EQ(imported["items"][0]["ashnaf"], "ibnusabil");
   EXPECT_EQ(imported["items"][0]["description"], nullptr);
+}
+
+// A refused sheet says what to put right where: each faulty row by its spreadsheet row number with
+// the cell as written, in row order, every one of them (the good rows are not imported either).
+TEST_F(DevServerTest, ARefusedImportNamesEachFaultyRowAndItsValues) {
+  std::string token = token_for("admin@sorvek.test");
+  std::string sheet = "Nama,Jenis Kelamin,Jumlah Tanggungan\nBaik Satu,L,2\n,L,1\n";
+  for (int row = 4; row <= 12; ++row) sheet += "Salah " + std::to_string(row) + ",X,dua\n";
+  Reply r = upload("/zakat/muzakki/import", sheet, token);
+  ASSERT_EQ(r.status, 422) << r.body;
+  const json& errors = r.body["errors"];
+  ASSERT_EQ(errors.size(), 10u) << errors;
+  EXPECT_EQ(errors.begin().value()[0], "Baris 3: Nama wajib diisi.") << "row order, the header being row 1";
+  EXPECT_EQ(errors["baris_0012"][0],
+            "Baris 12: Jenis kelamin harus L atau P (tertulis \"X\"). Jumlah Tanggungan harus berupa angka "
+            "(tertulis \"dua\").");
+  EXPECT_EQ(std::prev(errors.end()).key(), "baris_0012");
+  EXPECT_EQ(r.body["message"], "Baris 3: Nama wajib diisi. (dan 9 baris lainnya)");
+  EXPECT_EQ(get("/zakat/muzakki?search=Baik%20Satu", token).body["data"]["muzakkis"]["meta"]["total"], 0);
+
+  std::string many = "nama,jk\n";
+  for (int row = 2; row <= 30; ++row) many += "Salah,X\n";
+  json listed = upload("/zakat/muzakki/import", many, token).body["errors"];
+  EXPECT_EQ(listed.size(), 21u);
+  EXPECT_EQ(listed["baris_lainnya"][0], "Dan 9 baris lain yang juga perlu diperbaiki.");
+}
+
+// A file that is no spreadsheet is told as such; one with other headers names, in a user's words,
+// the headers missing and those the import reads.
+TEST_F(DevServerTest, AnUnreadableImportSaysWhatTheFileLacks) {
+  std::string token = token_for("admin@sorvek.test");
+  struct Case {
+    std::string content, filename, message;
+  };
+  const std::string save_as = " Simpan sebagai .xlsx atau CSV dengan baris judul kolom, lalu import lagi.";
+  const Case cases[] = {
+      {"Daftar muzakki bulan ini\nAhmad\n", "Data Muzakki.xlsx",
+       "Berkas ini bukan berkas Excel (.xlsx), walaupun namanya berakhiran .xlsx." + save_as},
+      {"Daftar muzakki bulan ini\nAhmad\n", "catatan.txt",
+       "Berkas ini bukan lembar kerja (.xlsx atau CSV): baris pertamanya tidak memuat judul kolom." + save_as},
+      {std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16), "foto.png",
+       "Berkas ini bukan lembar kerja (.xlsx atau CSV)." + save_as},
+      {"full_name,sex\nAhmad,L\n", "data.csv",
+       "Kolom wajib tidak ditemukan pada baris judul: Nama, Jenis Kelamin. Baris pertama berkas memuat judul kolom; "
+       "yang dikenali: Nama, Jenis Kelamin, Jumlah Tanggungan, No HP, Alamat, RT, RW, Status."},
+  };
+  for (const auto& c : cases) {
+    Reply r = upload("/zakat/muzakki/import", c.content, token, c.filename);
+    EXPECT_EQ(r.status, 422) << c.filename;
+    EXPECT_EQ(r.body["message"], c.message) << c.filename;
+    EXPECT_EQ(r.body["errors"]["file"][0], c.message) << c.filename;
+  }
 }
 
 TEST_F(DevServerTest, AnXlsxImportReadsTheFirstSheetWithTheCsvColumns) {
@@ -413,7 +507,7 @@ TEST_F(DevServerTest, AnXlsxImportReadsTheFirstSheetWithTheCsvColumns) {
                                        shared),
              token);
   EXPECT_EQ(bad.status, 422) << bad.body;
-  EXPECT_TRUE(bad.body["errors"].contains("baris_4")) << bad.body;
+  EXPECT_EQ(bad.body["errors"]["baris_0004"][0], "Baris 4: Jenis kelamin harus L atau P (tertulis \"X\").") << bad.body;
 
   Reply broken = upload("/zakat/mustahiq/import", sorvek::test::simple_xlsx("<row>", ""), token);
   EXPECT_EQ(broken.status, 422) << broken.body;

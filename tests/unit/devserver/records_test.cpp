@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
+#include <algorithm>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <set>
@@ -169,7 +170,25 @@ TEST_F(RecordsTest, AgendaSearchesTheTitleAndOrdersAsThePagesTwoButtonsSay) {
   std::string token = token_for("zakat@sorvek.test");
   EXPECT_EQ(agenda("search=rapat", token)["meta"]["total"], 2);
 
-  // Titles in the "A-Z"/"Z-A" order; the entries of one title newest ("Terbaru") or oldest first.
+  auto field = [&](const std::string& query, const char* key) {
+    std::vector<std::string> out;
+    const json page = agenda(query, token);
+    for (const auto& e : page["items"]) out.push_back(e[key]);
+    return out;
+  };
+  // Without a title sort the agenda is a calendar: "Terbaru" (also when absent) newest first,
+  // "Terlama" oldest first, whatever the titles.
+  std::vector<std::string> newest = field("", "start_time");
+  ASSERT_EQ(newest.size(), 8u);
+  EXPECT_TRUE(std::is_sorted(newest.rbegin(), newest.rend())) << json(newest);
+  EXPECT_NE(field("", "title"), field("sort=a-z", "title")) << "the seed's titles are not in time order";
+  EXPECT_EQ(field("order=terbaru", "start_time"), newest);
+  EXPECT_EQ(field("order=bogus", "start_time"), newest);
+  std::vector<std::string> oldest(newest.rbegin(), newest.rend());
+  EXPECT_EQ(field("order=terlama", "start_time"), oldest);
+
+  // A chosen title sort: titles in the "A-Z"/"Z-A" order, the entries of one title newest or
+  // oldest first within it.
   auto order = [&](const std::string& query) {
     std::vector<std::string> out;
     const json page = agenda(query, token);
@@ -188,13 +207,13 @@ TEST_F(RecordsTest, AgendaSearchesTheTitleAndOrdersAsThePagesTwoButtonsSay) {
                                                "Rapat Pengurus Bulanan (lalu)",
                                                "Santunan Anak Yatim",
                                                "Tabligh Akbar"};
-  EXPECT_EQ(order(""), a_z_newest) << "no parameter is the page's \"A-Z\" and \"Terbaru\"";
+  EXPECT_EQ(order("sort=a-z"), a_z_newest);
   EXPECT_EQ(order("sort=a-z&order=terbaru"), a_z_newest);
   EXPECT_EQ(order("sort=bogus&order=bogus"), a_z_newest);
 
   std::vector<std::string> a_z_oldest = a_z_newest;
   std::swap(a_z_oldest[4], a_z_oldest[5]);
-  EXPECT_EQ(order("order=terlama"), a_z_oldest);
+  EXPECT_EQ(order("sort=a-z&order=terlama"), a_z_oldest);
 
   std::vector<std::string> z_a_newest(a_z_oldest.rbegin(), a_z_oldest.rend());
   EXPECT_EQ(order("sort=z-a"), z_a_newest);

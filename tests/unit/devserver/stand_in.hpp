@@ -28,11 +28,13 @@ class StandInTest : public ::testing::Test {
  protected:
   void SetUp() override { restart(kAdminKey); }
 
-  void restart(const std::string& admin_key) {
+  // The mosque's zone is UTC unless a test names another, whatever the machine's zone.
+  void restart(const std::string& admin_key, const std::string& time_zone = "UTC") {
     if (server) server->stop();
     DevServerOptions options;
     options.fast_hash = true;
     options.admin_key = admin_key;
+    options.time_zone = time_zone;
     options.clock = [this] { return now.load(); };
     server = std::make_unique<DevServer>(std::move(options));
     port = server->start("127.0.0.1", 0);
@@ -58,9 +60,10 @@ class StandInTest : public ::testing::Test {
 
   Reply get(const std::string& path, const std::string& token = "") { return send_text("GET", path, "", token); }
 
-  Reply upload(const std::string& path, const std::string& content, const std::string& token) {
+  Reply upload(const std::string& path, const std::string& content, const std::string& token,
+               const std::string& filename = "data.csv") {
     httplib::Client cli("127.0.0.1", port);
-    httplib::MultipartFormDataItems items{{"file", content, "data.csv", "application/octet-stream"}};
+    httplib::MultipartFormDataItems items{{"file", content, filename, "application/octet-stream"}};
     return reply_of(cli.Post(("/api" + path).c_str(), headers(token), items));
   }
 

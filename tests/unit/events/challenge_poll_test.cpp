@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 
 #include "support/host_fixture.h"
@@ -102,10 +103,12 @@ TEST_F(ChallengeListener, AnUnreachableServerIsReportedOnStderrEveryCycle) {
   ASSERT_TRUE(clock->wait_for_sleepers(1));
   std::string err = ::testing::internal::GetCapturedStderr();
 
+  // Its own line per cycle and nothing else: the client adds none of its own beside it.
   const std::string prefix = "Challenge polling error: ";
-  std::size_t lines = 0;
-  for (std::size_t pos = 0; (pos = err.find(prefix, pos)) != std::string::npos; pos += prefix.size()) ++lines;
-  EXPECT_EQ(lines, 2u) << err;
+  std::size_t own = 0;
+  for (std::size_t pos = 0; (pos = err.find(prefix, pos)) != std::string::npos; pos += prefix.size()) ++own;
+  EXPECT_EQ(own, 2u) << err;
+  EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 2) << err;
   EXPECT_EQ(err.back(), '\n');
   EXPECT_EQ(err.find("tok-secret"), std::string::npos);
   EXPECT_TRUE(sink->events().empty());

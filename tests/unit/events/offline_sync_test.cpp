@@ -149,7 +149,10 @@ TEST_F(OfflineQueue, WithoutANetworkTheRowWaitsAndIsSentOnTheNextPass) {
   dead.stop();
   host->app().manage(std::make_shared<net::NetState>(net::NetState{dead.base_url(), live->client}));
   start_loop();
+  ::testing::internal::CaptureStderr();
   run_pass();
+  // The loop reports through the row and the counts; a failed pass writes nothing.
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
 
   auto r = row(id);
   ASSERT_TRUE(r.has_value());

@@ -145,12 +145,15 @@ class Pulse : public HostTest {
   }
 };
 
+// Offline all day, the pulse says so through its events alone: standard error stays empty.
 TEST_F(Pulse, WithoutANetworkSaysOfflineOnEveryPass) {
   sign_in("tok-123");
   server->stop();
+  ::testing::internal::CaptureStderr();
   ASSERT_TRUE(call("start_app_pulse").ok());
   ASSERT_TRUE(clock->wait_for_sleepers(1));
   next_pass();
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
   auto events = sink->events();
   ASSERT_EQ(events.size(), 2u);
   for (const auto& e : events) {
@@ -162,8 +165,10 @@ TEST_F(Pulse, WithoutANetworkSaysOfflineOnEveryPass) {
 
 TEST_F(Pulse, SignedOutWithoutANetworkSaysOffline) {
   server->stop();
+  ::testing::internal::CaptureStderr();
   ASSERT_TRUE(call("start_app_pulse").ok());
   ASSERT_TRUE(clock->wait_for_sleepers(1));
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
   ASSERT_EQ(sink->events().size(), 1u);
   EXPECT_EQ(sink->events()[0].payload, "offline");
 }

@@ -1,0 +1,183 @@
+import { ArrowUpDown, Calendar, MapPin, Plus, SlidersHorizontal } from "lucide-react";
+import clsx from "clsx";
+import { useAuth } from "../../lib/auth/AuthContext";
+import {
+  BarButton,
+  BarDivider,
+  DeleteConfirm,
+  EmptyRow,
+  FilterBar,
+  ListPageFrame,
+  PagedTable,
+  editDeleteColumn,
+  useDeleteConfirm,
+  useEditDrawer,
+  useListFilters,
+  type DataTableColumn,
+} from "../../ui";
+import { AgendaFormDrawer } from "./AgendaFormDrawer";
+import { useAgendaList, useAgendaMutations } from "./hooks";
+import {
+  agendaRights,
+  agendaTimeLines,
+  nextOrder,
+  nextSort,
+  orderShown,
+  sortShown,
+  statusText,
+  statusTone,
+  typeText,
+  typeTone,
+  type BadgeTone,
+} from "./rules";
+import type { Agenda } from "./types";
+
+const TONES: Record<BadgeTone, string> = {
+  blue: "border-blue-200 bg-blue-50 text-blue-700 dark:border-blue-500/30 dark:bg-blue-500/10 dark:text-blue-400",
+  purple: "border-purple-200 bg-purple-50 text-purple-700 dark:border-purple-500/30 dark:bg-purple-500/10 dark:text-purple-400",
+  orange: "border-orange-200 bg-orange-50 text-orange-700 dark:border-orange-500/30 dark:bg-orange-500/10 dark:text-orange-400",
+  slate: "border-slate-200 bg-slate-50 text-slate-700 dark:border-slate-600 dark:bg-slate-800 dark:text-slate-300",
+  amber: "border-amber-200 bg-amber-50 text-amber-700 dark:border-amber-500/30 dark:bg-amber-500/10 dark:text-amber-400",
+  emerald: "border-emerald-200 bg-emerald-50 text-emerald-700 dark:border-emerald-500/30 dark:bg-emerald-500/10 dark:text-emerald-400",
+  red: "border-red-200 bg-red-50 text-red-700 dark:border-red-500/30 dark:bg-red-500/10 dark:text-red-400",
+  none: "border-slate-200 text-slate-600 dark:border-slate-700 dark:text-slate-300",
+};
+
+function Badge({ tone, children }: { tone: BadgeTone; children: string }) {
+  return (
+    <span className={clsx("inline-flex rounded-full border px-2.5 py-1 text-[10px] font-bold uppercase", TONES[tone])}>{children}</span>
+  );
+}
+
+const unset = <span className="text-slate-400 italic">Belum diisi</span>;
+
+export function AgendaPage() {
+  const { user } = useAuth();
+  const rights = agendaRights(user?.role);
+  const { searchParams, applyFilters, sort, order, localSearch, handleSearchChange } = useListFilters();
+  const list = useAgendaList(searchParams.toString());
+  const drawer = useEditDrawer<Agenda>();
+  const { remove } = useAgendaMutations();
+  const deletion = useDeleteConfirm((id) => remove.mutateAsync(id));
+
+  const columns: DataTableColumn<Agenda>[] = [
+    {
+      key: "waktu",
+      header: "Waktu",
+      render: (a) => {
+        const { date, time } = agendaTimeLines(a);
+        return (
+          <div className="flex items-start gap-2">
+            <Calendar className="mt-0.5 h-4 w-4 shrink-0 text-emerald-600" />
+            <div>
+              <p className="text-sm font-semibold text-slate-800 dark:text-slate-100">{date}</p>
+              <p className="text-[10px] font-bold text-slate-500 uppercase">{time}</p>
+            </div>
+          </div>
+        );
+      },
+    },
+    {
+      key: "agenda",
+      header: "Agenda",
+      // Long titles and names wrap, so that at a wide window every column is in view at once.
+      cellClassName: "min-w-40 whitespace-normal",
+      render: (a) => (
+        <div>
+          <p className="font-bold text-slate-900 dark:text-slate-100">{a.title}</p>
+          {a.description ? (
+            <p className="max-w-[200px] truncate text-xs text-slate-500" title={a.description}>
+              {a.description}
+            </p>
+          ) : (
+            <p className="text-xs text-slate-400 italic">Tidak ada deskripsi</p>
+          )}
+        </div>
+      ),
+    },
+    {
+      key: "pemateri",
+      header: "Pemateri",
+      cellClassName: "min-w-28 whitespace-normal",
+      render: (a) => (a.speaker_name ? <span className="text-sm uppercase">{a.speaker_name}</span> : unset),
+    },
+    {
+      key: "kategori",
+      header: "Kategori",
+      render: (a) => (a.type ? <Badge tone={typeTone(a.type)}>{typeText(a.type)}</Badge> : "-"),
+    },
+    {
+      key: "lokasi",
+      header: "Lokasi",
+      render: (a) =>
+        a.location ? (
+          <span className="flex max-w-[180px] items-center gap-1 text-sm uppercase" title={a.location}>
+            <MapPin className="h-3.5 w-3.5 shrink-0 text-slate-400" />
+            <span className="truncate">{a.location}</span>
+          </span>
+        ) : (
+          unset
+        ),
+    },
+    { key: "status", header: "Status", render: (a) => <Badge tone={statusTone(a.status)}>{statusText(a.status)}</Badge> },
+  ];
+  if (rights.write) {
+    columns.push(editDeleteColumn(["Edit Agenda", "Hapus Agenda"], drawer.openEdit, rights.remove ? deletion.ask : undefined));
+  }
+
+  return (
+    <ListPageFrame
+      title="Agenda Masjid"
+      description="Kelola jadwal kajian, rapat, dan kegiatan komunitas di masjid."
+      filterBar={
+        <FilterBar searchPlaceholder="Cari agenda kegiatan..." searchValue={localSearch} onSearchChange={handleSearchChange}>
+          <BarButton icon={ArrowUpDown} onClick={() => applyFilters({ sort: nextSort(sort) })}>
+            {sortShown(sort)}
+          </BarButton>
+          <BarButton icon={SlidersHorizontal} onClick={() => applyFilters({ order: nextOrder(order) })}>
+            {orderShown(order)}
+          </BarButton>
+          {rights.write ? (
+            <>
+              <BarDivider />
+              <BarButton icon={Plus} primary onClick={drawer.openNew}>
+                Buat Agenda
+              </BarButton>
+            </>
+          ) : null}
+        </FilterBar>
+      }
+      overlays={
+        rights.write ? (
+          <>
+            <AgendaFormDrawer isOpen={drawer.isOpen} onClose={drawer.close} editingAgenda={drawer.editing} />
+            <DeleteConfirm
+              state={deletion}
+              title="Hapus Agenda?"
+              body="Apakah Anda yakin ingin menghapus agenda ini? Data yang dihapus tidak dapat dikembalikan."
+            />
+          </>
+        ) : null
+      }
+    >
+      <PagedTable
+        loadingPanel
+        className="min-h-[400px] flex-1"
+        columns={columns}
+        data={list.data?.items}
+        meta={list.data?.meta}
+        keyExtractor={(a) => a.id}
+        loading={list.isLoading}
+        isFetching={list.isFetching}
+        emptyState={
+          <EmptyRow
+            icon={Calendar}
+            title="Belum ada agenda"
+            text="Jadwal kajian dan kegiatan masih kosong. Tambahkan agenda baru untuk mulai menginformasikan kegiatan ke jamaah."
+          />
+        }
+        onPageChange={(page) => applyFilters({ page })}
+      />
+    </ListPageFrame>
+  );
+}

@@ -1,0 +1,116 @@
+import { User } from "lucide-react";
+import clsx from "clsx";
+import {
+  DeleteConfirm,
+  EmptyState,
+  ListPageFrame,
+  PagedTable,
+  editDeleteColumn,
+  useDeleteConfirm,
+  useEditDrawer,
+  useListFilters,
+  type DataTableColumn,
+} from "../../../ui";
+import { useMuzakkiList, useMuzakkiMutations } from "../shared/hooks";
+import { DirectoryBar } from "../shared/lists";
+import { MuzakkiFormDrawer } from "./MuzakkiFormDrawer";
+import { isActiveFlag, rtRwLine } from "../shared/rules";
+import type { Muzakki } from "../shared/types";
+
+export function MuzakkiPage() {
+  const { searchParams, applyFilters, search, sort, order, localSearch, handleSearchChange } = useListFilters();
+  const list = useMuzakkiList(searchParams.toString());
+  const drawer = useEditDrawer<Muzakki>();
+  const { remove, importSheet } = useMuzakkiMutations();
+  const deletion = useDeleteConfirm((id) => remove.mutateAsync(id));
+
+  const columns: DataTableColumn<Muzakki>[] = [
+    { key: "name", header: "Nama Muzakki", render: (m) => <span className="font-bold text-slate-900 dark:text-slate-100">{m.name}</span> },
+    { key: "jk", header: "L/P", render: (m) => (m.jenis_kelamin === "L" ? "Laki-laki" : "Perempuan") },
+    {
+      key: "tanggungan",
+      header: "Tanggungan",
+      headerClassName: "text-center",
+      cellClassName: "text-center",
+      render: (m) => m.jumlah_tanggungan || 0,
+    },
+    { key: "phone", header: "Nomor HP", render: (m) => m.phone || "-" },
+    {
+      key: "alamat",
+      header: "Alamat & Lokasi",
+      render: (m) => {
+        const line = rtRwLine(m.rt, m.rw);
+        return (
+          <div className="max-w-64">
+            <p className="truncate" title={m.alamat || undefined}>
+              {m.alamat || "-"}
+            </p>
+            {line ? <p className="text-xs text-slate-400">{line}</p> : null}
+          </div>
+        );
+      },
+    },
+    {
+      key: "status",
+      header: "Status",
+      render: (m) => {
+        const active = isActiveFlag(m.is_active);
+        return (
+          <span
+            className={clsx(
+              "inline-flex rounded-full px-2.5 py-1 text-xs font-bold",
+              active
+                ? "bg-emerald-50 text-emerald-700 dark:bg-emerald-500/10 dark:text-emerald-400"
+                : "bg-slate-100 text-slate-500 dark:bg-slate-800",
+            )}
+          >
+            {active ? "Aktif" : "Nonaktif"}
+          </span>
+        );
+      },
+    },
+    editDeleteColumn(["Edit Data", "Hapus Data"], drawer.openEdit, deletion.ask),
+  ];
+
+  return (
+    <ListPageFrame
+      title="Data Muzakki"
+      description="Kelola direktori donatur zakat, infaq, dan shodaqoh."
+      filterBar={
+        <DirectoryBar
+          searchPlaceholder="Cari nama atau telepon..."
+          localSearch={localSearch}
+          onSearchChange={handleSearchChange}
+          sort={sort}
+          order={order}
+          onChange={applyFilters}
+          onImport={() => importSheet.mutate()}
+          importing={importSheet.isPending}
+          addLabel="Daftarkan Muzakki"
+          onAdd={drawer.openNew}
+        />
+      }
+      overlays={
+        <>
+          <MuzakkiFormDrawer isOpen={drawer.isOpen} onClose={drawer.close} muzakki={drawer.editing} />
+          <DeleteConfirm
+            state={deletion}
+            title="Hapus Muzakki?"
+            body="Apakah Anda yakin ingin menghapus data ini? Data transaksi terkait tidak akan dihapus permanen."
+          />
+        </>
+      }
+    >
+      <PagedTable
+        columns={columns}
+        data={list.data?.data}
+        meta={list.data?.meta}
+        keyExtractor={(m) => m.id}
+        loading={list.isLoading}
+        isFetching={list.isFetching}
+        emptyState={<EmptyState icon={User} message={search ? "Muzakki tidak ditemukan." : "Belum ada data muzakki yang tercatat."} />}
+        onPageChange={(page) => applyFilters({ page })}
+      />
+    </ListPageFrame>
+  );
+}

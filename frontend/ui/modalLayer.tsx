@@ -18,7 +18,7 @@ export function useDialogPresence(isOpen: boolean, exitMs: number) {
   useEffect(() => {
     if (isOpen || !mounted || closedAt === null) return;
     // From the close, not from this effect: a page drawing a frame first runs it tens of
-    // milliseconds later, and that came on top of the exit.
+    // milliseconds later, and that would come on top of the exit.
     const timer = setTimeout(() => setMounted(false), Math.max(0, closedAt + exitMs - performance.now()));
     return () => clearTimeout(timer);
   }, [isOpen, mounted, exitMs, closedAt]);
@@ -83,7 +83,7 @@ export function ModalLayer({ leaving, closedAt, onClose, className, children, ..
   // The layer is put in the page when the dialog is asked open.
   const [openedAt] = useState(() => performance.now());
   // Its entry is timed from then, not from the first frame the page draws of it: a slowly drawing
-  // page hands that frame out tens of milliseconds later, and the entry's time came on top.
+  // page hands that frame out tens of milliseconds later, and the entry's time would come on top.
   useLayoutEffect(() => {
     if (root) startEntriesAt(root, openedAt);
   }, [root, openedAt]);

@@ -3,14 +3,9 @@
 // notification sent while no Toaster listens is lost.
 import { useEffect, useState, type ComponentType } from "react";
 
-export type ToastKind = "success" | "error" | "warning" | "info";
+import type { ToastKind, ToastMessage } from "./toastMessage";
 
-export interface ToastMessage {
-  id: string;
-  type: ToastKind;
-  message: string;
-  description?: string;
-}
+export type { ToastKind, ToastMessage };
 
 type Listener = (toast: Omit<ToastMessage, "id">) => void;
 

@@ -3,7 +3,7 @@ import { AnimatePresence, motion } from "motion/react";
 import { Check, Info, TriangleAlert, X, type LucideIcon } from "lucide-react";
 import clsx from "clsx";
 import { onMotionFrame } from "./motion/frames";
-import type { ToastKind, ToastMessage } from "./toast";
+import type { ToastKind, ToastMessage } from "./toastMessage";
 
 const kinds: Record<ToastKind, { icon: LucideIcon; badge: string; tint: string }> = {
   success: { icon: Check, badge: "bg-emerald-500 ring-emerald-200", tint: "border-emerald-500/20 shadow-emerald-500/20" },

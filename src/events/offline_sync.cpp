@@ -44,15 +44,28 @@ net::Method replay_method(const std::string& action) {
   return net::Method::Get;
 }
 
+// The body a row is sent with. A payload that is not JSON is sent as no body at all, and the
+// server's answer decides the row; one nested past the host's bound cannot be replayed, and the
+// row is skipped like one whose fields cannot be read.
+struct QueuedBody {
+  bool replayable = true;
+  std::optional<json> value;
+};
+
+QueuedBody queued_body(const QueuedWrite& row) {
+  if (!row.payload || row.payload->empty()) return {};
+  auto read = read_json_text(*row.payload);
+  if (read.kind == JsonText::Kind::too_deep) return {false, std::nullopt};
+  if (!read) return {};
+  return {true, std::move(read.value)};
+}
+
 Task<void> replay_row(const ShellHandle& app, db::SqlPool& pool, const net::NetState& net,
-                      const std::optional<std::string>& token, const QueuedWrite& row) {
+                      const std::optional<std::string>& token, const QueuedWrite& row, std::optional<json> body) {
   (void)pool.execute("UPDATE offline_queue SET status = 'syncing' WHERE id = $1", {row.id});
 
   auto request = loop_request(replay_method(row.action), net.base_url + row.path);
-  // A payload that is not JSON is sent as no body at all; the server's answer decides the row.
-  if (row.payload && !row.payload->empty()) {
-    if (auto body = net::parse_json(*row.payload)) net::rest_json_body(request, *body);
-  }
+  if (body) net::rest_json_body(request, *body);
 
   auto reply = co_await road::send_as(*net.client, std::move(request), token);
   if (!reply) {
@@ -83,7 +96,9 @@ Task<void> replay_pass(const ShellHandle& app) {
   for (const auto& row : *rows) {
     auto write = read_queued_write(row);
     if (!write) continue;
-    co_await replay_row(app, **pool, *net, token, *write);
+    auto body = queued_body(*write);
+    if (!body.replayable) continue;
+    co_await replay_row(app, **pool, *net, token, *write, std::move(body.value));
   }
 }
 

@@ -1,14 +1,17 @@
 #include "ground/files.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cctype>
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <optional>
 
 #include "ground/text.h"
 
@@ -64,13 +67,19 @@ mode_t current_umask() {
   return 022;
 }
 
-// A uniquely named file beside the target; removed again unless it was renamed into place.
+// A uniquely named file beside the target; removed again unless it was renamed into place. It is
+// locked (flock) until then, through a descriptor of its own that outlives the close: a sweep of
+// leftovers takes only a file that nobody holds, so a write under way is never taken from it.
 class TempFile {
  public:
-  explicit TempFile(std::string pattern) : path_(std::move(pattern)) { fd_ = ::mkostemp(path_.data(), O_CLOEXEC); }
+  explicit TempFile(std::string pattern) : path_(std::move(pattern)) {
+    fd_ = ::mkostemp(path_.data(), O_CLOEXEC);
+    if (fd_ >= 0 && ::flock(fd_, LOCK_EX) == 0) lock_ = ::fcntl(fd_, F_DUPFD_CLOEXEC, 0);
+  }
   ~TempFile() {
     if (fd_ >= 0) ::close(fd_);
     if (!placed_) ::unlink(path_.c_str());
+    if (lock_ >= 0) ::close(lock_);
   }
   TempFile(const TempFile&) = delete;
   TempFile& operator=(const TempFile&) = delete;
@@ -91,8 +100,19 @@ class TempFile {
  private:
   std::string path_;
   int fd_ = -1;
+  int lock_ = -1;
   bool placed_ = false;
 };
+
+// ".{target}.XXXXXX", as write_file_atomic names its temporary file: the target's name, or nothing.
+std::optional<std::string_view> temp_target(std::string_view name) {
+  constexpr std::size_t kSuffix = 7;  // ".XXXXXX"
+  if (name.size() < 1 + 1 + kSuffix || name.front() != '.' || name[name.size() - kSuffix] != '.') return std::nullopt;
+  for (char c : name.substr(name.size() - kSuffix + 1)) {
+    if (!std::isalnum(static_cast<unsigned char>(c))) return std::nullopt;
+  }
+  return name.substr(1, name.size() - 1 - kSuffix);
+}
 
 }  // namespace
 
@@ -136,6 +156,29 @@ Result<void> write_file_atomic(const std::filesystem::path& chosen, std::string_
   if (temp.close() != 0) return os_error(errno);
   if (temp.place_at(path) != 0) return os_error(errno);
   return {};
+}
+
+std::size_t remove_leftover_temps(const std::filesystem::path& folder,
+                                  const std::function<bool(std::string_view target)>& ours) {
+  std::size_t removed = 0;
+  std::error_code ec;
+  std::filesystem::directory_iterator it(folder, ec);
+  if (ec) return 0;
+  const auto now = std::filesystem::file_time_type::clock::now();
+  for (; it != std::filesystem::directory_iterator(); it.increment(ec)) {
+    if (ec) break;
+    const std::string name = it->path().filename().string();
+    auto target = temp_target(name);
+    if (!target || !ours(*target)) continue;
+    if (!it->is_regular_file(ec) || it->is_symlink(ec)) continue;
+    // Between its creation and its lock a new file is free for a moment; one just made is left.
+    auto written = it->last_write_time(ec);
+    if (ec || now - written < std::chrono::seconds(2)) continue;
+    Fd f{::open(it->path().c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC)};
+    if (f.fd < 0 || ::flock(f.fd, LOCK_EX | LOCK_NB) != 0) continue;
+    if (::unlink(it->path().c_str()) == 0) ++removed;
+  }
+  return removed;
 }
 
 std::optional<std::filesystem::path> local_path_of(const std::filesystem::path& chosen) {

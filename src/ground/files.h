@@ -2,7 +2,9 @@
 // path a file dialog's answer names (a path, or a "file://" URL, read back into a path).
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -24,6 +26,12 @@ Result<std::string> read_whole_file(const std::filesystem::path& path);
 // points to. The new file takes the mode of the file it replaces, else the process's default for
 // a new file. Fails with the OS error text.
 Result<void> write_file_atomic(const std::filesystem::path& path, std::string_view bytes);
+
+// Removes the temporary files that write_file_atomic left in `folder` when the process died during
+// a write (".{target}.XXXXXX") whose target `ours` accepts. A file that a write holds, or one made
+// in the last two seconds, stays. Answers how many went; a folder that cannot be read removes none.
+std::size_t remove_leftover_temps(const std::filesystem::path& folder,
+                                  const std::function<bool(std::string_view target)>& ours);
 
 // A dialog's choice as a local path: a path as it is, a file URL ("file:///…", "file://localhost/…",
 // percent-decoded, query and fragment dropped) by its path. Any other URL, a file URL naming another

@@ -8,6 +8,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "ground/json_text.h"
+
 namespace sorvek {
 
 namespace {
@@ -57,8 +59,8 @@ void KvStore::load() {
   if (!in) return;
   std::stringstream ss;
   ss << in.rdbuf();
-  auto parsed = json::parse(ss.str(), nullptr, false);
-  if (parsed.is_object()) entries_ = std::move(parsed);
+  auto parsed = parse_json_text(ss.str());
+  if (parsed && parsed->is_object()) entries_ = std::move(*parsed);
 }
 
 std::optional<json> KvStore::get(const std::string& key) const {

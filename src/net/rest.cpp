@@ -52,11 +52,7 @@ void rest_multipart_body(RestRequest& request, std::string part, std::string fil
 
 std::string to_json_text(const json& value) { return value.dump(-1, ' ', false, json::error_handler_t::replace); }
 
-std::optional<json> parse_json(const std::string& text) {
-  auto v = json::parse(text, nullptr, false);
-  if (v.is_discarded()) return std::nullopt;
-  return v;
-}
+std::optional<json> parse_json(const std::string& text) { return parse_json_text(text); }
 
 namespace {
 
@@ -232,9 +228,13 @@ CommandError transport_error(const char* phrase, const RestRequest& request, con
   return error(std::move(text));
 }
 
+// A body past the bound stops the transfer: libcurl takes a short count as a failed write.
 size_t on_body(char* data, size_t size, size_t count, void* user) {
-  static_cast<Transfer*>(user)->body.append(data, size * count);
-  return size * count;
+  auto* t = static_cast<Transfer*>(user);
+  const size_t n = size * count;
+  if (n > t->request.max_reply_bytes - std::min(t->body.size(), t->request.max_reply_bytes)) return 0;
+  t->body.append(data, n);
+  return n;
 }
 
 }  // namespace
@@ -290,6 +290,8 @@ struct RestClient::Impl {
     curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, on_body);
     curl_easy_setopt(h, CURLOPT_WRITEDATA, &t);
     curl_easy_setopt(h, CURLOPT_ACCEPT_ENCODING, "");
+    // A declared length past the bound is refused before any of the body is read.
+    curl_easy_setopt(h, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(r.max_reply_bytes));
     const char* protocols = r.https_only ? "https" : "http,https";
     curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, protocols);
     curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, protocols);

@@ -4,12 +4,14 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "ground/json_text.h"
 #include "ground/result.h"
 #include "ground/runtime.h"
 
@@ -25,6 +27,12 @@ struct MultipartFile {
   std::string filename;
   std::string bytes;
 };
+
+// The most of a reply body the client reads (after content decoding). The longest real reply, a
+// 1,000-row list page, is well under 1 MB; a body past this bound is a server gone wrong, and
+// holding it (then its text and its JSON value, several times its size) would take the process's
+// memory with it.
+inline constexpr std::size_t kMaxReplyBytes = std::size_t{32} << 20;
 
 struct RestRequest {
   Method method = Method::Get;
@@ -44,6 +52,8 @@ struct RestRequest {
   // A transport failure writes its line on standard error only for a request someone waits on;
   // a background loop's requests fail silently, or an offline machine fills the stream all day.
   bool quiet = false;
+  // A longer reply body ends the transfer as a body that could not be read.
+  std::size_t max_reply_bytes = kMaxReplyBytes;
 };
 
 struct RestResponse {
@@ -67,7 +77,8 @@ class RestClient {
   // Sends the request and completes when the whole reply has arrived. The error is the client's
   // transport error text: the phrase for the kind of failure, "builder error" (an unusable URL),
   // "error sending request" (no connection, name resolution, TLS, the transfer failed), "error
-  // following redirect", "request or response body error" or "error decoding response body",
+  // following redirect", "request or response body error" (also a body past the request's
+  // max_reply_bytes) or "error decoding response body",
   // followed by " for url ({the URL as written})" whenever the URL parses. libcurl's own detail goes
   // to standard error.
   Task<Result<RestResponse>> send(RestRequest request);
@@ -97,7 +108,8 @@ const char* reason_phrase(long status);  // nullptr when the code has none
 
 // Compact JSON with object members in ascending key order; invalid UTF-8 replaced.
 std::string to_json_text(const json& value);
-// Parses one JSON value; nothing for an empty text, invalid JSON or trailing characters.
+// Parses one JSON value; nothing for an empty text, invalid JSON, trailing characters or nesting
+// past kMaxJsonDepth (read_json_text tells these apart).
 std::optional<json> parse_json(const std::string& text);
 
 }  // namespace sorvek::net

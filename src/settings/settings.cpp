@@ -66,12 +66,18 @@ Task<Result<json>> update_settings(ShellHandle app, json args) {
   co_return value;
 }
 
-// Tells whether any object of the text holds a key twice, which a parsed value cannot show.
+// Tells whether any object of the text holds a key twice, which a parsed value cannot show, and
+// whether it nests past the host's bound (its values then are dropped as they are read).
 class DuplicateKeys {
  public:
   bool found() const { return found_; }
+  bool too_deep() const { return too_deep_; }
   json::parser_callback_t callback() {
-    return [this](int, json::parse_event_t event, json& parsed) {
+    return [this](int depth, json::parse_event_t event, json& parsed) {
+      if (too_deep_ || static_cast<std::size_t>(depth) > kMaxJsonDepth) {
+        too_deep_ = true;
+        return false;
+      }
       if (event == json::parse_event_t::object_start) {
         keys_.emplace_back();
       } else if (event == json::parse_event_t::object_end) {
@@ -86,6 +92,7 @@ class DuplicateKeys {
  private:
   std::vector<std::set<std::string>> keys_;
   bool found_ = false;
+  bool too_deep_ = false;
 };
 
 }  // namespace
@@ -111,7 +118,7 @@ std::string settings_text(const json& record) {
 Result<json> read_settings_text(const std::string& text) {
   DuplicateKeys duplicates;
   json value = json::parse(text, duplicates.callback(), /*allow_exceptions=*/false);
-  if (value.is_discarded()) return error("the cached settings are not JSON");
+  if (value.is_discarded() || duplicates.too_deep()) return error("the cached settings are not JSON");
   if (duplicates.found()) return error("the cached settings hold a key twice");
   return read_settings(value);
 }

@@ -2,6 +2,8 @@
 
 #include <cctype>
 
+#include "ground/json_text.h"
+
 namespace sorvek::update {
 
 namespace {
@@ -125,8 +127,9 @@ Result<std::string> rewrite_rfc3339(std::string_view text) {
 }
 
 Result<ReleaseManifest> parse_manifest(std::string_view body) {
-  auto raw = json::parse(body.begin(), body.end(), nullptr, false);
-  if (raw.is_discarded()) return error("the updater response is not valid JSON");
+  auto read = read_json_text(body);
+  if (!read) return error("the updater response is not valid JSON");
+  json& raw = read.value;
   if (!raw.is_object()) return error("the updater response is not a JSON object");
 
   ReleaseManifest m;

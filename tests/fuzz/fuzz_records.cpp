@@ -1,11 +1,13 @@
 // The JSON record readers and list-reply readers: every field table the feature modules declare,
 // read as one record, as a list and through each list shape, plus the shared meta, pair and user
-// readers. A reader may refuse anything; it must never crash, hang or read out of bounds.
+// readers, on values read as the host reads every JSON text (its nesting bounded). A reader may
+// refuse anything; it must never crash, hang or read out of bounds.
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
 
 #include "agenda/agenda.h"
+#include "ground/json_text.h"
 #include "inventaris/inventaris.h"
 #include "kas/records.h"
 #include "road/collection.h"
@@ -51,8 +53,9 @@ const std::vector<road::ListShape>& shapes() {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  const json value = json::parse(std::string_view(reinterpret_cast<const char*>(data), size), nullptr, false);
-  if (value.is_discarded()) return 0;
+  auto read = sorvek::read_json_text(std::string_view(reinterpret_cast<const char*>(data), size));
+  if (!read) return 0;
+  const json value = std::move(read.value);
   for (const auto* table : tables()) {
     if (auto record = table->read(value)) (void)record->dump();
     (void)table->read_list(value);

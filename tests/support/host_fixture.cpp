@@ -85,13 +85,13 @@ Task<void> ManualClock::sleep_for(std::chrono::milliseconds duration) {
       auto ex = asio::get_associated_executor(*shared);
       asio::post(ex, [shared] { (*shared)(); });
     };
-    {
-      std::lock_guard lock(mutex_);
-      requested_.push_back(duration);
-      // After shutdown the handler is dropped here, which abandons the sleeping task.
-      if (closed_) return;
-      sleepers_.push_back({now_ + duration, wake});
-    }
+    // Notified under the lock: once it is released, advance() may wake the task, which may end
+    // and free its frame, this initiation (and its captured `this`) with it.
+    std::lock_guard lock(mutex_);
+    requested_.push_back(duration);
+    // After shutdown the handler is dropped here, which abandons the sleeping task.
+    if (closed_) return;
+    sleepers_.push_back({now_ + duration, wake});
     cv_.notify_all();
   };
   co_await asio::async_initiate<decltype(asio::use_awaitable), void()>(initiation, asio::use_awaitable);

@@ -208,6 +208,7 @@ std::vector<Member> members(const Family& f) {
 }
 
 TEST_P(RecordChanges, StatusDecidesTheOutcomeOfEveryMember) {
+  const std::string deep = std::string(100000, '[') + std::string(100000, ']');
   struct StatusCase {
     int status;
     std::string body;
@@ -226,6 +227,10 @@ TEST_P(RecordChanges, StatusDecidesTheOutcomeOfEveryMember) {
        R"( (422 Unprocessable Entity): {"errors":{"title":["wajib"]},"message":"Data tidak valid"})"},
       {500, "<html>\"mati\"</html>", "text/html", false, R"( (500 Internal Server Error): "<html>\"mati\"</html>")"},
       {599, "", "text/plain", false, R"( (599 <unknown status code>): "")"},
+      {200, "<html><body>Maaf</body></html>", "text/html", true, R"("<html><body>Maaf</body></html>")"},
+      // Nested past the reader's bound: taken as text like any body that does not parse.
+      {201, deep, "application/json", true, "\"" + deep + "\""},
+      {500, deep, "application/json", false, " (500 Internal Server Error): \"" + deep + "\""},
   };
   sign_in("tok-1");
   const Family& f = GetParam();

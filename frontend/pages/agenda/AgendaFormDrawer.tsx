@@ -1,4 +1,4 @@
-import { Drawer, Field, FormAlert, Select, TextArea, TextInput, inputClassName, refusalText, useRecordForm } from "../../ui";
+import { Drawer, FormAlert, formFields, refusalText, useRecordForm } from "../../ui";
 import { useAgendaMutations } from "./hooks";
 import { STATUS_OPTIONS, TYPE_OPTIONS, agendaPayload, formFromAgenda } from "./rules";
 import type { Agenda } from "./types";
@@ -21,6 +21,8 @@ export function AgendaFormDrawer({ isOpen, onClose, editingAgenda }: AgendaFormD
     failure: (reason) => ({ form: refusalText(reason) ?? "Gagal menyimpan agenda." }),
   });
 
+  const field = formFields({ form, errors, set });
+
   return (
     <Drawer
       {...drawer}
@@ -30,71 +32,34 @@ export function AgendaFormDrawer({ isOpen, onClose, editingAgenda }: AgendaFormD
       browserChecks
     >
       <FormAlert message={errors.form} />
-      <Field label="Judul Agenda *" htmlFor="agenda-title" error={errors.title}>
-        <TextInput
-          id="agenda-title"
-          required
-          isFocused={isOpen}
-          placeholder="Misal: Kajian Rutin Ba'da Subuh"
-          value={form.title}
-          onChange={(e) => set("title", e.target.value)}
-        />
-      </Field>
-      <Field label="Nama Pemateri / Pengisi" htmlFor="agenda-speaker" error={errors.speaker_name}>
-        <TextInput
-          id="agenda-speaker"
-          placeholder="Contoh: Ustadz Hanif Maulana / Ustadzah Aisyah Rahma"
-          value={form.speaker_name}
-          onChange={(e) => set("speaker_name", e.target.value)}
-        />
-      </Field>
+      {field.text("title", {
+        label: "Judul Agenda *",
+        id: "agenda-title",
+        required: true,
+        isFocused: isOpen,
+        placeholder: "Misal: Kajian Rutin Ba'da Subuh",
+      })}
+      {field.text("speaker_name", {
+        label: "Nama Pemateri / Pengisi",
+        id: "agenda-speaker",
+        placeholder: "Contoh: Ustadz Hanif Maulana / Ustadzah Aisyah Rahma",
+      })}
       <div className="grid grid-cols-1 gap-4 md:grid-cols-2">
-        <Field label="Waktu Mulai *" htmlFor="agenda-start" error={errors.start_time}>
-          <input
-            id="agenda-start"
-            type="datetime-local"
-            required
-            className={inputClassName}
-            value={form.start_time}
-            onChange={(e) => set("start_time", e.target.value)}
-          />
-        </Field>
-        <Field label="Waktu Selesai" htmlFor="agenda-end" error={errors.end_time}>
-          <input
-            id="agenda-end"
-            type="datetime-local"
-            className={inputClassName}
-            value={form.end_time}
-            onChange={(e) => set("end_time", e.target.value)}
-          />
-        </Field>
+        {field.input("start_time", { label: "Waktu Mulai *", id: "agenda-start", type: "datetime-local", required: true })}
+        {field.input("end_time", { label: "Waktu Selesai", id: "agenda-end", type: "datetime-local" })}
       </div>
       <div className="grid grid-cols-1 gap-4 md:grid-cols-3">
-        <Field label="Tipe Kegiatan *" error={errors.type}>
-          <Select options={TYPE_OPTIONS} value={form.type} onChange={(v) => set("type", String(v))} />
-        </Field>
-        <Field label="Status *" error={errors.status}>
-          <Select options={STATUS_OPTIONS} value={form.status} onChange={(v) => set("status", String(v))} />
-        </Field>
-        <Field label="Lokasi" htmlFor="agenda-location" error={errors.location}>
-          <TextInput
-            id="agenda-location"
-            placeholder="Contoh: Masjid Utama"
-            value={form.location}
-            onChange={(e) => set("location", e.target.value)}
-          />
-        </Field>
+        {field.select("type", { label: "Tipe Kegiatan *", options: TYPE_OPTIONS })}
+        {field.select("status", { label: "Status *", options: STATUS_OPTIONS })}
+        {field.text("location", { label: "Lokasi", id: "agenda-location", placeholder: "Contoh: Masjid Utama" })}
       </div>
-      <Field label="Deskripsi Kegiatan" htmlFor="agenda-description" error={errors.description}>
-        <TextArea
-          id="agenda-description"
-          rows={3}
-          className="resize-none"
-          placeholder="Ceritakan detail kegiatan atau tambahkan catatan khusus..."
-          value={form.description}
-          onChange={(e) => set("description", e.target.value)}
-        />
-      </Field>
+      {field.area("description", {
+        label: "Deskripsi Kegiatan",
+        id: "agenda-description",
+        rows: 3,
+        className: "resize-none",
+        placeholder: "Ceritakan detail kegiatan atau tambahkan catatan khusus...",
+      })}
     </Drawer>
   );
 }

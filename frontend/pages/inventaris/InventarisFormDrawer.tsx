@@ -1,4 +1,4 @@
-import { Drawer, Field, FormAlert, Select, TextArea, TextInput, failureText, inputClassName, stripBrackets, useRecordForm } from "../../ui";
+import { Drawer, FormAlert, failureText, formFields, stripBrackets, useRecordForm } from "../../ui";
 import { useInventarisMutations } from "./hooks";
 import { CATEGORY_OPTIONS, CONDITION_OPTIONS, SOURCE_OPTIONS, formFromItem, inventarisPayload, nextQuantity } from "./rules";
 import type { InventoryItem } from "./types";
@@ -22,7 +22,7 @@ export function InventarisFormDrawer({ isOpen, onClose, editingItem }: Inventari
       return { form: failureText(reason, "Gagal menyimpan data inventaris.") };
     },
   });
-  const text = (key: "item_name" | "source_details" | "location" | "notes") => (value: string) => set(key, stripBrackets(value));
+  const field = formFields({ form, errors, set });
 
   return (
     <Drawer
@@ -34,66 +34,49 @@ export function InventarisFormDrawer({ isOpen, onClose, editingItem }: Inventari
       browserChecks
     >
       <FormAlert message={errors.form} />
-      <Field label="Nama Barang *" htmlFor="inventaris-name" error={errors.item_name}>
-        <TextInput
-          id="inventaris-name"
-          required
-          isFocused={isOpen}
-          placeholder="Misal: Kipas Angin Dinding"
-          value={form.item_name}
-          onChange={(e) => text("item_name")(e.target.value)}
-        />
-      </Field>
+      {field.text("item_name", {
+        label: "Nama Barang *",
+        id: "inventaris-name",
+        required: true,
+        isFocused: isOpen,
+        placeholder: "Misal: Kipas Angin Dinding",
+        edit: stripBrackets,
+      })}
       <div className="grid grid-cols-1 gap-4 md:grid-cols-3">
-        <Field label="Kategori *" error={errors.category}>
-          <Select options={CATEGORY_OPTIONS} value={form.category} onChange={(v) => set("category", String(v))} />
-        </Field>
-        <Field label="Kondisi *" error={errors.condition}>
-          <Select options={CONDITION_OPTIONS} value={form.condition} onChange={(v) => set("condition", String(v))} />
-        </Field>
-        <Field label="Jumlah *" htmlFor="inventaris-quantity" error={errors.quantity}>
-          <input
-            id="inventaris-quantity"
-            type="number"
-            min="1"
-            required
-            className={inputClassName}
-            value={form.quantity}
-            onChange={(e) => set("quantity", nextQuantity(e.target.value, form.quantity))}
-          />
-        </Field>
+        {field.select("category", { label: "Kategori *", options: CATEGORY_OPTIONS })}
+        {field.select("condition", { label: "Kondisi *", options: CONDITION_OPTIONS })}
+        {field.input("quantity", {
+          label: "Jumlah *",
+          id: "inventaris-quantity",
+          type: "number",
+          min: "1",
+          required: true,
+          edit: (typed) => nextQuantity(typed, form.quantity),
+        })}
       </div>
       <div className="grid grid-cols-1 gap-4 md:grid-cols-2">
-        <Field label="Sumber *" error={errors.source}>
-          <Select options={SOURCE_OPTIONS} value={form.source} onChange={(v) => set("source", String(v))} />
-        </Field>
-        <Field label="Keterangan Sumber" htmlFor="inventaris-source-details" error={errors.source_details}>
-          <TextInput
-            id="inventaris-source-details"
-            placeholder="Misal: Bpk. H. Abdullah"
-            value={form.source_details}
-            onChange={(e) => text("source_details")(e.target.value)}
-          />
-        </Field>
+        {field.select("source", { label: "Sumber *", options: SOURCE_OPTIONS })}
+        {field.text("source_details", {
+          label: "Keterangan Sumber",
+          id: "inventaris-source-details",
+          placeholder: "Misal: Bpk. H. Abdullah",
+          edit: stripBrackets,
+        })}
       </div>
-      <Field label="Lokasi Penyimpanan" htmlFor="inventaris-location" error={errors.location}>
-        <TextInput
-          id="inventaris-location"
-          placeholder="Misal: Gudang Belakang"
-          value={form.location}
-          onChange={(e) => text("location")(e.target.value)}
-        />
-      </Field>
-      <Field label="Keterangan / Catatan" htmlFor="inventaris-notes" error={errors.notes}>
-        <TextArea
-          id="inventaris-notes"
-          rows={3}
-          className="resize-none"
-          placeholder="Tambahkan informasi detail jika perlu..."
-          value={form.notes}
-          onChange={(e) => text("notes")(e.target.value)}
-        />
-      </Field>
+      {field.text("location", {
+        label: "Lokasi Penyimpanan",
+        id: "inventaris-location",
+        placeholder: "Misal: Gudang Belakang",
+        edit: stripBrackets,
+      })}
+      {field.area("notes", {
+        label: "Keterangan / Catatan",
+        id: "inventaris-notes",
+        rows: 3,
+        className: "resize-none",
+        placeholder: "Tambahkan informasi detail jika perlu...",
+        edit: stripBrackets,
+      })}
     </Drawer>
   );
 }

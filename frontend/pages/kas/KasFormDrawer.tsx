@@ -6,7 +6,7 @@ import {
   InputError,
   RupiahInput,
   Select,
-  TextArea,
+  formFields,
   refusalText,
   stripBrackets,
   useDrawerForm,
@@ -54,6 +54,7 @@ export function KasFormDrawer({ isOpen, onClose }: KasFormDrawerProps) {
     keepErrorsOnSave: true,
   });
   const noType = form.type === "";
+  const field = formFields({ form, errors, set });
 
   const setAmount = (amount: number) => {
     set("amount", amount);
@@ -107,26 +108,16 @@ export function KasFormDrawer({ isOpen, onClose }: KasFormDrawerProps) {
           <span className={clsx("ml-auto text-xs", errors.amount ? "text-red-500" : "text-slate-400")}>*maks Rp. 999.999.999</span>
         </div>
       </Field>
-      <Field label="Metode Pembayaran" error={errors.payment_method}>
-        <Select
-          options={kasPaymentMethods}
-          value={form.payment_method}
-          onChange={(v) => set("payment_method", String(v))}
-          disabled={noType}
-        />
-      </Field>
-      <Field label="Keterangan *" htmlFor="kas-notes">
-        <TextArea
-          id="kas-notes"
-          rows={3}
-          required
-          disabled={noType}
-          placeholder="Contoh: Infaq Hamba Allah, Bayar Listrik Bulan Juni"
-          value={form.notes}
-          onChange={(e) => set("notes", stripBrackets(e.target.value))}
-        />
-        <InputError message={errors.notes} />
-      </Field>
+      {field.select("payment_method", { label: "Metode Pembayaran", options: kasPaymentMethods, disabled: noType })}
+      {field.area("notes", {
+        label: "Keterangan *",
+        id: "kas-notes",
+        rows: 3,
+        required: true,
+        disabled: noType,
+        placeholder: "Contoh: Infaq Hamba Allah, Bayar Listrik Bulan Juni",
+        edit: stripBrackets,
+      })}
     </Drawer>
   );
 }

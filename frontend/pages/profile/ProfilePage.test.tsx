@@ -41,6 +41,27 @@ describe("profile page", () => {
     expect(screen.getAllByText("✓ Tersimpan").map((n) => n.className.includes("opacity-100"))).toEqual([true, false]);
   });
 
+  it("a failed save of name and e-mail shows its one notice and keeps what was typed", async () => {
+    const error = vi.spyOn(toast, "error");
+    const success = vi.spyOn(toast, "success");
+    vi.spyOn(console, "error").mockImplementation(() => {});
+    openProfile(
+      () => null,
+      () => {
+        throw "Tidak dapat terhubung ke server";
+      },
+    );
+    const name = await screen.findByLabelText("Nama Lengkap");
+    fireEvent.change(name, { target: { value: "Ahmad Baru" } });
+    fireEvent.click(screen.getAllByRole("button", { name: "Simpan" })[0]);
+    await waitFor(() => expect(error).toHaveBeenCalledWith("Gagal memperbarui profil. Periksa koneksi internet Anda."));
+    expect(error).toHaveBeenCalledTimes(1);
+    expect(success).not.toHaveBeenCalled();
+    expect(name).toHaveValue("Ahmad Baru");
+    await waitFor(() => expect(screen.getAllByRole("button", { name: "Simpan" })[0]).toBeEnabled());
+    expect(screen.getAllByText("✓ Tersimpan").map((n) => n.className.includes("opacity-100"))).toEqual([false, false]);
+  });
+
   it("a refused password change names the current password only: that field is emptied and focused, the new ones stay", async () => {
     openProfile(() => {
       throw refusal({ current_password: ["Kata sandi saat ini salah."] });

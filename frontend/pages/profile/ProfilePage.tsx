@@ -1,8 +1,6 @@
 import { useEffect, useRef, useState, type FormEvent, type ReactNode, type Ref } from "react";
 import clsx from "clsx";
 import { useAuth } from "../../lib/auth/AuthContext";
-import { apiClient } from "../../lib/apiClient";
-import { invokeCommand } from "../../lib/host";
 import type { User } from "../../lib/auth/types";
 import {
   DangerButton,
@@ -13,10 +11,10 @@ import {
   PrimaryButton,
   SecondaryButton,
   TextInput,
-  toast,
   type TextInputHandle,
   serverRefusal,
 } from "../../ui";
+import { useAccountWrites, type PasswordForm } from "./hooks";
 
 const SAVED_MS = 2000;
 
@@ -74,14 +72,13 @@ export function UpdateProfileSection({
   const { token, login, showUser } = useAuth();
   // Taken once: a later change of the signed-in user does not overwrite what is typed.
   const [form, setForm] = useState({ name: currentName, email: currentEmail });
-  const [processing, setProcessing] = useState(false);
+  const { updateProfile } = useAccountWrites();
   const { saved, mark } = useRecentlySaved();
 
   const submit = async (e: FormEvent) => {
     e.preventDefault();
-    setProcessing(true);
     try {
-      const answer = await invokeCommand<unknown>("update_profile", { name: form.name, email: form.email });
+      const answer = await updateProfile.mutateAsync(form);
       if (isUser(answer)) {
         if (token) {
           login(token, answer).catch((err: unknown) => console.error("Update profile failed:", err));
@@ -92,12 +89,8 @@ export function UpdateProfileSection({
         }
       }
       mark();
-      toast.success("Profil berhasil diperbarui");
     } catch (err) {
       console.error("Update profile failed:", err);
-      toast.error("Gagal memperbarui profil. Periksa koneksi internet Anda.");
-    } finally {
-      setProcessing(false);
     }
   };
 
@@ -126,7 +119,7 @@ export function UpdateProfileSection({
           />
         </Field>
         <div className="flex items-center gap-4">
-          <PrimaryButton disabled={processing}>Simpan</PrimaryButton>
+          <PrimaryButton disabled={updateProfile.isPending}>Simpan</PrimaryButton>
           <SavedNote visible={saved} />
         </div>
       </form>
@@ -134,23 +127,22 @@ export function UpdateProfileSection({
   );
 }
 
-type PasswordField = "current_password" | "password" | "password_confirmation";
-const EMPTY_PASSWORDS: Record<PasswordField, string> = { current_password: "", password: "", password_confirmation: "" };
+type PasswordField = keyof PasswordForm;
+const EMPTY_PASSWORDS: PasswordForm = { current_password: "", password: "", password_confirmation: "" };
 
 export function UpdatePasswordSection({ className = "" }: { className?: string }) {
   const [form, setForm] = useState(EMPTY_PASSWORDS);
   const [errors, setErrors] = useState<Record<string, string>>({});
-  const [processing, setProcessing] = useState(false);
+  const { updatePassword } = useAccountWrites();
   const { saved, mark } = useRecentlySaved();
   const currentInput = useRef<TextInputHandle>(null);
   const newInput = useRef<TextInputHandle>(null);
 
   const submit = async (e: FormEvent) => {
     e.preventDefault();
-    setProcessing(true);
     setErrors({});
     try {
-      await apiClient.put("/password", form);
+      await updatePassword.mutateAsync(form);
       setForm(EMPTY_PASSWORDS);
       mark();
     } catch (reason) {
@@ -165,8 +157,6 @@ export function UpdatePasswordSection({ className = "" }: { className?: string }
         setForm((f) => ({ ...f, current_password: "" }));
         currentInput.current?.focus();
       }
-    } finally {
-      setProcessing(false);
     }
   };
 
@@ -192,7 +182,7 @@ export function UpdatePasswordSection({ className = "" }: { className?: string }
         {field("password", "Kata Sandi Baru", "new-password", newInput)}
         {field("password_confirmation", "Konfirmasi Kata Sandi", "new-password")}
         <div className="flex items-center gap-4">
-          <PrimaryButton disabled={processing}>Simpan</PrimaryButton>
+          <PrimaryButton disabled={updatePassword.isPending}>Simpan</PrimaryButton>
           <SavedNote visible={saved} />
         </div>
       </form>
@@ -205,7 +195,7 @@ export function DeleteAccountSection({ className = "" }: { className?: string })
   const [open, setOpen] = useState(false);
   const [password, setPassword] = useState("");
   const [error, setError] = useState<string | undefined>();
-  const [processing, setProcessing] = useState(false);
+  const { deleteAccount } = useAccountWrites();
   const input = useRef<TextInputHandle>(null);
 
   const close = () => {
@@ -216,18 +206,15 @@ export function DeleteAccountSection({ className = "" }: { className?: string })
 
   const submit = async (e: FormEvent) => {
     e.preventDefault();
-    if (processing) return;
-    setProcessing(true);
+    if (deleteAccount.isPending) return;
     setError(undefined);
     try {
-      await apiClient.delete("/profile", { password });
+      await deleteAccount.mutateAsync(password);
       logout().catch((err: unknown) => console.error("Logout failed", err));
     } catch (reason) {
       const refusal = serverRefusal(reason);
       setError(refusal.errors.password ?? refusal.message ?? "Gagal menghapus akun.");
       input.current?.focus();
-    } finally {
-      setProcessing(false);
     }
   };
 
@@ -266,7 +253,7 @@ export function DeleteAccountSection({ className = "" }: { className?: string })
           <SecondaryButton onClick={close} className="w-full">
             Batal
           </SecondaryButton>
-          <DangerButton form="delete-user-form" disabled={processing} className="w-full">
+          <DangerButton form="delete-user-form" disabled={deleteAccount.isPending} className="w-full">
             Hapus Akun
           </DangerButton>
         </div>

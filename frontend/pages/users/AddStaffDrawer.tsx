@@ -1,5 +1,5 @@
 import { Shield } from "lucide-react";
-import { Drawer, Field, InputError, InputLabel, PrimaryButton, SecondaryButton, Select, TextInput, springEasing } from "../../ui";
+import { Drawer, InputError, InputLabel, PrimaryButton, SecondaryButton, TextInput, formFields, springEasing } from "../../ui";
 import { STAFF_ROLES, type StaffForm } from "./rules";
 
 // The panel slides in as a spring of damping 30 and stiffness 300.
@@ -22,19 +22,8 @@ export interface AddStaffDrawerProps {
  * nothing. The drawer closes while a creation runs too; the page keeps the outcome from a reopened form.
  */
 export function AddStaffDrawer({ isOpen, form, errors, sending, onChange, onClose, onSend }: AddStaffDrawerProps) {
-  const text = (key: keyof StaffForm, id: string, label: string, type: string, placeholder: string) => (
-    <Field label={label} htmlFor={id}>
-      <TextInput
-        id={id}
-        type={type}
-        placeholder={placeholder}
-        autoComplete={type === "password" ? "new-password" : "off"}
-        value={form[key]}
-        onChange={(e) => onChange({ [key]: e.target.value })}
-      />
-      <InputError message={errors[key]} />
-    </Field>
-  );
+  const field = formFields({ form, errors, set: (key, value) => onChange({ [key]: value }) });
+  const password = { type: "password", placeholder: "********", autoComplete: "new-password" };
   return (
     <Drawer
       isOpen={isOpen}
@@ -58,15 +47,18 @@ export function AddStaffDrawer({ isOpen, form, errors, sending, onChange, onClos
         </div>
       }
     >
-      {text("email", "staff-email", "Alamat Email", "email", "pengurus@masjid.id")}
-      {text("name", "staff-name", "Nama Lengkap", "text", "Nama Pengurus")}
-      <Field label="Peran Akses">
-        <Select options={STAFF_ROLES} value={form.role} onChange={(v) => onChange({ role: String(v) })} />
-        <InputError message={errors.role} />
-      </Field>
+      {field.text("email", {
+        label: "Alamat Email",
+        id: "staff-email",
+        type: "email",
+        placeholder: "pengurus@masjid.id",
+        autoComplete: "off",
+      })}
+      {field.text("name", { label: "Nama Lengkap", id: "staff-name", placeholder: "Nama Pengurus", autoComplete: "off" })}
+      {field.select("role", { label: "Peran Akses", options: STAFF_ROLES })}
       <div className="grid grid-cols-2 gap-3">
-        {text("password", "staff-password", "Kata Sandi", "password", "********")}
-        {text("password_confirmation", "staff-password-confirmation", "Konfirmasi", "password", "********")}
+        {field.text("password", { label: "Kata Sandi", id: "staff-password", ...password })}
+        {field.text("password_confirmation", { label: "Konfirmasi", id: "staff-password-confirmation", ...password })}
       </div>
       <div className="mt-2 flex flex-col gap-1.5 rounded-2xl border border-slate-200 bg-slate-50 p-4 dark:border-slate-700 dark:bg-slate-800/50">
         <span className="flex items-center gap-2">

@@ -30,8 +30,8 @@ export function PageTransition({ children }: { children: ReactNode }) {
 function Entering({ children, ref }: { children: ReactNode; ref?: Ref<HTMLDivElement> }) {
   // The entry's 0.1 s run from when the content was rendered, and its first step is taken in the
   // very frame that first draws the page. Given to Motion as a target, it would begin after that
-  // frame, in the page's effects: in software drawing a new page's first frame then showed it
-  // wholly transparent, and the next came some 100 ms later.
+  // frame, in the page's effects: in software drawing, a new page's first frame would show it
+  // wholly transparent, and the next would come some 100 ms later.
   const [renderedAt] = useState(() => performance.now());
   const opacity = useMotionValue(0);
   const y = useMotionValue(10);

@@ -1,5 +1,5 @@
 // The sidebar's entries, as data; their roles live in lib/access.ts. A feature that brings a page adds
-// its entry here; an entry whose page does not exist yet still shows and leads to the not-found page.
+// its entry here; an entry whose path has no page shows all the same and leads to the not-found page.
 import {
   CircleUser,
   Archive,

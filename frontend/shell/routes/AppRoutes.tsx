@@ -6,8 +6,6 @@ import { LoginPage } from "../auth/LoginPage";
 import { FullScreenLoader, ProtectedRoute, Redirect, RequireRole } from "./guards";
 import { isPageLoaded, lazyKept, loadAppLayout, pageRoutes, type SignedInRoute } from "./signedIn";
 
-export { ZAKAT_ROLES, FINANCE_ROLES, INVENTORY_ROLES, ADMIN_ROLES } from "../../lib/access";
-
 // The signed-in frame is loaded only once someone is signed in: the sign-in screens do not need it.
 const AppLayout = lazyKept(loadAppLayout);
 // The first chunk holds the sign-in form alone; the challenge wait and the error page follow it.

@@ -16,8 +16,8 @@ export function FullScreenLoader() {
 /**
  * Sends the window on to `to`, replacing the refused entry, in the commit that rendered it, so the
  * refused path is never drawn. The router's own redirect moves in the page's effects, after the
- * browser may have drawn a frame: right after a sign-in, the guard's empty page showed between the
- * sign-in form and the dashboard.
+ * browser may have drawn a frame: right after a sign-in, the guard's empty page would show between
+ * the sign-in form and the dashboard.
  */
 export function Redirect({ to }: { to: string }) {
   const navigate = useNavigate();
@@ -47,13 +47,5 @@ export function ProtectedRoute() {
     <RequireAuth>
       <Outlet />
     </RequireAuth>
-  );
-}
-
-export function RoleRoute({ roles }: { roles: readonly UserRole[] }) {
-  return (
-    <RequireRole roles={roles}>
-      <Outlet />
-    </RequireRole>
   );
 }

@@ -9,3 +9,4 @@ export { Modal, type ModalProps, type ModalWidth } from "./Modal";
 export { RupiahInput, type RupiahInputProps } from "./RupiahInput";
 export { Select, type SelectOption, type SelectProps } from "./Select";
 export { ConfirmModal, type ConfirmModalProps } from "./ConfirmModal";
+export { formFields, type FormState, type TextKey } from "./formFields";

@@ -5,6 +5,7 @@
 #include <functional>
 #include <map>
 
+#include "ground/json_text.h"
 #include "ground/registry.h"
 #include "ground/serde.h"
 #include "shell/gtk/dialogs.h"
@@ -152,7 +153,133 @@ std::vector<FileFilter> filters_arg(const json& args) {
   return filters;
 }
 
+// The name a message that does not parse was sent for, read from the text our script writes
+// ({"key":…,"cmd":"name",…}); nothing when that text is not there or the name is not a JSON text.
+std::optional<std::string> command_name_of(std::string_view text, std::size_t after_key) {
+  constexpr std::string_view field = "\"cmd\":\"";
+  if (text.substr(after_key, field.size()) != field) return std::nullopt;
+  const std::size_t start = after_key + field.size() - 1;
+  for (std::size_t i = start + 1; i < text.size(); ++i) {
+    if (text[i] == '\\') {
+      ++i;
+    } else if (text[i] == '"') {
+      auto name = parse_json_text(text.substr(start, i + 1 - start));
+      if (name && name->is_string()) return name->get<std::string>();
+      return std::nullopt;
+    }
+  }
+  return std::nullopt;
+}
+
 }  // namespace
+
+// One message from a page, from its arrival to its routing. Its text is taken out of the page's
+// value and read on the reader's thread: the value lives in a context of the engine's public API,
+// whose calls take the engine's lock, and reading a text touches nothing else of the context. The
+// message's references (the reply, the value, the context) are made and released on the main
+// thread, where the rest of WebKit lives.
+struct IncomingMessage {
+  enum class Verdict { drop, refuse, route };
+
+  GRef<WebKitScriptMessageReply> reply;
+  GRef<JSCContext> context;
+  GRef<JSCValue> value;  // the message as the page sent it
+  CallOrigin origin;
+
+  Verdict verdict = Verdict::drop;
+  std::string name;
+  json args;
+  std::string error;  // the refusal, for Verdict::refuse
+
+  // Reads the text against the page's key. A message with the key is always answered: one that
+  // does not parse, or names no command, is refused with the reader's text; one without the key is
+  // dropped, whatever it holds.
+  void read(const std::string& key_prefix, const std::string& key) {
+    std::unique_ptr<gchar, decltype(&g_free)> text{nullptr, &g_free};
+    if (value && jsc_value_is_string(value.get())) text.reset(jsc_value_to_string(value.get()));
+    const std::string_view body = text ? std::string_view(text.get()) : std::string_view();
+    const bool carries_key = body.starts_with(key_prefix);
+    auto call = read_json_text(body);
+    text.reset();
+    if (!call) {
+      if (!carries_key) return;
+      verdict = Verdict::refuse;
+      auto command = command_name_of(body, key_prefix.size());
+      error = command ? "invalid args `args` for command `" + *command + "`: " + call.error
+                      : "invalid message: " + call.error;
+      return;
+    }
+    json& parsed = call.value;
+    if (!parsed.is_object() || !parsed.contains("key") || parsed["key"] != key) return;
+    if (!parsed.contains("cmd") || !parsed["cmd"].is_string()) {
+      verdict = Verdict::refuse;
+      error = "invalid message: `cmd` is not a text";
+      return;
+    }
+    verdict = Verdict::route;
+    name = parsed["cmd"].get<std::string>();
+    args = parsed.contains("args") ? std::move(parsed["args"]) : json::object();
+  }
+};
+
+// Reads the page's messages on a thread of its own, one at a time in their order of arrival, and
+// hands each back to the main thread for routing: the main thread does nothing in proportion to a
+// message's size. The shell it hands to lives until the process leaves.
+class MessageReader {
+ public:
+  MessageReader(Shell* shell, std::string key)
+      : shell_(shell), key_(std::move(key)), key_prefix_("{\"key\":" + json(key_).dump() + ",") {
+    pool_ = g_thread_pool_new_full(
+        +[](gpointer data, gpointer self) { static_cast<MessageReader*>(self)->work(data); }, this, &drop_message,
+        /*max_threads=*/1, /*exclusive=*/FALSE, nullptr);
+  }
+  ~MessageReader() {
+    if (pool_) g_thread_pool_free(pool_, /*immediate=*/TRUE, /*wait_=*/TRUE);
+  }
+  MessageReader(const MessageReader&) = delete;
+  MessageReader& operator=(const MessageReader&) = delete;
+
+  void push(std::unique_ptr<IncomingMessage> message) {
+    if (!pool_ || !g_thread_pool_push(pool_, message.get(), nullptr)) {
+      message->read(key_prefix_, key_);
+      shell_->route_message(std::move(message));
+      return;
+    }
+    (void)message.release();
+  }
+
+ private:
+  static void drop_message(gpointer data) { delete static_cast<IncomingMessage*>(data); }
+
+  void work(gpointer data) {
+    auto* message = static_cast<IncomingMessage*>(data);
+    message->read(key_prefix_, key_);
+    struct Routing {
+      Shell* shell;
+      IncomingMessage* message;
+    };
+    g_main_context_invoke_full(
+        nullptr, G_PRIORITY_DEFAULT,
+        +[](gpointer routing) -> gboolean {
+          auto* r = static_cast<Routing*>(routing);
+          r->shell->route_message(std::unique_ptr<IncomingMessage>(std::exchange(r->message, nullptr)));
+          return G_SOURCE_REMOVE;
+        },
+        new Routing{shell_, message},
+        +[](gpointer routing) {
+          auto* r = static_cast<Routing*>(routing);
+          delete r->message;
+          delete r;
+        });
+  }
+
+  Shell* shell_;
+  const std::string key_;
+  const std::string key_prefix_;
+  GThreadPool* pool_ = nullptr;
+};
+
+Shell::~Shell() = default;
 
 struct BridgeCallbacks {
   static gboolean message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply,
@@ -176,33 +303,41 @@ void Shell::install_bridge() {
   g_signal_connect(content_.get(), (std::string("script-message-with-reply-received::") + handler_name).c_str(),
                    G_CALLBACK(BridgeCallbacks::message), this);
   webkit_user_content_manager_register_script_message_handler_with_reply(content_.get(), handler_name, nullptr);
+  reader_ = std::make_unique<MessageReader>(this, invocation_key_);
 }
 
 void Shell::handle_message(WebKitWebView* view, JSCValue* message, WebKitScriptMessageReply* reply) {
-  json call;
-  if (jsc_value_is_string(message)) {
-    gchar* text = jsc_value_to_string(message);
-    call = json::parse(text ? text : "", nullptr, false);
-    g_free(text);
+  auto incoming = std::make_unique<IncomingMessage>();
+  incoming->reply = GRef<WebKitScriptMessageReply>(webkit_script_message_reply_ref(reply));
+  incoming->context = GRef<JSCContext>(JSC_CONTEXT(g_object_ref(jsc_value_get_context(message))));
+  // The page that sent it, as it was when it arrived.
+  if (view) {
+    const char* uri = webkit_web_view_get_uri(view);
+    incoming->origin = CallOrigin{is_own_page(view), uri ? uri : ""};
   }
-  if (!view || !call.is_object() || !call.contains("key") || call["key"] != invocation_key_ || !call.contains("cmd") ||
-      !call["cmd"].is_string()) {
+  if (view) incoming->value = GRef<JSCValue>(JSC_VALUE(g_object_ref(message)));
+  reader_->push(std::move(incoming));
+}
+
+void Shell::route_message(std::unique_ptr<IncomingMessage> message) {
+  WebKitWebView* view = view_;
+  if (!view || message->verdict == IncomingMessage::Verdict::drop) {
     // A call without our key is dropped and never answered. Holding the reply keeps its promise
     // pending; past a bound the oldest goes, so a flood costs no memory.
     if (dropped_.size() >= max_dropped_calls) dropped_.erase(dropped_.begin());
-    dropped_.emplace_back(GRef<WebKitScriptMessageReply>(webkit_script_message_reply_ref(reply)));
+    dropped_.push_back(std::move(message->reply));
     return;
   }
-  const std::string name = call["cmd"].get<std::string>();
-  json args = call.contains("args") ? std::move(call["args"]) : json::object();
-
-  auto* pending = new PendingCall{GRef<WebKitScriptMessageReply>(webkit_script_message_reply_ref(reply)),
-                                  GRef<JSCContext>(JSC_CONTEXT(g_object_ref(jsc_value_get_context(message))))};
+  auto* pending = new PendingCall{std::move(message->reply), std::move(message->context)};
   // Answers may come from any thread; WebKit is touched only on the main thread.
   Reply answer = [pending](Result<json> result) { PendingCall::deliver(pending, std::move(result)); };
-
-  const char* uri = webkit_web_view_get_uri(view);
-  CallOrigin origin{is_own_page(view), uri ? uri : ""};
+  if (message->verdict == IncomingMessage::Verdict::refuse) {
+    answer(error(std::move(message->error)));
+    return;
+  }
+  const std::string name = std::move(message->name);
+  json args = std::move(message->args);
+  const CallOrigin& origin = message->origin;
   CallRoute route =
       route_call(context_.permissions, name, context_.main_window().label, context_.main_window().label, origin);
   switch (route.kind) {

@@ -137,10 +137,13 @@ struct ThemeDefaults {
 };
 
 class GtkDialogs;
+class MessageReader;
+struct IncomingMessage;
 
 class Shell {
  public:
   Shell(AppContext context, std::unique_ptr<Host> host, std::shared_ptr<GtkDialogs> dialogs, ShellOptions options);
+  ~Shell();
 
   // Creates the window and loads the page; called once when the main loop is ready.
   void create_window();
@@ -165,6 +168,7 @@ class Shell {
 
  private:
   friend struct BridgeCallbacks;
+  friend class MessageReader;
   friend struct WindowCallbacks;
   friend struct ShellCommands;
 
@@ -186,6 +190,7 @@ class Shell {
   void deliver_to(std::int64_t id, const Listener& listener, const nlohmann::json& payload);
   void apply_theme(const std::optional<std::string>& theme);
   void handle_message(WebKitWebView* view, JSCValue* message, WebKitScriptMessageReply* reply);
+  void route_message(std::unique_ptr<IncomingMessage> message);
   void shell_command(WebKitWebView* view, const std::string& full_name, const std::string& service,
                      const std::string& command, const nlohmann::json& args, Reply reply);
   void destroy_window();
@@ -211,6 +216,7 @@ class Shell {
   std::map<std::string, nlohmann::json, std::less<>> last_reports_;
   std::int64_t next_listener_ = 1;
   std::vector<GRef<WebKitScriptMessageReply>> dropped_;  // calls with a wrong key: never answered
+  std::unique_ptr<MessageReader> reader_;                // reads the page's messages off the main thread
 };
 
 }  // namespace sorvek::shell

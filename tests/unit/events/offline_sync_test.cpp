@@ -208,6 +208,28 @@ TEST_F(OfflineQueue, UnreadableRowsAreSkippedAndTheRestReplay) {
   EXPECT_EQ(sync_status(), (json{{"pending", 3}, {"failed", 0}}));
 }
 
+// A payload nested past the reader's bound cannot be replayed: the row is skipped on every pass,
+// as an unreadable one is, and never brings the program down at start.
+TEST_F(OfflineQueue, APayloadNestedTooDeepIsSkippedAndTheRestReplay) {
+  server->otherwise(FakeReply{200, "{}"});
+  const std::string deep = std::string(100000, '[') + std::string(100000, ']');
+  auto stuck = enqueue(std::string("POST"), std::string("/deep"), deep, "2024-01-01");
+  enqueue(std::string("POST"), std::string("/next"), std::string("[[1]]"), "2024-01-02");
+  start_loop();
+  run_pass();
+  run_pass();
+
+  auto requests = server->requests();
+  ASSERT_EQ(requests.size(), 1u);
+  EXPECT_EQ(requests[0].path, "/api/next");
+  EXPECT_EQ(requests[0].body, "[[1]]");
+  auto r = row(stuck);
+  ASSERT_TRUE(r.has_value());
+  EXPECT_EQ(r->status, SqlValue(std::string("pending")));
+  EXPECT_EQ(r->error_message, SqlValue(Null{}));
+  EXPECT_EQ(sync_status(), (json{{"pending", 1}, {"failed", 0}}));
+}
+
 TEST_F(OfflineQueue, ARowLeftSyncingByAnEndedRunIsSentAgain) {
   server->otherwise(FakeReply{200, "{}"});
   auto id = enqueue(std::string("PUT"), std::string("/kas/1"), Null{}, "2024-01-01", std::string("syncing"));

@@ -1,5 +1,8 @@
 // export_laporan: the download, the checks before the dialog, the dialog's answer and the file.
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <fstream>
@@ -69,6 +72,46 @@ TEST_F(ExportTest, AnExistingFileIsReplacedWhole) {
   dialogs->answer(target);
   ASSERT_TRUE(run().ok());
   EXPECT_EQ(read_file(target), kWorkbook);
+}
+
+// A run killed while it saved a report leaves its temporary file beside the kept one; the next
+// export to that folder removes such files of its own naming, and only those nobody holds.
+TEST_F(ExportTest, TheNextExportRemovesTheTemporaryFilesOfAKilledOne) {
+  const fs::path folder = home.path() / "laporan";
+  fs::create_directories(folder);
+  const auto make = [&](const std::string& name, bool old) {
+    std::ofstream(folder / name, std::ios::binary) << std::string(1000, 't');
+    if (old) fs::last_write_time(folder / name, fs::file_time_type::clock::now() - std::chrono::minutes(5));
+    return folder / name;
+  };
+  const fs::path kept = make("Laporan_12_2026.xlsx", true);
+  struct Case {
+    std::string name;
+    bool old;
+    bool removed;
+  };
+  const std::vector<Case> cases = {
+      {".Laporan_12_2026.xlsx.Ab3xYz", true, true},    // another month's report
+      {".Tahunan.xlsx.q1W2e3", true, true},            // the name chosen now
+      {".Laporan_01_2027.xlsx.Zz9Zz9", false, false},  // just made: may be a write starting
+      {".Laporan_12_2026.xlsx.held01", true, false},   // held by a write under way
+      {".catatan.txt.Ab3xYz", true, false},            // not a report of ours
+      {".Laporan_12_2026.xlsx.tmp", true, false},      // not our temporary naming
+      {".Laporan_12_2026.xlsx.Ab-xYz", true, false},
+  };
+  for (const auto& c : cases) make(c.name, c.old);
+  const int held = ::open((folder / ".Laporan_12_2026.xlsx.held01").c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(::flock(held, LOCK_EX), 0);
+
+  serve(200, kWorkbook);
+  dialogs->answer(folder / "Tahunan.xlsx");
+  auto r = run();
+  ::close(held);
+  ASSERT_TRUE(r.ok()) << r.error_text();
+  for (const auto& c : cases) EXPECT_EQ(fs::exists(folder / c.name), !c.removed) << c.name;
+  EXPECT_EQ(read_file(kept), std::string(1000, 't'));
+  EXPECT_EQ(read_file(folder / "Tahunan.xlsx"), kWorkbook);
 }
 
 struct RefusedCase {

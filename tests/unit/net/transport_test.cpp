@@ -65,13 +65,15 @@ class RawServer {
 
 class TransportTest : public HostTest {
  protected:
-  Result<net::RestResponse> get(const std::string& url) {
+  Result<net::RestResponse> get(const std::string& url, std::size_t max_reply_bytes = net::kMaxReplyBytes) {
     std::promise<Result<net::RestResponse>> done;
     auto client = std::make_shared<net::RestClient>();
-    host->app().spawn_task([](std::shared_ptr<net::RestClient> client, std::string url,
+    auto request = net::rest_request(net::Method::Get, url);
+    request.max_reply_bytes = max_reply_bytes;
+    host->app().spawn_task([](std::shared_ptr<net::RestClient> client, net::RestRequest request,
                               std::promise<Result<net::RestResponse>>& done) -> Task<void> {
-      done.set_value(co_await client->send(net::rest_request(net::Method::Get, std::move(url))));
-    }(client, url, done));
+      done.set_value(co_await client->send(std::move(request)));
+    }(client, std::move(request), done));
     return done.get_future().get();
   }
 };
@@ -101,6 +103,48 @@ TEST_F(TransportTest, FailuresArePhrasedByKindWithTheUrlAsWritten) {
     ASSERT_FALSE(r.ok()) << c.url;
     EXPECT_EQ(r.error_text(), c.text) << c.url;
   }
+}
+
+std::string chunked(std::size_t chunks, std::size_t chunk_size) {
+  std::string reply = "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\nConnection: close\r\n\r\n";
+  char size_line[32];
+  std::snprintf(size_line, sizeof size_line, "%zx\r\n", chunk_size);
+  for (std::size_t i = 0; i < chunks; ++i) reply += size_line + std::string(chunk_size, 'x') + "\r\n";
+  return reply + "0\r\n\r\n";
+}
+
+TEST_F(TransportTest, ABodyPastTheBoundIsABodyThatCouldNotBeRead) {
+  // Without a length the bound is met while the body streams in; with one, before it is read.
+  RawServer streamed(chunked(10, 100));
+  RawServer declared("HTTP/1.1 200 OK\r\nContent-Length: 1001\r\nConnection: close\r\n\r\n" + std::string(1001, 'x'));
+  RawServer at_bound("HTTP/1.1 200 OK\r\nContent-Length: 1000\r\nConnection: close\r\n\r\n" + std::string(1000, 'x'));
+
+  struct Case {
+    std::string url;
+    std::size_t bound;
+    bool ok;
+  };
+  const std::vector<Case> cases = {
+      {streamed.url("/s"), 999, false},
+      {streamed.url("/s"), 1000, true},
+      {declared.url("/d"), 1000, false},
+      {at_bound.url("/b"), 1000, true},
+  };
+  for (const auto& c : cases) {
+    auto r = get(c.url, c.bound);
+    ASSERT_EQ(r.ok(), c.ok) << c.url << " bound " << c.bound;
+    if (c.ok) {
+      EXPECT_EQ(r->body, std::string(1000, 'x'));
+    } else {
+      EXPECT_EQ(r.error_text(), "request or response body error for url (" + c.url + ")");
+    }
+  }
+}
+
+TEST_F(TransportTest, AReplyPastThirtyTwoMegabytesFailsTheCommandWithTheClientsText) {
+  server->on("GET", "/api/dashboard", FakeReply{200, "\"" + std::string(net::kMaxReplyBytes, 'a') + "\""});
+  auto r = call("api_request", {{"request", {{"method", "GET"}, {"path", "/dashboard"}}}});
+  EXPECT_EQ(r.error_text(), "request or response body error for url (" + server->base_url() + "/dashboard)");
 }
 
 TEST_F(TransportTest, ACommandAnswersTheClientsTextAlone) {

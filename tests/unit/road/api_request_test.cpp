@@ -26,7 +26,12 @@ struct ReplyCase {
 };
 
 TEST_F(ApiRequestTest, RepliesBecomeValuesOrErrorTexts) {
+  const std::string deep = std::string(100000, '[') + std::string(100000, ']');
   const std::vector<ReplyCase> cases = {
+      {200, "<!doctype html><p>Masuk</p>", "text/html", true, json("<!doctype html><p>Masuk</p>"), ""},
+      // Nested past the reader's bound, it is text like any body that does not parse.
+      {200, deep, "application/json", true, json(deep), ""},
+      {502, deep, "application/json", false, nullptr, "API Error (502 Bad Gateway): \"" + deep + "\""},
       {200, R"({"b":1,"a":[true,null]})", "application/json", true, json{{"a", {true, nullptr}}, {"b", 1}}, ""},
       {201, "plain words", "text/plain", true, json("plain words"), ""},
       {204, "", "text/plain", true, json(""), ""},

@@ -101,6 +101,10 @@ TEST_F(SettingsTest, ACachedTextIsReadStrictly) {
        R"("contact_phone":"0812","zakat_fitrah_amount":"45000"})",
        false},
       {R"({"masjid_name":"A"})", false},
+      // Nested past the host's bound, even in a member the record does not read.
+      {kRecordText.substr(0, kRecordText.size() - 1) + R"(,"extra":)" + std::string(100000, '[') +
+           std::string(100000, ']') + "}",
+       false},
       {"null", false},
       {"", false},
   };

@@ -78,7 +78,11 @@ struct ManifestCase {
 };
 
 TEST_F(UpdaterTest, the_manifest_decides_between_an_update_nothing_and_an_error) {
+  // An update worth taking, but for notes nested past the host's bound.
+  const std::string too_deep = R"({"version":"0.1.2","url":"{base}/any.deb","signature":"{sig}","notes":)" +
+                               std::string(100000, '[') + std::string(100000, ']') + "}";
   const ManifestCase cases[] = {
+      {"a reply nested past the reader's bound", 200, too_deep.c_str(), "the updater response is not valid JSON"},
       {"the running version", 200, R"({"version":"0.1.1","url":"{base}/any.deb","signature":"{sig}"})"},
       {"a newer patch", 200, R"({"version":"0.1.2","url":"{base}/any.deb","signature":"{sig}"})", nullptr, "/any.deb",
        "0.1.2"},

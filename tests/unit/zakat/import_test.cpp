@@ -63,11 +63,7 @@ TEST_F(ZakatImport, TheWholeFileIsTheOnePartNamedFile) {
   const std::string bytes("a,b\n1,\"x\"\n\0\xff", 13);
   auto path = write_file("Data Mustahiq.csv", bytes);
   sign_in("tok-7");
-  std::string raw;
-  server->on("POST", "/api/zakat/mustahiq/import", [&](const RecordedRequest& req) {
-    raw = req.body;
-    return FakeReply{201, ""};
-  });
+  server->on("POST", "/api/zakat/mustahiq/import", FakeReply{201, ""});
   dialogs->answer(path);
   auto r = call("import_mustahiq");
   ASSERT_TRUE(r.ok()) << r.error_text();
@@ -77,7 +73,9 @@ TEST_F(ZakatImport, TheWholeFileIsTheOnePartNamedFile) {
   EXPECT_EQ(sent[0].target, "/api/zakat/mustahiq/import");
   EXPECT_EQ(sent[0].header("authorization"), "Bearer tok-7");
   EXPECT_EQ(sent[0].content_type.rfind("multipart/form-data; boundary=", 0), 0u) << sent[0].content_type;
-  EXPECT_EQ(raw, "file=Data Mustahiq.csv:" + bytes + "\n");
+  // Read from the server's record, which is kept under its lock: the reply's way back through the
+  // socket orders it too, but no thread checker sees that.
+  EXPECT_EQ(sent[0].body, "file=Data Mustahiq.csv:" + bytes + "\n");
 }
 
 TEST_F(ZakatImport, AServerRefusalNamesTheImport) {

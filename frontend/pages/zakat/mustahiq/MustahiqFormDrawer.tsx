@@ -1,4 +1,4 @@
-import { Drawer, Field, InputError, Select, TextInput, failureText, useRecordForm } from "../../../ui";
+import { Drawer, InputError, failureText, formFields, useRecordForm } from "../../../ui";
 import { useMustahiqMutations } from "../shared/hooks";
 import { ashnafOptions, mustahiqPayload, NEW_MUSTAHIQ, type MustahiqForm } from "../shared/rules";
 import type { Mustahiq } from "../shared/types";
@@ -25,36 +25,14 @@ export function MustahiqFormDrawer({ isOpen, onClose, mustahiq }: MustahiqFormDr
     failure: (reason) => ({ form: failureText(reason, "Gagal menyimpan data.") }),
   });
 
+  const field = formFields({ form, errors, set });
+
   return (
     <Drawer {...drawer} title={mustahiq ? "Edit Mustahiq" : "Daftarkan Mustahiq"} formId="mustahiq-form" saveText="Simpan Data">
-      <Field label="Nama Lengkap *" htmlFor="mustahiq-name" error={errors.name}>
-        <TextInput
-          id="mustahiq-name"
-          value={form.name}
-          isFocused={isOpen}
-          placeholder="Contoh: Siti Aminah"
-          onChange={(e) => set("name", e.target.value)}
-        />
-      </Field>
-      <Field label="Kategori Ashnaf *" error={errors.ashnaf}>
-        <Select options={ashnafOptions} value={form.ashnaf} onChange={(v) => set("ashnaf", String(v))} />
-      </Field>
-      <Field label="Alamat *" htmlFor="mustahiq-address" error={errors.address}>
-        <TextInput
-          id="mustahiq-address"
-          placeholder="Jl. Anggrek..."
-          value={form.address}
-          onChange={(e) => set("address", e.target.value)}
-        />
-      </Field>
-      <Field label="Keterangan (Opsional)" htmlFor="mustahiq-description" error={errors.description}>
-        <TextInput
-          id="mustahiq-description"
-          placeholder="Keterangan tambahan..."
-          value={form.description}
-          onChange={(e) => set("description", e.target.value)}
-        />
-      </Field>
+      {field.text("name", { label: "Nama Lengkap *", id: "mustahiq-name", isFocused: isOpen, placeholder: "Contoh: Siti Aminah" })}
+      {field.select("ashnaf", { label: "Kategori Ashnaf *", options: ashnafOptions })}
+      {field.text("address", { label: "Alamat *", id: "mustahiq-address", placeholder: "Jl. Anggrek..." })}
+      {field.text("description", { label: "Keterangan (Opsional)", id: "mustahiq-description", placeholder: "Keterangan tambahan..." })}
       <InputError message={errors.form} />
     </Drawer>
   );

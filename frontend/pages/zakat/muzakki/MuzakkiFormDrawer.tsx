@@ -1,5 +1,5 @@
 import { useRef } from "react";
-import { Drawer, Field, InputError, Select, TextInput, useRecordForm } from "../../../ui";
+import { Drawer, Field, InputError, Select, formFields, useRecordForm } from "../../../ui";
 import { useMuzakkiMutations } from "../shared/hooks";
 import {
   isActiveFlag,
@@ -60,67 +60,36 @@ export function MuzakkiFormDrawer({ isOpen, onClose, muzakki }: MuzakkiFormDrawe
     check: (f) => (f.phone.length < PHONE_MIN_LENGTH ? { phone: "Nomor HP minimal 10 digit." } : null),
   });
 
+  const field = formFields({ form, errors, set });
+
   return (
     <Drawer {...drawer} title={muzakki ? "Edit Muzakki" : "Daftarkan Muzakki"} formId="muzakki-form" saveText="Simpan Data">
-      <Field label="Nama Lengkap *" htmlFor="muzakki-name" error={errors.name}>
-        <TextInput
-          id="muzakki-name"
-          value={form.name}
-          isFocused={isOpen}
-          placeholder="Contoh: Ahmad Fauzi"
-          onChange={(e) => set("name", e.target.value)}
-        />
-      </Field>
+      {field.text("name", { label: "Nama Lengkap *", id: "muzakki-name", isFocused: isOpen, placeholder: "Contoh: Ahmad Fauzi" })}
       <div className="grid grid-cols-2 gap-4">
-        <Field label="Jenis Kelamin *" error={errors.jenis_kelamin}>
-          <Select options={GENDERS} value={form.jenis_kelamin} onChange={(v) => set("jenis_kelamin", String(v))} />
-        </Field>
-        <Field label="Jumlah Tanggungan *" htmlFor="muzakki-tanggungan" error={errors.jumlah_tanggungan}>
-          <TextInput
-            id="muzakki-tanggungan"
-            inputMode="numeric"
-            placeholder="0"
-            value={form.jumlah_tanggungan}
-            onChange={(e) => set("jumlah_tanggungan", threeDigits(e.target.value))}
-          />
-        </Field>
+        {field.select("jenis_kelamin", { label: "Jenis Kelamin *", options: GENDERS })}
+        {field.text("jumlah_tanggungan", {
+          label: "Jumlah Tanggungan *",
+          id: "muzakki-tanggungan",
+          inputMode: "numeric",
+          placeholder: "0",
+          edit: threeDigits,
+        })}
       </div>
-      <Field label="Nomor HP (WhatsApp) *" htmlFor="muzakki-phone">
-        <TextInput
-          id="muzakki-phone"
-          inputMode="tel"
-          placeholder="08..."
-          value={form.phone}
-          onChange={(e) => {
-            const raw = e.target.value;
-            set("phone", phoneEdit(raw, phonePrefilled.current));
-            phonePrefilled.current = phoneCleared(raw);
-          }}
-        />
-        <InputError message={errors.phone} />
-      </Field>
+      {field.text("phone", {
+        label: "Nomor HP (WhatsApp) *",
+        id: "muzakki-phone",
+        inputMode: "tel",
+        placeholder: "08...",
+        edit: (typed) => {
+          const kept = phoneEdit(typed, phonePrefilled.current);
+          phonePrefilled.current = phoneCleared(typed);
+          return kept;
+        },
+      })}
       <div className="grid grid-cols-5 gap-4">
-        <Field label="Alamat" htmlFor="muzakki-alamat" className="col-span-3" error={errors.alamat}>
-          <TextInput id="muzakki-alamat" placeholder="Jl. Mawar..." value={form.alamat} onChange={(e) => set("alamat", e.target.value)} />
-        </Field>
-        <Field label="RT" htmlFor="muzakki-rt" error={errors.rt}>
-          <TextInput
-            id="muzakki-rt"
-            className="text-center"
-            placeholder="00"
-            value={form.rt}
-            onChange={(e) => set("rt", threeDigits(e.target.value))}
-          />
-        </Field>
-        <Field label="RW" htmlFor="muzakki-rw" error={errors.rw}>
-          <TextInput
-            id="muzakki-rw"
-            className="text-center"
-            placeholder="00"
-            value={form.rw}
-            onChange={(e) => set("rw", threeDigits(e.target.value))}
-          />
-        </Field>
+        {field.text("alamat", { label: "Alamat", id: "muzakki-alamat", fieldClassName: "col-span-3", placeholder: "Jl. Mawar..." })}
+        {field.text("rt", { label: "RT", id: "muzakki-rt", className: "text-center", placeholder: "00", edit: threeDigits })}
+        {field.text("rw", { label: "RW", id: "muzakki-rw", className: "text-center", placeholder: "00", edit: threeDigits })}
       </div>
       <Field label="Status Keanggotaan *" error={errors.is_active}>
         <Select options={STATUSES} value={form.is_active ? "1" : "0"} onChange={(v) => set("is_active", String(v) === "1")} />

@@ -1,7 +1,7 @@
 import { useEffect, useRef, useState } from "react";
 import { Calculator } from "lucide-react";
 import clsx from "clsx";
-import { Drawer, Field, InputError, inputClassName as numberInput, Select, TextArea } from "../../../ui";
+import { Drawer, Field, InputError, formFields, inputClassName as numberInput } from "../../../ui";
 import { ZakatTypeButtons } from "../shared/fields";
 import { useZakatReceiptMutations } from "../shared/hooks";
 import { fitrahTotal, groupDigits, NEW_RECEIPT, PAYMENT_CHANNELS, receiptPayload, type ReceiptForm, type ZakatType } from "../shared/rules";
@@ -63,6 +63,7 @@ export function ZakatReceiptFormDrawer({ isOpen, onClose, muzakkis }: ZakatRecei
     }
   }
 
+  const field = formFields({ form, errors, set });
   const payerOptions = [{ value: "", label: "-- Pilih Muzakki --" }, ...muzakkis.map((m) => ({ value: m.id, label: m.name }))];
 
   return (
@@ -77,32 +78,12 @@ export function ZakatReceiptFormDrawer({ isOpen, onClose, muzakkis }: ZakatRecei
       <Field label="Jenis Zakat *" error={errors.type}>
         <ZakatTypeButtons value={form.type} onChange={setType} />
       </Field>
-      <Field label="Nama Muzakki *" error={errors.muzakki_contact_id}>
-        <Select options={payerOptions} value={form.muzakki_contact_id} onChange={(v) => set("muzakki_contact_id", String(v))} />
-      </Field>
+      {field.select("muzakki_contact_id", { label: "Nama Muzakki *", options: payerOptions })}
       {form.type === "fitrah" ? (
         <div className="rounded-2xl bg-slate-50 p-4 dark:bg-slate-800/60">
           <div className="grid grid-cols-2 gap-4">
-            <Field label="Jumlah Jiwa *" htmlFor="receipt-jiwa" error={errors.jiwa}>
-              <input
-                id="receipt-jiwa"
-                type="number"
-                min={0}
-                className={numberInput}
-                value={form.jiwa}
-                onChange={(e) => set("jiwa", e.target.value)}
-              />
-            </Field>
-            <Field label="Harga Beras/Jiwa *" htmlFor="receipt-nominal" error={errors.nominal_per_jiwa}>
-              <input
-                id="receipt-nominal"
-                type="number"
-                min={0}
-                className={numberInput}
-                value={form.nominal_per_jiwa}
-                onChange={(e) => set("nominal_per_jiwa", e.target.value)}
-              />
-            </Field>
+            {field.input("jiwa", { label: "Jumlah Jiwa *", id: "receipt-jiwa", type: "number", min: 0 })}
+            {field.input("nominal_per_jiwa", { label: "Harga Beras/Jiwa *", id: "receipt-nominal", type: "number", min: 0 })}
           </div>
           <p className="mt-3 flex justify-between text-sm" data-testid="fitrah-total">
             <span className="text-slate-500">Total Zakat Fitrah:</span>
@@ -143,22 +124,10 @@ export function ZakatReceiptFormDrawer({ isOpen, onClose, muzakkis }: ZakatRecei
         </div>
       )}
       <div className="grid grid-cols-2 gap-4">
-        <Field label="Tanggal Terima *" htmlFor="receipt-date" error={errors.effective_date}>
-          <input
-            id="receipt-date"
-            type="date"
-            className={numberInput}
-            value={form.effective_date}
-            onChange={(e) => set("effective_date", e.target.value)}
-          />
-        </Field>
-        <Field label="Metode Pembayaran *" error={errors.payment_channel_id}>
-          <Select options={PAYMENT_CHANNELS} value={form.payment_channel_id} onChange={(v) => set("payment_channel_id", String(v))} />
-        </Field>
+        {field.input("effective_date", { label: "Tanggal Terima *", id: "receipt-date", type: "date" })}
+        {field.select("payment_channel_id", { label: "Metode Pembayaran *", options: PAYMENT_CHANNELS })}
       </div>
-      <Field label="Catatan Tambahan" htmlFor="receipt-notes" error={errors.notes}>
-        <TextArea id="receipt-notes" rows={3} placeholder="Opsional..." value={form.notes} onChange={(e) => set("notes", e.target.value)} />
-      </Field>
+      {field.area("notes", { label: "Catatan Tambahan", id: "receipt-notes", rows: 3, placeholder: "Opsional..." })}
       <InputError message={errors.form} />
     </Drawer>
   );

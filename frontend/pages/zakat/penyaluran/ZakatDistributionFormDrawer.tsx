@@ -1,4 +1,4 @@
-import { Drawer, Field, InputError, inputClassName, Select, TextArea } from "../../../ui";
+import { Drawer, Field, InputError, formFields } from "../../../ui";
 import { ZakatTypeButtons } from "../shared/fields";
 import { useZakatDistributionMutations } from "../shared/hooks";
 import { distributionPayload, NEW_DISTRIBUTION, PAYMENT_CHANNELS, recipientLabel, type DistributionForm } from "../shared/rules";
@@ -22,6 +22,7 @@ export function ZakatDistributionFormDrawer({ isOpen, onClose, mustahiqs }: Zaka
     onSaved: onClose,
   });
 
+  const field = formFields({ form, errors, set });
   const recipientOptions = [
     { value: "", label: "-- Pilih Mustahiq --" },
     ...mustahiqs.map((m) => ({ value: m.id, label: recipientLabel(m.name, m.ashnaf) })),
@@ -36,46 +37,27 @@ export function ZakatDistributionFormDrawer({ isOpen, onClose, mustahiqs }: Zaka
       saveText="Simpan Penyaluran"
       submitDisabled={incomplete(form)}
     >
-      <Field label="Penerima (Mustahiq) *" error={errors.mustahiq_profile_id}>
-        <Select options={recipientOptions} value={form.mustahiq_profile_id} onChange={(v) => set("mustahiq_profile_id", String(v))} />
-      </Field>
+      {field.select("mustahiq_profile_id", { label: "Penerima (Mustahiq) *", options: recipientOptions })}
       <Field label="Jenis Zakat yang Disalurkan *" error={errors.type}>
         <ZakatTypeButtons value={form.type} onChange={(t) => set("type", t)} />
       </Field>
-      <Field label="Jumlah Penyaluran (Nominal) *" htmlFor="distribution-amount" error={errors.amount}>
-        <input
-          id="distribution-amount"
-          type="number"
-          min={0}
-          className={inputClassName}
-          placeholder="Rp 0"
-          value={form.amount}
-          onChange={(e) => set("amount", e.target.value)}
-        />
-      </Field>
+      {field.input("amount", {
+        label: "Jumlah Penyaluran (Nominal) *",
+        id: "distribution-amount",
+        type: "number",
+        min: 0,
+        placeholder: "Rp 0",
+      })}
       <div className="grid grid-cols-2 gap-4">
-        <Field label="Tanggal Salur *" htmlFor="distribution-date" error={errors.effective_date}>
-          <input
-            id="distribution-date"
-            type="date"
-            className={inputClassName}
-            value={form.effective_date}
-            onChange={(e) => set("effective_date", e.target.value)}
-          />
-        </Field>
-        <Field label="Metode Penyaluran *" error={errors.payment_channel_id}>
-          <Select options={PAYMENT_CHANNELS} value={form.payment_channel_id} onChange={(v) => set("payment_channel_id", String(v))} />
-        </Field>
+        {field.input("effective_date", { label: "Tanggal Salur *", id: "distribution-date", type: "date" })}
+        {field.select("payment_channel_id", { label: "Metode Penyaluran *", options: PAYMENT_CHANNELS })}
       </div>
-      <Field label="Keterangan / Notes" htmlFor="distribution-notes" error={errors.notes}>
-        <TextArea
-          id="distribution-notes"
-          rows={3}
-          placeholder="Misal: Bantuan sembako ramadhan..."
-          value={form.notes}
-          onChange={(e) => set("notes", e.target.value)}
-        />
-      </Field>
+      {field.area("notes", {
+        label: "Keterangan / Notes",
+        id: "distribution-notes",
+        rows: 3,
+        placeholder: "Misal: Bantuan sembako ramadhan...",
+      })}
       <InputError message={errors.form} />
     </Drawer>
   );

@@ -2,16 +2,16 @@
 floor, in the environment the end-to-end harness gives them: `harness.window_env`) driven through
 WebKitWebDriver, the stand-in server started as `scripts/run` starts it, and the lines that print
 a figure beside its floor and its goal."""
+import contextlib
 import ctypes
 import ctypes.util
 import html.parser
 import os
 import re
-import select
+import shutil
 import statistics
-import subprocess
 import sys
-import time
+import tempfile
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "e2e"))
 import harness  # noqa: E402  (also re-exported for the benches)
@@ -94,43 +94,47 @@ def rss_mb(pid):
     return 0.0
 
 
-class StandIn:
-    """The stand-in REST server on the port of the build's base URL, freshly seeded, with the
-    password hashing `scripts/run` gives it (not the tests' cheapest one)."""
+@contextlib.contextmanager
+def stand_in(build, fast_hash=False):
+    """The stand-in REST server on the port of `build`'s base URL, freshly seeded in a folder of its
+    own, with the password hashing `scripts/run` gives it (not the tests' cheapest one) unless
+    `fast_hash`; stopped and its folder removed afterwards."""
+    harness.BUILD_DIR = build
+    folder = tempfile.mkdtemp(prefix="sorvek-bench-server-")
+    server = None
+    try:
+        server = harness.DevServer(harness.api_base_url(), folder, fast_hash=fast_hash)
+        yield server
+    finally:
+        if server:
+            server.stop()
+        shutil.rmtree(folder, ignore_errors=True)
 
-    def __init__(self, build, folder):
-        harness.BUILD_DIR = build
-        self.port, self.prefix = harness.loopback_port(harness.api_base_url())
-        self.api = f"http://127.0.0.1:{self.port}{self.prefix}"
-        self.log = open(os.path.join(folder, "devserver.log"), "ab")
-        self.process = subprocess.Popen(
-            [harness.devserver_path(), "--host", "127.0.0.1", "--port", str(self.port),
-             "--data", os.path.join(folder, "devserver.db"), "--fresh"], stdout=subprocess.PIPE, stderr=self.log)
-        line = b""
-        deadline = time.monotonic() + 30
-        while time.monotonic() < deadline and not line.endswith(b"\n"):
-            ready, _, _ = select.select([self.process.stdout], [], [], 0.2)
-            if ready:
-                chunk = os.read(self.process.stdout.fileno(), 256)
-                if not chunk:
-                    break
-                line += chunk
-        if not line.startswith(b"listening on "):
-            self.stop()
-            raise RuntimeError(f"the stand-in server did not start on port {self.port} (is it taken?)")
 
-    request = harness.DevServer.request
+def interleaved(targets, count, run, describe, warm=True, each_round=None):
+    """{name: [result, ...]} of `count` rounds in which `run(name, target, counted)` runs once for
+    every target in turn, so drift on a loaded machine hits them alike. With `warm` a first round,
+    not counted, warms the system's file cache. After each round `each_round` (if any) runs and
+    `describe(runs)` is printed to standard error as the round's progress line."""
+    if warm:
+        for name, target in targets.items():
+            run(name, target, False)
+    runs = {name: [] for name in targets}
+    for i in range(count):
+        for name, target in targets.items():
+            runs[name].append(run(name, target, True))
+        if each_round:
+            each_round()
+        print(f"run {i + 1}/{count}: {describe(runs)}", file=sys.stderr)
+    return runs
 
-    def stop(self):
-        if self.process.poll() is None:
-            self.process.terminate()
-            try:
-                self.process.wait(10)
-            except subprocess.TimeoutExpired:
-                self.process.kill()
-                self.process.wait()
-        self.process.stdout.close()
-        self.log.close()
+
+def sign_out(server, program):
+    """Ends the program's session on the stand-in, so that the next run signs in afresh rather than
+    into a live session (which would ask the first window for approval)."""
+    token = program.invoke("get_auth_token").get("ok")
+    if token:
+        server.request("POST", "/auth/logout", token)
 
 
 def median(values):

@@ -197,10 +197,8 @@ def one_run(binary, args, email, server, floor=False):
             shown = greeting_on_screen(shots, screen.frame(SCREEN_LINES), box)
         result["screen_ms"] = None if shown is None else shown - (result["press_at"] + offset)
         result["dialogs"] = dialogs.floor_dialogs(program) if floor else dialogs.program_dialogs(program)
-        if server is not None:  # the next run signs in afresh, not into a live session
-            token = program.invoke("get_auth_token").get("ok")
-            if token:
-                server.request("POST", "/auth/logout", token)
+        if server is not None:
+            benchlib.sign_out(server, program)
         return result
     finally:
         if program:
@@ -241,25 +239,16 @@ def main():
     if args.runs < 9:
         parser.error("--runs must be at least 9")
 
-    folder = tempfile.mkdtemp(prefix="sorvek-bench-server-")
-    server = benchlib.StandIn(args.build, folder)
-    targets = {"program": (args.program, [], server), "floor": (args.floor, ["--page", args.floor_page], None)}
-    runs = {name: [] for name in targets}
     stand_in = []
-    try:
-        for name, (binary, extra, srv) in targets.items():  # warms the system's file cache; not counted
-            one_run(binary, extra, args.email, srv, floor=name == "floor")
-        for i in range(args.runs):
-            for name, (binary, extra, srv) in targets.items():  # interleaved, so drift hits both alike
-                runs[name].append(one_run(binary, extra, args.email, srv, floor=name == "floor"))
-            stand_in.append(server_sign_in_ms(server, args.email))
-            print(f"run {i + 1}/{args.runs}: " + ", ".join(
+    with benchlib.stand_in(args.build) as server:
+        targets = {"program": (args.program, [], server), "floor": (args.floor, ["--page", args.floor_page], None)}
+        runs = benchlib.interleaved(
+            targets, args.runs,
+            lambda name, target, _: one_run(target[0], target[1], args.email, target[2], floor=name == "floor"),
+            lambda runs: ", ".join(
                 f"{name} {ms(r[-1]['screen_ms'])} on the screen ({r[-1]['painted_ms']:.0f} ms painted), "
-                f"{r[-1]['fps']:.0f} fps" for name, r in runs.items())
-                + f", stand-in login {stand_in[-1]:.0f} ms", file=sys.stderr)
-    finally:
-        server.stop()
-        shutil.rmtree(folder, ignore_errors=True)
+                f"{r[-1]['fps']:.0f} fps" for name, r in runs.items()) + f", stand-in login {stand_in[-1]:.0f} ms",
+            each_round=lambda: stand_in.append(server_sign_in_ms(server, args.email)))
 
     def med(name, key):
         return benchlib.median([r[key] for r in runs[name] if r[key] is not None])

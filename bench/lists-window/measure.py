@@ -163,18 +163,12 @@ def main():
     if args.runs < 3:
         parser.error("--runs must be at least 3")
 
-    folder = tempfile.mkdtemp(prefix="sorvek-bench-server-")
-    server = benchlib.StandIn(args.build, folder)
-    runs = []
-    try:
-        one_run(args.program, args.email, server)  # warms the system's file cache; not counted
-        for i in range(args.runs):
-            runs.append(one_run(args.program, args.email, server))
-            print(f"run {i + 1}/{args.runs}: " + ", ".join(f"{k} {v[0]:.0f} ms (stand-in {v[1]:.1f} ms)"
-                                                            for k, v in runs[-1].items()), file=sys.stderr)
-    finally:
-        server.stop()
-        shutil.rmtree(folder, ignore_errors=True)
+    with benchlib.stand_in(args.build) as server:
+        runs = benchlib.interleaved(
+            {"program": args.program}, args.runs, lambda _, program, __: one_run(program, args.email, server),
+            lambda runs: ", ".join(f"{k} {v[0]:.0f} ms (stand-in {v[1]:.1f} ms)"
+                                   for k, v in runs["program"][-1].items()))
+    runs = runs["program"]
 
     print(f"a list in the window ({args.email}, {KAS}), medians of {args.runs} runs against the stand-in "
           f"(a loaded machine makes them noisy)")

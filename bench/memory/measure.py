@@ -69,10 +69,8 @@ def one_run(binary, args, email, server, paths, missed):
             time.sleep(PAGE_S)
         time.sleep(SETTLE_S)
         out["every page"] = reading(program)
-        if server is not None:  # the next run signs in afresh, not into a live session
-            token = program.invoke("get_auth_token").get("ok")
-            if token:
-                server.request("POST", "/auth/logout", token)
+        if server is not None:
+            benchlib.sign_out(server, program)
         return out
     finally:
         if program:
@@ -95,20 +93,14 @@ def main():
         parser.error("--runs must be at least 3")
 
     paths = benchlib.guarded_routes(args.access)
-    folder = tempfile.mkdtemp(prefix="sorvek-bench-server-")
-    server = benchlib.StandIn(args.build, folder)
-    targets = {"program": (args.program, [], server), "floor": (args.floor, ["--page", args.floor_page], None)}
-    runs = {name: [] for name in targets}
     missed = set()
-    try:
-        for i in range(args.runs):
-            for name, (binary, extra, srv) in targets.items():  # interleaved, so drift hits both alike
-                runs[name].append(one_run(binary, extra, args.email, srv, paths, missed))
-            print(f"run {i + 1}/{args.runs}: " + ", ".join(
-                f"{name} UI {r[-1]['every page']['ui']:.1f} MB" for name, r in runs.items()), file=sys.stderr)
-    finally:
-        server.stop()
-        shutil.rmtree(folder, ignore_errors=True)
+    with benchlib.stand_in(args.build) as server:
+        targets = {"program": (args.program, [], server), "floor": (args.floor, ["--page", args.floor_page], None)}
+        runs = benchlib.interleaved(
+            targets, args.runs,
+            lambda _, target, __: one_run(target[0], target[1], args.email, target[2], paths, missed),
+            lambda runs: ", ".join(f"{name} UI {r[-1]['every page']['ui']:.1f} MB" for name, r in runs.items()),
+            warm=False)
 
     def med(name, moment, process):
         return benchlib.median([r[moment][process] for r in runs[name]])

@@ -277,61 +277,58 @@ def main():
         parser.error("--rounds and --every must be at least 1")
 
     paths = routes(args.access)
-    folder = tempfile.mkdtemp(prefix="sorvek-bench-server-")
-    server = benchlib.StandIn(args.build, folder)
-    program = floor = None
-    rows = []
-    probes = []
-    unsettled = collections.Counter()  # by the page that was still loading
-    try:
-        program = Window(args.program, [])
-        floor = Window(args.floor, ["--page", args.floor_page])
-        driven = program.driven
-        driven.wait_for(harness.EMAIL_FIELD, timeout=60)
-        driven.type(harness.EMAIL_FIELD, args.email)
-        driven.type(harness.PASSWORD_FIELD, harness.DEMO_PASSWORD)
-        driven.click(harness.SIGN_IN_BUTTON)
-        driven.wait_for(GREETING, timeout=30)
-        program.shown = "/dashboard"
-        floor.shown = floor.driven.path()
-        if args.probe:
-            driven.run(PROBE_INSTALL)
-        time.sleep(SETTLE_S)
-
-        def read(done_rounds):
-            ui, web = rss(program.driven)
-            floor_ui, floor_web = rss(floor.driven)
-            rows.append((done_rounds, done_rounds * len(paths), ui, web, floor_ui, floor_web, unsettled.total()))
+    with benchlib.stand_in(args.build) as server:
+        program = floor = None
+        rows = []
+        probes = []
+        unsettled = collections.Counter()  # by the page that was still loading
+        try:
+            program = Window(args.program, [])
+            floor = Window(args.floor, ["--page", args.floor_page])
+            driven = program.driven
+            driven.wait_for(harness.EMAIL_FIELD, timeout=60)
+            driven.type(harness.EMAIL_FIELD, args.email)
+            driven.type(harness.PASSWORD_FIELD, harness.DEMO_PASSWORD)
+            driven.click(harness.SIGN_IN_BUTTON)
+            driven.wait_for(GREETING, timeout=30)
+            program.shown = "/dashboard"
+            floor.shown = floor.driven.path()
             if args.probe:
-                counts = driven.run_async(PROBE_READ)
-                for pid in driven.processes()["web"]:
-                    counts["anonMb"], counts["anonMaps"] = engine_memory(pid)
-                probes.append((done_rounds, counts))
-            print(f"round {done_rounds}/{args.rounds}: UI {ui:.1f} MB, web {web:.1f} MB "
-                  f"(floor {floor_ui:.1f}, {floor_web:.1f})", file=sys.stderr)
+                driven.run(PROBE_INSTALL)
+            time.sleep(SETTLE_S)
 
-        read(0)
-        tick = time.monotonic()
-        for done_rounds in range(1, args.rounds + 1):
-            for path in paths:
-                shown = program.shown
-                if not program.open(path):
-                    unsettled[shown] += 1
-                floor.open(path)
-                tick += args.interval
-                time.sleep(max(0.0, tick - time.monotonic()))
-            if done_rounds % args.every == 0 or done_rounds == args.rounds:
-                read(done_rounds)
-                tick = time.monotonic()  # the reading's own time is not taken from the next page
-        token = driven.invoke("get_auth_token").get("ok")
-        if token:
-            server.request("POST", "/auth/logout", token)
-    finally:
-        for window in (program, floor):
-            if window:
-                window.stop()
-        server.stop()
-        shutil.rmtree(folder, ignore_errors=True)
+            def read(done_rounds):
+                ui, web = rss(program.driven)
+                floor_ui, floor_web = rss(floor.driven)
+                rows.append((done_rounds, done_rounds * len(paths), ui, web, floor_ui, floor_web, unsettled.total()))
+                if args.probe:
+                    counts = driven.run_async(PROBE_READ)
+                    for pid in driven.processes()["web"]:
+                        counts["anonMb"], counts["anonMaps"] = engine_memory(pid)
+                    probes.append((done_rounds, counts))
+                print(f"round {done_rounds}/{args.rounds}: UI {ui:.1f} MB, web {web:.1f} MB "
+                      f"(floor {floor_ui:.1f}, {floor_web:.1f})", file=sys.stderr)
+
+            read(0)
+            tick = time.monotonic()
+            for done_rounds in range(1, args.rounds + 1):
+                for path in paths:
+                    shown = program.shown
+                    if not program.open(path):
+                        unsettled[shown] += 1
+                    floor.open(path)
+                    tick += args.interval
+                    time.sleep(max(0.0, tick - time.monotonic()))
+                if done_rounds % args.every == 0 or done_rounds == args.rounds:
+                    read(done_rounds)
+                    tick = time.monotonic()  # the reading's own time is not taken from the next page
+            token = driven.invoke("get_auth_token").get("ok")
+            if token:
+                server.request("POST", "/auth/logout", token)
+        finally:
+            for window in (program, floor):
+                if window:
+                    window.stop()
 
     print(f"soak (VmRSS, MB): {args.email}, {len(paths)} pages a round, a route change every {args.interval} s, "
           f"window {SCREEN_SIZE}; pages: {' '.join(paths)}")

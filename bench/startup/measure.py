@@ -86,24 +86,15 @@ def main():
 
     if args.save:
         os.makedirs(args.save, exist_ok=True)
-    harness.BUILD_DIR = args.build
-    server_home = tempfile.mkdtemp(prefix="sorvek-bench-server-")
-    server = harness.DevServer(harness.api_base_url(), server_home)
-    try:
-        targets = {"program": args.program, "floor": args.floor}
-        runs = {name: [] for name in targets}
-        for name, binary in targets.items():  # warms the system's file cache; not counted
-            save = os.path.join(args.save, name + ".ppm") if args.save else None
-            one_run(args.watch, binary, save)
-        for i in range(args.runs):
-            for name, binary in targets.items():  # interleaved, so drift hits both alike
-                runs[name].append(one_run(args.watch, binary))
-            print(f"run {i + 1}/{args.runs}: " + ", ".join(
-                f"{name} {r[-1]['first_painted_ms']:.0f}/{r[-1]['at_rest_ms']:.0f} ms" for name, r in runs.items()),
-                file=sys.stderr)
-    finally:
-        server.stop()
-        shutil.rmtree(server_home, ignore_errors=True)
+    def run(name, binary, counted):  # the uncounted run's last frame is the one saved
+        save = os.path.join(args.save, name + ".ppm") if args.save and not counted else None
+        return one_run(args.watch, binary, save)
+
+    with benchlib.stand_in(args.build, fast_hash=True):
+        runs = benchlib.interleaved(
+            {"program": args.program, "floor": args.floor}, args.runs, run,
+            lambda runs: ", ".join(f"{name} {r[-1]['first_painted_ms']:.0f}/{r[-1]['at_rest_ms']:.0f} ms"
+                                   for name, r in runs.items()))
 
     def median(name, key):
         return statistics.median(r[key] for r in runs[name])

@@ -24,15 +24,14 @@ Task<Result<json>> get_auth_status(ShellHandle app) {
   auto net = app.managed_state<net::NetState>();
   if (!net) co_return error("network state is not available");
   auto request = net::rest_request(net::Method::Get, net->base_url + "/profile");
-  auto reply = co_await road::send_as(*net->client, std::move(request), token);
-  if (!reply) co_return std::move(reply).error();
+  SORVEK_CO_TRY(reply, co_await road::send_as(*net->client, std::move(request), token));
 
-  if (reply->status == 401) {
+  if (reply.status == 401) {
     (void)road::clear_session(app);
     co_return signed_out();
   }
-  if (!net::rest_success(reply->status)) co_return signed_out();
-  auto body = net::rest_read_json(*reply);
+  if (!net::rest_success(reply.status)) co_return signed_out();
+  auto body = net::rest_read_json(reply);
   if (!body) co_return signed_out();
   const json& chosen = users::choose_user(*body);
   auto user = users::read_user(chosen);

@@ -7,11 +7,9 @@ namespace sorvek::db {
 Result<void> write_rows(SqlPool& pool, const std::string& sql, const std::vector<SqlRowValues>& rows) {
   if (rows.empty()) return {};
   return pool.transaction([&](Connection& c) -> Result<void> {
-    auto statement = c.prepare(sql);
-    if (!statement) return statement.error();
+    auto statement = SORVEK_TRY(c.prepare(sql));
     for (const auto& row : rows) {
-      auto r = statement->run(row);
-      if (!r) return r.error();
+      SORVEK_TRY(statement.run(row));
     }
     return {};
   });

@@ -150,26 +150,15 @@ bool is_damaged(const std::filesystem::path& file) {
   if (!std::filesystem::is_regular_file(file, ec)) return false;
   sqlite3* raw = nullptr;
   int rc = sqlite3_open_v2(file.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
-  bool damaged = is_damage(rc);
-  if (rc == SQLITE_OK) {
-    sqlite3_busy_timeout(raw, 10000);
-    sqlite3_stmt* stmt = nullptr;
-    rc = sqlite3_prepare_v2(raw, "PRAGMA quick_check", -1, &stmt, nullptr);
-    if (rc == SQLITE_OK) {
-      rc = sqlite3_step(stmt);
-      if (rc == SQLITE_ROW) {
-        const auto* first = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
-        damaged = first == nullptr || std::string(first) != "ok";
-      } else {
-        damaged = is_damage(rc);
-      }
-    } else {
-      damaged = is_damage(rc);
-    }
-    sqlite3_finalize(stmt);
-  }
-  sqlite3_close_v2(raw);
-  return damaged;
+  Connection conn(raw);  // closes the handle, a failed open's too
+  if (rc != SQLITE_OK) return is_damage(rc);
+  sqlite3_busy_timeout(raw, 10000);
+  auto rows = conn.fetch_all("PRAGMA quick_check");
+  if (!rows) return is_damage(sqlite3_errcode(raw));
+  if (rows->empty()) return false;
+  const auto& values = rows->front().values();
+  const auto* first = values.empty() ? nullptr : std::get_if<std::string>(&values.front());
+  return first == nullptr || *first != "ok";
 }
 
 std::string time_stamp() {
@@ -211,8 +200,7 @@ Result<std::shared_ptr<SqlPool>> open_local_database(const std::filesystem::path
   }
   auto pool = SqlPool::open(file);
   if (!pool) return pool;
-  auto applied = apply_migrations(**pool, migrations());
-  if (!applied) return applied.error();
+  SORVEK_TRY(apply_migrations(**pool, migrations()));
   registry.insert(kDatabaseUrl, *pool);
   return pool;
 }

@@ -4,10 +4,6 @@
 
 namespace sorvek::db {
 
-SqlValue sql_text(const std::optional<std::string>& v) { return v ? SqlValue(*v) : SqlValue(Null{}); }
-SqlValue sql_int(const std::optional<std::int64_t>& v) { return v ? SqlValue(*v) : SqlValue(Null{}); }
-SqlValue sql_real(const std::optional<double>& v) { return v ? SqlValue(*v) : SqlValue(Null{}); }
-
 namespace {
 
 CommandError sqlite_error(sqlite3* db) {
@@ -115,12 +111,6 @@ Result<std::optional<std::int64_t>> SqlRow::get_opt_int(const std::string& colum
   if (auto* i = std::get_if<std::int64_t>(v)) return std::optional<std::int64_t>{*i};
   return mismatch(column, *v, "i64");
 }
-Result<double> SqlRow::get_real(const std::string& column) const {
-  SORVEK_ROW_LOOKUP(column);
-  if (auto* d = std::get_if<double>(v)) return *d;
-  if (auto* i = std::get_if<std::int64_t>(v)) return static_cast<double>(*i);
-  return mismatch(column, *v, "f64");
-}
 Result<std::optional<double>> SqlRow::get_opt_real(const std::string& column) const {
   SORVEK_ROW_LOOKUP(column);
   if (std::holds_alternative<Null>(*v)) return std::optional<double>{};
@@ -135,8 +125,7 @@ Connection::~Connection() { sqlite3_close_v2(db_); }
 Result<std::int64_t> Connection::execute(const std::string& sql, const std::vector<SqlValue>& params) {
   Stmt st;
   if (sqlite3_prepare_v2(db_, sql.c_str(), -1, &st.s, nullptr) != SQLITE_OK) return sqlite_error(db_);
-  auto b = bind_all(db_, st.s, params);
-  if (!b) return b.error();
+  SORVEK_TRY(bind_all(db_, st.s, params));
   int rc;
   while ((rc = sqlite3_step(st.s)) == SQLITE_ROW) {
   }
@@ -147,8 +136,7 @@ Result<std::int64_t> Connection::execute(const std::string& sql, const std::vect
 Result<std::vector<SqlRow>> Connection::fetch_all(const std::string& sql, const std::vector<SqlValue>& params) {
   Stmt st;
   if (sqlite3_prepare_v2(db_, sql.c_str(), -1, &st.s, nullptr) != SQLITE_OK) return sqlite_error(db_);
-  auto b = bind_all(db_, st.s, params);
-  if (!b) return b.error();
+  SORVEK_TRY(bind_all(db_, st.s, params));
   int n = sqlite3_column_count(st.s);
   auto columns = std::make_shared<std::vector<std::string>>();
   for (int i = 0; i < n; ++i) columns->push_back(sqlite3_column_name(st.s, i));
@@ -167,11 +155,10 @@ Result<std::vector<SqlRow>> Connection::fetch_all(const std::string& sql, const 
 }
 
 Result<SqlValue> Connection::fetch_scalar(const std::string& sql, const std::vector<SqlValue>& params) {
-  auto rows = fetch_all(sql, params);
-  if (!rows) return std::move(rows).error();
-  if (rows->empty() || rows->front().values().empty())
+  auto rows = SORVEK_TRY(fetch_all(sql, params));
+  if (rows.empty() || rows.front().values().empty())
     return error("no rows returned by a query that expected to return at least one row");
-  return rows->front().values().front();
+  return rows.front().values().front();
 }
 
 Result<void> Connection::exec_script(const std::string& sql) {
@@ -189,8 +176,7 @@ Connection::Prepared::~Prepared() {
   if (stmt_) sqlite3_finalize(stmt_);
 }
 Result<std::int64_t> Connection::Prepared::run(const std::vector<SqlValue>& params) {
-  auto b = bind_all(db_, stmt_, params);
-  if (!b) return b.error();
+  SORVEK_TRY(bind_all(db_, stmt_, params));
   int rc;
   while ((rc = sqlite3_step(stmt_)) == SQLITE_ROW) {
   }
@@ -214,9 +200,8 @@ Result<std::shared_ptr<SqlPool>> SqlPool::open(const std::filesystem::path& file
   if (ec) return error("failed to create folder " + file.parent_path().string() + ": " + ec.message());
   std::shared_ptr<SqlPool> pool(new SqlPool(file, size == 0 ? 1 : size));
   // Open one connection now so a file that cannot be opened fails at start-up, not later.
-  auto first = pool->connect();
-  if (!first) return std::move(first).error();
-  pool->idle_.push_back(std::move(first).value());
+  auto first = SORVEK_TRY(pool->connect());
+  pool->idle_.push_back(std::move(first));
   pool->open_count_ = 1;
   return pool;
 }
@@ -228,8 +213,7 @@ Result<std::unique_ptr<Connection>> SqlPool::connect() {
   auto conn = std::make_unique<Connection>(raw);
   if (rc != SQLITE_OK) return sqlite_error(raw);
   sqlite3_busy_timeout(raw, 10000);
-  auto r = conn->exec_script("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA foreign_keys=ON;");
-  if (!r) return r.error();
+  SORVEK_TRY(conn->exec_script("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA foreign_keys=ON;"));
   return conn;
 }
 
@@ -264,9 +248,7 @@ void SqlPool::release(std::unique_ptr<Connection> c) {
 }
 
 Result<void> SqlPool::with_connection(const std::function<Result<void>(Connection&)>& body) {
-  auto c = acquire();
-  if (!c) return c.error();
-  auto conn = std::move(c).value();
+  auto conn = SORVEK_TRY(acquire());
   auto r = body(*conn);
   release(std::move(conn));
   return r;
@@ -274,31 +256,28 @@ Result<void> SqlPool::with_connection(const std::function<Result<void>(Connectio
 
 Result<std::int64_t> SqlPool::execute(const std::string& sql, const std::vector<SqlValue>& params) {
   std::optional<Result<std::int64_t>> out;
-  auto r = with_connection([&](Connection& c) -> Result<void> {
+  SORVEK_TRY(with_connection([&](Connection& c) -> Result<void> {
     out.emplace(c.execute(sql, params));
     return {};
-  });
-  if (!r) return r.error();
+  }));
   return std::move(*out);
 }
 
 Result<std::vector<SqlRow>> SqlPool::fetch_all(const std::string& sql, const std::vector<SqlValue>& params) {
   std::optional<Result<std::vector<SqlRow>>> out;
-  auto r = with_connection([&](Connection& c) -> Result<void> {
+  SORVEK_TRY(with_connection([&](Connection& c) -> Result<void> {
     out.emplace(c.fetch_all(sql, params));
     return {};
-  });
-  if (!r) return r.error();
+  }));
   return std::move(*out);
 }
 
 Result<SqlValue> SqlPool::fetch_scalar(const std::string& sql, const std::vector<SqlValue>& params) {
   std::optional<Result<SqlValue>> out;
-  auto r = with_connection([&](Connection& c) -> Result<void> {
+  SORVEK_TRY(with_connection([&](Connection& c) -> Result<void> {
     out.emplace(c.fetch_scalar(sql, params));
     return {};
-  });
-  if (!r) return r.error();
+  }));
   return std::move(*out);
 }
 
@@ -324,9 +303,8 @@ Result<void> apply_migrations(SqlPool& pool, const std::vector<Migration>& migra
         "installed_on TEXT NOT NULL DEFAULT CURRENT_TIMESTAMP, checksum TEXT NOT NULL)");
     if (!made) return made;
     for (const auto& m : migrations) {
-      auto applied = c.fetch_all("SELECT version FROM _migrations WHERE version = ?1", {m.version});
-      if (!applied) return applied.error();
-      if (!applied->empty()) continue;
+      auto applied = SORVEK_TRY(c.fetch_all("SELECT version FROM _migrations WHERE version = ?1", {m.version}));
+      if (!applied.empty()) continue;
       auto begin = c.exec_script("BEGIN IMMEDIATE");
       if (!begin) return begin;
       auto run = c.exec_script(m.sql);

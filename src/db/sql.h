@@ -27,11 +27,6 @@ struct Null {
 };
 using SqlValue = std::variant<Null, std::int64_t, double, std::string>;
 
-// Binding helpers: an absent optional binds NULL.
-SqlValue sql_text(const std::optional<std::string>& v);
-SqlValue sql_int(const std::optional<std::int64_t>& v);
-SqlValue sql_real(const std::optional<double>& v);
-
 class SqlRow {
  public:
   SqlRow(std::vector<std::string> columns, std::vector<SqlValue> values);
@@ -45,7 +40,6 @@ class SqlRow {
   Result<std::optional<std::string>> get_opt_text(const std::string& column) const;
   Result<std::int64_t> get_int(const std::string& column) const;
   Result<std::optional<std::int64_t>> get_opt_int(const std::string& column) const;
-  Result<double> get_real(const std::string& column) const;
   Result<std::optional<double>> get_opt_real(const std::string& column) const;
 
  private:

@@ -84,16 +84,11 @@ CommandError Args::wrap(const std::string& key, const std::string& message) cons
 }
 
 Result<std::string> Args::text(const std::string& key) const {
-  auto v = lookup(key);
-  if (!v) return std::move(v).error();
-  if (!v.value()->is_string()) return wrap(key, serde::invalid_type(*v.value(), "a string").text);
-  return v.value()->get<std::string>();
+  const json* v = SORVEK_TRY(lookup(key));
+  if (!v->is_string()) return wrap(key, serde::invalid_type(*v, "a string").text);
+  return v->get<std::string>();
 }
 
-Result<json> Args::any(const std::string& key) const {
-  auto v = lookup(key);
-  if (!v) return std::move(v).error();
-  return *v.value();
-}
+Result<json> Args::any(const std::string& key) const { return *SORVEK_TRY(lookup(key)); }
 
 }  // namespace sorvek

@@ -67,9 +67,7 @@ class Args {
   Result<json> any(const std::string& key) const;
   template <class T>
   Result<T> record(const std::string& key, Result<T> (*read)(const json&)) const {
-    auto v = lookup(key);
-    if (!v) return std::move(v).error();
-    auto r = read(*v.value());
+    auto r = read(*SORVEK_TRY(lookup(key)));
     if (!r) return wrap(key, r.error_text());
     return r;
   }

@@ -58,16 +58,32 @@ class [[nodiscard]] Result<void> {
 
 }  // namespace sorvek
 
-// Early return of a failed Result inside a coroutine / a plain function. `var` names the variable
-// the value is bound to, so it cannot be parenthesised.
+namespace sorvek::detail {
+// What a SORVEK_TRY expression gives once the result held no error: its value, or nothing.
+template <class T>
+T try_value(Result<T>&& result) {
+  return std::move(result).value();
+}
+inline void try_value(Result<void>&&) {}
+}  // namespace sorvek::detail
+
+// SORVEK_TRY(expr) is an expression: a failed Result returns its error from the enclosing function,
+// else the expression is the result's value (nothing for Result<void>), so it can sit inside
+// another expression: `auto rows = SORVEK_TRY(fetch_all(sql));`, `SORVEK_TRY(c.execute(sql));`.
+// It is a GCC statement expression (GCC and clang both have them).
+#define SORVEK_TRY(expr)                                                   \
+  ({                                                                       \
+    auto sorvek_try_result_ = (expr);                                      \
+    if (!sorvek_try_result_) return std::move(sorvek_try_result_).error(); \
+    ::sorvek::detail::try_value(std::move(sorvek_try_result_));            \
+  })
+
+// Inside a coroutine the value is bound to `var` by a declaration: GCC 12 cannot compile a co_await
+// inside a statement expression (an internal compiler error), and the awaited call is most often
+// what is tried. `var` names the variable, so it cannot be parenthesised.
 // NOLINTBEGIN(bugprone-macro-parentheses)
 #define SORVEK_CO_TRY(var, expr)                                  \
   auto var##_result_ = (expr);                                    \
   if (!var##_result_) co_return std::move(var##_result_).error(); \
-  auto var = std::move(var##_result_).value()
-
-#define SORVEK_TRY(var, expr)                                  \
-  auto var##_result_ = (expr);                                 \
-  if (!var##_result_) return std::move(var##_result_).error(); \
   auto var = std::move(var##_result_).value()
 // NOLINTEND(bugprone-macro-parentheses)

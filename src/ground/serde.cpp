@@ -96,43 +96,34 @@ Result<double> read_f64(const json& value) {
   return value.get<double>();
 }
 
-Result<bool> read_bool(const json& value) {
-  if (!value.is_boolean()) return invalid_type(value, "a boolean");
-  return value.get<bool>();
-}
-
 std::function<Result<void>(const json&)> text_into(std::string& out) {
   return [&out](const json& v) -> Result<void> {
-    auto r = read_string(v);
-    if (!r) return std::move(r).error();
-    out = std::move(r).value();
+    auto r = SORVEK_TRY(read_string(v));
+    out = std::move(r);
     return {};
   };
 }
 
 std::function<Result<void>(const json&)> opt_text_into(std::optional<std::string>& out) {
   return [&out](const json& v) -> Result<void> {
-    auto r = read_optional<std::string>(v, &read_string);
-    if (!r) return std::move(r).error();
-    out = std::move(r).value();
+    auto r = SORVEK_TRY(read_optional<std::string>(v, &read_string));
+    out = std::move(r);
     return {};
   };
 }
 
 std::function<Result<void>(const json&)> i32_into(std::int32_t& out) {
   return [&out](const json& v) -> Result<void> {
-    auto r = read_i32(v);
-    if (!r) return std::move(r).error();
-    out = *r;
+    auto r = SORVEK_TRY(read_i32(v));
+    out = r;
     return {};
   };
 }
 
 std::function<Result<void>(const json&)> opt_f64_into(std::optional<double>& out) {
   return [&out](const json& v) -> Result<void> {
-    auto r = read_optional<double>(v, &read_f64);
-    if (!r) return std::move(r).error();
-    out = *r;
+    auto r = SORVEK_TRY(read_optional<double>(v, &read_f64));
+    out = r;
     return {};
   };
 }

@@ -31,14 +31,12 @@ Result<std::string> read_string(const json& value);
 Result<std::int32_t> read_i32(const json& value);
 Result<std::int64_t> read_i64(const json& value);
 Result<double> read_f64(const json& value);
-Result<bool> read_bool(const json& value);
 // null → nothing; anything else through `read`.
 template <class T>
 Result<std::optional<T>> read_optional(const json& value, Result<T> (*read)(const json&)) {
   if (value.is_null()) return std::optional<T>{};
-  auto r = read(value);
-  if (!r) return std::move(r).error();
-  return std::optional<T>{std::move(r).value()};
+  auto r = SORVEK_TRY(read(value));
+  return std::optional<T>{std::move(r)};
 }
 
 // A JSON array read element by element; the first element that fails ends the read with its
@@ -49,9 +47,7 @@ Result<std::vector<T>> read_sequence(const json& value, Read&& read) {
   std::vector<T> out;
   out.reserve(value.size());
   for (const auto& element : value) {
-    Result<T> r = read(element);
-    if (!r) return std::move(r).error();
-    out.push_back(std::move(r).value());
+    out.push_back(SORVEK_TRY(Result<T>(read(element))));
   }
   return out;
 }

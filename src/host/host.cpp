@@ -44,8 +44,7 @@ Result<std::unique_ptr<Host>> Host::start(HostOptions options) {
   app.manage(registry);
   app.manage(std::make_shared<db::BackgroundWrites>());
   if (options.open_database) {
-    auto pool = db::open_local_database(options.paths.config_dir, *registry);
-    if (!pool) return std::move(pool).error();
+    SORVEK_TRY(db::open_local_database(options.paths.config_dir, *registry));
   }
   return std::unique_ptr<Host>(new Host(app, runtime));
 }

@@ -34,12 +34,11 @@ Task<Result<json>> get_kas_summary(ShellHandle app, json args) {
   if (auto checked = road::check_period(month, year); !checked) co_return std::move(checked).error();
 
   auto request = net::rest_request(net::Method::Get, net->base_url + "/kas/summary?month=" + month + "&year=" + year);
-  auto reply = co_await road::send(app, *net, std::move(request));
-  if (!reply) co_return std::move(reply).error();
-  std::string text = net::rest_read_text(*reply);
+  SORVEK_CO_TRY(reply, co_await road::send(app, *net, std::move(request)));
+  std::string text = net::rest_read_text(reply);
   // A refusal carries the body as it came (an HTML error page stays readable), not as JSON.
-  if (!net::rest_success(reply->status)) {
-    co_return error("Gagal memuat ringkasan kas (" + net::status_display(reply->status) + "): " + text);
+  if (!net::rest_success(reply.status)) {
+    co_return error("Gagal memuat ringkasan kas (" + net::status_display(reply.status) + "): " + text);
   }
   json value = net::parse_json(text).value_or(json(text));
   const json& candidate = summary_candidate(value);

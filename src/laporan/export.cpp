@@ -1,7 +1,7 @@
 #include "laporan/export.h"
 
-#include "laporan/report_file.h"
 #include "ground/files.h"
+#include "laporan/report_file.h"
 #include "road/feature_road.h"
 #include "road/period.h"
 

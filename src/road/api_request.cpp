@@ -11,16 +11,15 @@ using namespace net;
 
 Result<ApiRequest> read_api_request(const json& value) {
   ApiRequest r;
-  auto read = serde::read_record(value, "struct ApiRequest",
-                                 {{"method", serde::text_into(r.method)},
-                                  {"path", serde::text_into(r.path)},
-                                  {"body",
-                                   [&r](const json& v) -> Result<void> {
-                                     if (!v.is_null()) r.body = v;
-                                     return {};
-                                   },
-                                   false}});
-  if (!read) return read.error();
+  SORVEK_TRY(serde::read_record(value, "struct ApiRequest",
+                                {{"method", serde::text_into(r.method)},
+                                 {"path", serde::text_into(r.path)},
+                                 {"body",
+                                  [&r](const json& v) -> Result<void> {
+                                    if (!v.is_null()) r.body = v;
+                                    return {};
+                                  },
+                                  false}}));
   return r;
 }
 
@@ -63,16 +62,15 @@ Task<Result<json>> api_request(ShellHandle app, ApiRequest request) {
   auto req = rest_request(*method, net->base_url + request.path);
   if (request.body) rest_json_body(req, *request.body);
 
-  auto reply = co_await send(app, *net, std::move(req));
-  if (!reply) co_return std::move(reply).error();
-  if (reply->status == 401) {
+  SORVEK_CO_TRY(reply, co_await send(app, *net, std::move(req)));
+  if (reply.status == 401) {
     (void)clear_session(app);
     co_return error("Unauthorized");
   }
-  std::string text = rest_read_text(*reply);
+  std::string text = rest_read_text(reply);
   json value = parse_json(text).value_or(json(text));
-  if (rest_success(reply->status)) co_return value;
-  co_return error("API Error (" + status_display(reply->status) + "): " + to_json_text(value));
+  if (rest_success(reply.status)) co_return value;
+  co_return error("API Error (" + status_display(reply.status) + "): " + to_json_text(value));
 }
 
 void register_commands(CommandRegistry& registry) {

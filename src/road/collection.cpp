@@ -109,7 +109,7 @@ ListShape paged_shape(std::string reply_key, std::string choices_key, const Reco
   shape.read = [reply_key, choices_key, choices](const json& body, const RecordTable& record) -> Result<ListPage> {
     const json& root = reply_root(body);
     const json* items = nested_member(root, reply_key, "items");
-    SORVEK_TRY(records, record.read_list(items ? *items : root));
+    auto records = SORVEK_TRY(record.read_list(items ? *items : root));
     ListPage page;
     page.meta = list_meta(nested_member(root, reply_key, "meta"), records.size());
     page.items = std::move(records);
@@ -133,8 +133,8 @@ ListShape items_shape(std::string response_name, std::string meta_name,
   ListShape shape;
   shape.read = [response_name, meta_name, locate](const json& body, const RecordTable& record) -> Result<ListPage> {
     const json& source = locate ? locate(body) : reply_root(body);
-    SORVEK_TRY(read, read_items_response(source, response_name, meta_name,
-                                         [&record](const json& v) { return record.read(v); }));
+    auto read = SORVEK_TRY(
+        read_items_response(source, response_name, meta_name, [&record](const json& v) { return record.read(v); }));
     return ListPage{std::move(read.items), read.meta};
   };
   shape.answer = [](ListPage page) { return items_response(json(std::move(page.items)), page.meta); };
@@ -148,7 +148,7 @@ ListShape items_shape(std::string response_name, std::string meta_name,
 ListShape array_shape() {
   ListShape shape;
   shape.read = [](const json& body, const RecordTable& record) -> Result<ListPage> {
-    SORVEK_TRY(records, record.read_list(reply_root(body)));
+    auto records = SORVEK_TRY(record.read_list(reply_root(body)));
     const auto count = records.size();
     return ListPage{std::move(records), cached_meta(count)};
   };

@@ -60,10 +60,9 @@ Task<Result<net::RestResponse>> send(const ShellHandle& app, const net::NetState
 
 Task<Result<json>> send_for_value(const ShellHandle& app, net::NetState& net, net::RestRequest request,
                                   std::string_view failure_action) {
-  auto reply = co_await send(app, net, std::move(request));
-  if (!reply) co_return std::move(reply).error();
-  const long status = reply->status;
-  std::string text = net::rest_read_text(*reply);
+  SORVEK_CO_TRY(reply, co_await send(app, net, std::move(request)));
+  const long status = reply.status;
+  std::string text = net::rest_read_text(reply);
   json value = net::parse_json(text).value_or(json(text));
   if (!net::rest_success(status)) co_return error(status_failure(failure_action, status, value));
   co_return value;
@@ -119,13 +118,11 @@ PageMeta list_meta(const json* meta, std::size_t count) {
 
 Result<std::vector<json>> read_cached_rows(const db::DatabaseRegistry* registry, const std::string& select_sql,
                                            const std::function<Result<json>(const db::SqlRow&)>& read_row) {
-  auto pool = db::get_db_pool(registry);
-  if (!pool) return std::move(pool).error();
-  auto rows = (*pool)->fetch_all(select_sql);
-  if (!rows) return std::move(rows).error();
+  auto pool = SORVEK_TRY(db::get_db_pool(registry));
+  auto rows = SORVEK_TRY(pool->fetch_all(select_sql));
   std::vector<json> out;
-  out.reserve(rows->size());
-  for (const auto& row : *rows) {
+  out.reserve(rows.size());
+  for (const auto& row : rows) {
     auto record = read_row(row);
     if (record) out.push_back(std::move(record).value());
   }

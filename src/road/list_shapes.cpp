@@ -27,11 +27,10 @@ json items_response(json items, const PageMeta& meta) {
 
 Result<PageMeta> read_page_meta(const json& value, const std::string& record_name) {
   PageMeta m;
-  auto r = serde::read_record(value, record_name,
-                              {{"current_page", serde::i32_into(m.current_page)},
-                               {"last_page", serde::i32_into(m.last_page)},
-                               {"total", serde::i32_into(m.total)}});
-  if (!r) return r.error();
+  SORVEK_TRY(serde::read_record(value, record_name,
+                                {{"current_page", serde::i32_into(m.current_page)},
+                                 {"last_page", serde::i32_into(m.last_page)},
+                                 {"total", serde::i32_into(m.total)}}));
   return m;
 }
 
@@ -39,33 +38,27 @@ Result<ItemsAndMeta> read_items_response(const json& value, const std::string& r
                                          const std::string& meta_name,
                                          const std::function<Result<json>(const json&)>& read_item) {
   ItemsAndMeta out;
-  auto r = serde::read_record(value, record_name,
-                              {{"items",
-                                [&](const json& v) -> Result<void> {
-                                  if (!v.is_array()) return serde::invalid_type(v, "a sequence");
-                                  for (const auto& element : v) {
-                                    auto item = read_item(element);
-                                    if (!item) return std::move(item).error();
-                                    out.items.push_back(std::move(item).value());
-                                  }
-                                  return {};
-                                }},
-                               {"meta", [&](const json& v) -> Result<void> {
-                                  auto m = read_page_meta(v, meta_name);
-                                  if (!m) return std::move(m).error();
-                                  out.meta = *m;
-                                  return {};
-                                }}});
-  if (!r) return r.error();
+  SORVEK_TRY(serde::read_record(value, record_name,
+                                {{"items",
+                                  [&](const json& v) -> Result<void> {
+                                    if (!v.is_array()) return serde::invalid_type(v, "a sequence");
+                                    for (const auto& element : v) {
+                                      out.items.push_back(SORVEK_TRY(read_item(element)));
+                                    }
+                                    return {};
+                                  }},
+                                 {"meta", [&](const json& v) -> Result<void> {
+                                    out.meta = SORVEK_TRY(read_page_meta(v, meta_name));
+                                    return {};
+                                  }}}));
   return out;
 }
 
 Result<RefPair> read_ref_pair(const json& value, const std::string& record_name) {
   RefPair p;
-  auto r = serde::read_record(value, record_name,
-                              {{"id", serde::text_into(p.id), false}, {"name", serde::text_into(p.name), false}},
-                              serde::RecordOptions{.short_array_ok = true});
-  if (!r) return r.error();
+  SORVEK_TRY(serde::read_record(value, record_name,
+                                {{"id", serde::text_into(p.id), false}, {"name", serde::text_into(p.name), false}},
+                                serde::RecordOptions{.short_array_ok = true}));
   return p;
 }
 

@@ -31,27 +31,23 @@ json default_value(const FieldSpec& f) {
 Result<void> read_member(const FieldSpec& f, const json& v, json& out) {
   switch (f.kind) {
     case FieldKind::Text: {
-      auto r = serde::read_string(v);
-      if (!r) return std::move(r).error();
-      out = std::move(r).value();
+      auto r = SORVEK_TRY(serde::read_string(v));
+      out = std::move(r);
       return {};
     }
     case FieldKind::OptText: {
-      auto r = serde::read_optional<std::string>(v, &serde::read_string);
-      if (!r) return std::move(r).error();
-      out = *r ? json(**r) : json(nullptr);
+      auto r = SORVEK_TRY(serde::read_optional<std::string>(v, &serde::read_string));
+      out = r ? json(*r) : json(nullptr);
       return {};
     }
     case FieldKind::I32: {
-      auto r = serde::read_i32(v);
-      if (!r) return std::move(r).error();
-      out = *r;
+      auto r = SORVEK_TRY(serde::read_i32(v));
+      out = r;
       return {};
     }
     case FieldKind::OptF64: {
-      auto r = serde::read_optional<double>(v, &serde::read_f64);
-      if (!r) return std::move(r).error();
-      out = *r && std::isfinite(**r) ? json(**r) : json(nullptr);
+      auto r = SORVEK_TRY(serde::read_optional<double>(v, &serde::read_f64));
+      out = r && std::isfinite(*r) ? json(*r) : json(nullptr);
       return {};
     }
     case FieldKind::Any:
@@ -62,9 +58,7 @@ Result<void> read_member(const FieldSpec& f, const json& v, json& out) {
         out = nullptr;
         return {};
       }
-      auto r = read_ref_pair(v, f.ref_record);
-      if (!r) return std::move(r).error();
-      out = ref_pair_json(*r);
+      out = ref_pair_json(SORVEK_TRY(read_ref_pair(v, f.ref_record)));
       return {};
     }
   }
@@ -99,35 +93,35 @@ Result<json> read_column(const FieldSpec& f, const db::SqlRow& row) {
   switch (f.kind) {
     case FieldKind::Text: {
       if (f.is_datetime) {
-        SORVEK_TRY(v, db::get_datetime_text(row, column));
+        auto v = SORVEK_TRY(db::get_datetime_text(row, column));
         if (!v) return error("column `" + column + "` is NULL");
         return json(std::move(*v));
       }
-      SORVEK_TRY(v, row.get_text(column));
+      auto v = SORVEK_TRY(row.get_text(column));
       return json(std::move(v));
     }
     case FieldKind::OptText:
     case FieldKind::Any: {
       if (f.is_datetime) {
-        SORVEK_TRY(v, db::get_datetime_text(row, column));
+        auto v = SORVEK_TRY(db::get_datetime_text(row, column));
         return opt_json(std::move(v));
       }
-      SORVEK_TRY(v, row.get_opt_text(column));
+      auto v = SORVEK_TRY(row.get_opt_text(column));
       return opt_json(std::move(v));
     }
     case FieldKind::I32: {
-      SORVEK_TRY(v, row.get_int(column));
+      auto v = SORVEK_TRY(row.get_int(column));
       if (v < INT32_MIN || v > INT32_MAX) return error(column + " out of range");
       return json(static_cast<std::int32_t>(v));
     }
     case FieldKind::OptF64: {
-      SORVEK_TRY(v, row.get_opt_real(column));
+      auto v = SORVEK_TRY(row.get_opt_real(column));
       return v ? json(*v) : json(nullptr);
     }
     case FieldKind::Ref: {
-      SORVEK_TRY(name, row.get_opt_text(column));
+      auto name = SORVEK_TRY(row.get_opt_text(column));
       if (!name) return json(nullptr);
-      SORVEK_TRY(id, row.get_opt_text(f.ref_id_column));
+      auto id = SORVEK_TRY(row.get_opt_text(f.ref_id_column));
       return ref_pair_json(RefPair{id.value_or(""), std::move(*name)});
     }
   }
@@ -162,8 +156,7 @@ Result<json> RecordTable::read(const json& value) const {
     readers.push_back(
         serde::Field{f.key, [&f, &out](const json& v) { return read_member(f, v, out[f.key]); }, f.is_required});
   }
-  auto r = serde::read_record(value, name_, readers, options_);
-  if (!r) return r.error();
+  SORVEK_TRY(serde::read_record(value, name_, readers, options_));
   return out;
 }
 
@@ -175,7 +168,6 @@ db::SqlRowValues RecordTable::row(const json& record) const {
   db::SqlRowValues values;
   values.reserve(fields_.size());
   for (const auto& f : fields_) {
-    if (!f.is_cached) continue;
     auto it = record.is_object() ? record.find(f.key) : record.end();
     values.push_back(bind_member(f, it != record.end() ? *it : json(nullptr)));
   }
@@ -184,21 +176,13 @@ db::SqlRowValues RecordTable::row(const json& record) const {
 
 Result<json> RecordTable::from_row(const db::SqlRow& row) const {
   json out = json::object();
-  for (const auto& f : fields_) {
-    if (!f.is_cached) {
-      out[f.key] = default_value(f);
-      continue;
-    }
-    SORVEK_TRY(v, read_column(f, row));
-    out[f.key] = std::move(v);
-  }
+  for (const auto& f : fields_) out[f.key] = SORVEK_TRY(read_column(f, row));
   return out;
 }
 
 std::string RecordTable::columns() const {
   std::string out;
   for (const auto& f : fields_) {
-    if (!f.is_cached) continue;
     if (!out.empty()) out += ", ";
     out += f.column_name();
   }
@@ -207,14 +191,12 @@ std::string RecordTable::columns() const {
 
 std::string RecordTable::placeholders() const {
   std::string out;
-  std::size_t n = 0;
-  for (const auto& f : fields_) {
-    if (!f.is_cached) continue;
-    if (n > 0) out += ", ";
+  for (std::size_t n = 1; n <= fields_.size(); ++n) {
+    if (n > 1) out += ", ";
     // Appended in two steps: GCC 12 at -O3 reads `"$" + std::to_string(n)` (an insert at the front
     // of a temporary) as an overlapping copy and raises a false -Wrestrict.
     out += '$';
-    out += std::to_string(++n);
+    out += std::to_string(n);
   }
   return out;
 }

@@ -37,8 +37,7 @@ struct FieldSpec {
   std::string key;  // the JSON member
   FieldKind kind = FieldKind::OptText;
   bool is_required = false;
-  bool is_datetime = false;  // a DATETIME column, read back through db::get_datetime_text
-  bool is_cached = true;
+  bool is_datetime = false;   // a DATETIME column, read back through db::get_datetime_text
   std::string column;         // the cache column; empty: the key
   std::string ref_record;     // Ref: the reader's name ("struct DonaturInfo")
   std::string ref_id_column;  // Ref: the column that gives the pair's id back from the cache
@@ -49,8 +48,6 @@ struct FieldSpec {
   // Modifiers, for one-line declarations: text("id").required()
   FieldSpec& required() { return is_required = true, *this; }
   FieldSpec& datetime() { return is_datetime = true, *this; }
-  FieldSpec& not_cached() { return is_cached = false, *this; }
-  FieldSpec& in_column(std::string name) { return column = std::move(name), *this; }
   FieldSpec& bound_by(std::function<db::SqlValue(const json&)> f) { return bind = std::move(f), *this; }
   FieldSpec& read_by(std::function<Result<json>(const db::SqlRow&)> f) { return read_row = std::move(f), *this; }
 

@@ -57,9 +57,9 @@ void remember(const ShellHandle& app, std::optional<std::string> token) {
 }  // namespace
 
 Result<void> store_session(const ShellHandle& app, const std::string& token, const json& user) {
-  SORVEK_TRY(store, app.kv().open(kSessionStore));
+  auto store = SORVEK_TRY(app.kv().open(kSessionStore));
   // The token is never kept in the clear: when it cannot be sealed, nothing is stored.
-  SORVEK_TRY(sealed, seal_token(app.paths(), token));
+  auto sealed = SORVEK_TRY(seal_token(app.paths(), token));
   remember(app, token);
   store->set("auth_token", std::move(sealed));
   store->set("user", user);
@@ -67,14 +67,14 @@ Result<void> store_session(const ShellHandle& app, const std::string& token, con
 }
 
 Result<void> store_session_user(const ShellHandle& app, const json& user) {
-  SORVEK_TRY(store, app.kv().open(kSessionStore));
+  auto store = SORVEK_TRY(app.kv().open(kSessionStore));
   store->set("user", user);
   return store->save();
 }
 
 Result<void> clear_session(const ShellHandle& app) {
   remember(app, std::nullopt);
-  SORVEK_TRY(store, app.kv().open(kSessionStore));
+  auto store = SORVEK_TRY(app.kv().open(kSessionStore));
   store->remove("auth_token");
   store->remove("user");
   return store->save();

@@ -35,14 +35,13 @@ std::optional<std::vector<unsigned char>> from_base64(const std::string& text) {
 }  // namespace
 
 Result<json> seal_token(const AppPaths& paths, const std::string& token) {
-  auto key = load_session_key(paths, true);
-  if (!key) return std::move(key).error();
+  auto key = SORVEK_TRY(load_session_key(paths, true));
   std::vector<unsigned char> box(crypto_secretbox_NONCEBYTES + crypto_secretbox_MACBYTES + token.size());
   unsigned char* nonce = box.data();
   randombytes_buf(nonce, crypto_secretbox_NONCEBYTES);
   crypto_secretbox_easy(box.data() + crypto_secretbox_NONCEBYTES, reinterpret_cast<const unsigned char*>(token.data()),
-                        token.size(), nonce, key->data());
-  sodium_memzero(key->data(), key->size());
+                        token.size(), nonce, key.data());
+  sodium_memzero(key.data(), key.size());
   return json{{"scheme", kScheme}, {"sealed", to_base64(box)}};
 }
 

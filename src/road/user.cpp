@@ -6,12 +6,11 @@ namespace sorvek::users {
 
 Result<User> read_user(const json& value) {
   User u;
-  auto r = serde::read_record(value, "struct User",
-                              {{"id", serde::text_into(u.id)},
-                               {"name", serde::text_into(u.name)},
-                               {"email", serde::text_into(u.email)},
-                               {"role", serde::text_into(u.role)}});
-  if (!r) return r.error();
+  SORVEK_TRY(serde::read_record(value, "struct User",
+                                {{"id", serde::text_into(u.id)},
+                                 {"name", serde::text_into(u.name)},
+                                 {"email", serde::text_into(u.email)},
+                                 {"role", serde::text_into(u.role)}}));
   return u;
 }
 

@@ -40,7 +40,7 @@ Task<Result<json>> get_settings(ShellHandle app, json) {
     }
   }
   SORVEK_CO_TRY(rows, road::read_cached_rows(registry.get(), kReadSql, [](const db::SqlRow& row) -> Result<json> {
-                  SORVEK_TRY(text, row.get_text("value"));
+                  auto text = SORVEK_TRY(row.get_text("value"));
                   return read_settings_text(text);
                 }));
   if (rows.empty()) co_return error(kOfflineText);

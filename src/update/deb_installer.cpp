@@ -52,11 +52,10 @@ Task<Result<void>> DebInstaller::install(std::filesystem::path package) {
   std::thread([done, package] {
     done.set(run_to_end({"/usr/bin/pkexec", "/usr/bin/apt-get", "install", "-y", package.string()}));
   }).detach();
-  auto status = co_await done.wait();
-  if (!status) co_return std::move(status).error();
-  if (*status == 0) co_return Result<void>();
-  if (*status == 126 || *status == 127) co_return error("the installation of the update was not authorised");
-  co_return error("the package installer failed with exit code " + std::to_string(*status));
+  SORVEK_CO_TRY(status, co_await done.wait());
+  if (status == 0) co_return Result<void>();
+  if (status == 126 || status == 127) co_return error("the installation of the update was not authorised");
+  co_return error("the package installer failed with exit code " + std::to_string(status));
 }
 
 void DebInstaller::restart_and_exit() {

@@ -73,23 +73,17 @@ Result<std::optional<std::string>> optional_text(const json& object, const char*
 
 Result<std::string> rewrite_rfc3339(std::string_view text) {
   Cursor c(text);
-  auto year = c.digits(4, "year");
-  if (!year) return year.error();
+  auto year = SORVEK_TRY(c.digits(4, "year"));
   if (!c.literal("-")) return literal_error();
-  auto month = c.digits(2, "month");
-  if (!month) return month.error();
+  auto month = SORVEK_TRY(c.digits(2, "month"));
   if (!c.literal("-")) return literal_error();
-  auto day = c.digits(2, "day");
-  if (!day) return day.error();
+  auto day = SORVEK_TRY(c.digits(2, "day"));
   if (!c.literal("Tt")) return literal_error();
-  auto hour = c.digits(2, "hour");
-  if (!hour) return hour.error();
+  auto hour = SORVEK_TRY(c.digits(2, "hour"));
   if (!c.literal(":")) return literal_error();
-  auto minute = c.digits(2, "minute");
-  if (!minute) return minute.error();
+  auto minute = SORVEK_TRY(c.digits(2, "minute"));
   if (!c.literal(":")) return literal_error();
-  auto second = c.digits(2, "second");
-  if (!second) return second.error();
+  auto second = SORVEK_TRY(c.digits(2, "second"));
 
   std::string fraction;
   if (c.peek() == '.') {
@@ -109,27 +103,25 @@ Result<std::string> rewrite_rfc3339(std::string_view text) {
   } else if (c.peek() == '+' || c.peek() == '-') {
     char sign = c.peek();
     c.skip();
-    auto oh = c.digits(2, "offset hour");
-    if (!oh) return oh.error();
+    auto oh = SORVEK_TRY(c.digits(2, "offset hour"));
     if (!c.literal(":")) return literal_error();
-    auto om = c.digits(2, "offset minute");
-    if (!om) return om.error();
-    if (*oh > 23) return out_of_range("offset hour");
-    if (*om > 59) return out_of_range("offset minute");
-    offset = (*oh == 0 && *om == 0) ? std::string("Z") : std::string(1, sign) + two(*oh) + ":" + two(*om);
+    auto om = SORVEK_TRY(c.digits(2, "offset minute"));
+    if (oh > 23) return out_of_range("offset hour");
+    if (om > 59) return out_of_range("offset minute");
+    offset = (oh == 0 && om == 0) ? std::string("Z") : std::string(1, sign) + two(oh) + ":" + two(om);
   } else {
     return error("the 'offset hour' component could not be parsed");
   }
   if (!c.at_end()) return error("unexpected trailing characters; the end of input was expected");
 
-  if (*month < 1 || *month > 12) return out_of_range("month");
-  if (*day < 1 || *day > days_in_month(*year, *month)) return out_of_range("day");
-  if (*hour > 23) return out_of_range("hour");
-  if (*minute > 59) return out_of_range("minute");
-  if (*second > 59) return out_of_range("second");
+  if (month < 1 || month > 12) return out_of_range("month");
+  if (day < 1 || day > days_in_month(year, month)) return out_of_range("day");
+  if (hour > 23) return out_of_range("hour");
+  if (minute > 59) return out_of_range("minute");
+  if (second > 59) return out_of_range("second");
 
   std::string out =
-      four(*year) + "-" + two(*month) + "-" + two(*day) + "T" + two(*hour) + ":" + two(*minute) + ":" + two(*second);
+      four(year) + "-" + two(month) + "-" + two(day) + "T" + two(hour) + ":" + two(minute) + ":" + two(second);
   if (!fraction.empty()) out += "." + fraction;
   return out + offset;
 }
@@ -143,21 +135,18 @@ Result<ReleaseManifest> parse_manifest(std::string_view body) {
   ReleaseManifest m;
   // "name" is an older spelling of the version key.
   const char* version_key = raw.contains("version") ? "version" : "name";
-  auto version_text = optional_text(raw, version_key);
-  if (!version_text) return version_text.error();
-  if (!*version_text) return error("the `version` field was not set on the updater response");
-  auto version = parse_semver(**version_text);
+  auto version_text = SORVEK_TRY(optional_text(raw, version_key));
+  if (!version_text) return error("the `version` field was not set on the updater response");
+  auto version = parse_semver(*version_text);
   if (!version) return error("invalid value for `version`: " + version.error_text());
   m.version = std::move(*version);
 
-  auto notes = optional_text(raw, "notes");
-  if (!notes) return notes.error();
-  m.notes = std::move(*notes);
+  auto notes = SORVEK_TRY(optional_text(raw, "notes"));
+  m.notes = std::move(notes);
 
-  auto pub_date = optional_text(raw, "pub_date");
-  if (!pub_date) return pub_date.error();
-  if (*pub_date) {
-    auto date = rewrite_rfc3339(**pub_date);
+  auto pub_date = SORVEK_TRY(optional_text(raw, "pub_date"));
+  if (pub_date) {
+    auto date = rewrite_rfc3339(*pub_date);
     if (!date) return error("invalid value for `pub_date`: " + date.error_text());
     m.pub_date = std::move(*date);
   }
@@ -166,13 +155,11 @@ Result<ReleaseManifest> parse_manifest(std::string_view body) {
     if (!it->is_object()) return error("invalid type for `platforms`: expected an object");
     m.platforms = *it;
   } else {
-    auto url = optional_text(raw, "url");
-    if (!url) return url.error();
-    if (!*url) return error("the `url` field was not set on the updater response");
-    auto signature = optional_text(raw, "signature");
-    if (!signature) return signature.error();
-    if (!*signature) return error("the `signature` field was not set on the updater response");
-    m.any_platform = PlatformEntry{std::move(**url), std::move(**signature)};
+    auto url = SORVEK_TRY(optional_text(raw, "url"));
+    if (!url) return error("the `url` field was not set on the updater response");
+    auto signature = SORVEK_TRY(optional_text(raw, "signature"));
+    if (!signature) return error("the `signature` field was not set on the updater response");
+    m.any_platform = PlatformEntry{std::move(*url), std::move(*signature)};
   }
   m.raw = std::move(raw);
   return m;
@@ -184,15 +171,13 @@ Result<PlatformEntry> pick_platform(const ReleaseManifest& manifest, const std::
     auto it = manifest.platforms->find(key);
     if (it == manifest.platforms->end()) continue;
     if (!it->is_object()) return error("invalid type for platform `" + key + "`: expected an object");
-    auto url = optional_text(*it, "url");
-    if (!url) return url.error();
-    if (!*url) return error("the `url` field was not set on the platform `" + key + "` of the updater response");
-    auto signature = optional_text(*it, "signature");
-    if (!signature) return signature.error();
-    if (!*signature) {
+    auto url = SORVEK_TRY(optional_text(*it, "url"));
+    if (!url) return error("the `url` field was not set on the platform `" + key + "` of the updater response");
+    auto signature = SORVEK_TRY(optional_text(*it, "signature"));
+    if (!signature) {
       return error("the `signature` field was not set on the platform `" + key + "` of the updater response");
     }
-    return PlatformEntry{std::move(**url), std::move(**signature)};
+    return PlatformEntry{std::move(*url), std::move(*signature)};
   }
   std::string tried;
   for (const auto& key : keys) tried += (tried.empty() ? "" : ", ") + ("\"" + key + "\"");

@@ -123,15 +123,12 @@ Result<SemVer> parse_semver(std::string_view text) {
   auto core = split_dots(text);
   if (core.size() != 3) return error(std::string("unexpected end of input while parsing version number"));
   SemVer v;
-  auto major = parse_number(core[0], "major");
-  if (!major) return major.error();
-  auto minor = parse_number(core[1], "minor");
-  if (!minor) return minor.error();
-  auto patch = parse_number(core[2], "patch");
-  if (!patch) return patch.error();
-  v.major = *major;
-  v.minor = *minor;
-  v.patch = *patch;
+  auto major = SORVEK_TRY(parse_number(core[0], "major"));
+  auto minor = SORVEK_TRY(parse_number(core[1], "minor"));
+  auto patch = SORVEK_TRY(parse_number(core[2], "patch"));
+  v.major = major;
+  v.minor = minor;
+  v.patch = patch;
 
   if (has_pre) {
     v.pre = split_dots(pre_part);

@@ -66,32 +66,29 @@ Task<Result<json>> Updater::check_endpoint(const std::string& endpoint) {
   request.headers = {"Accept: application/json", "User-Agent: " + user_agent()};
   request.https_only = true;
   request.ca_file = config_.ca_file;
-  auto response = co_await client_.send(std::move(request));
-  if (!response) co_return std::move(response).error();
-  if (response->status == 204) co_return json(nullptr);
-  if (!net::rest_success(response->status)) {
-    co_return error("the update server answered " + net::status_display(response->status));
+  SORVEK_CO_TRY(response, co_await client_.send(std::move(request)));
+  if (response.status == 204) co_return json(nullptr);
+  if (!net::rest_success(response.status)) {
+    co_return error("the update server answered " + net::status_display(response.status));
   }
 
-  auto manifest = parse_manifest(response->body);
-  if (!manifest) co_return std::move(manifest).error();
-  if (compare(manifest->version, *current) <= 0) co_return json(nullptr);
-  auto entry = pick_platform(*manifest, config_.platform_keys);
-  if (!entry) co_return std::move(entry).error();
+  SORVEK_CO_TRY(manifest, parse_manifest(response.body));
+  if (compare(manifest.version, *current) <= 0) co_return json(nullptr);
+  SORVEK_CO_TRY(entry, pick_platform(manifest, config_.platform_keys));
 
   std::int64_t rid;
   {
     std::lock_guard lock(mutex_);
     rid = next_rid_++;
-    pending_[rid] = Pending{manifest->version.text(), std::move(*entry)};
+    pending_[rid] = Pending{manifest.version.text(), std::move(entry)};
   }
   co_return json{{"rid", rid},
                  {"available", true},
                  {"currentVersion", config_.current_version},
-                 {"version", manifest->version.text()},
-                 {"date", manifest->pub_date ? json(*manifest->pub_date) : json(nullptr)},
-                 {"body", manifest->notes ? json(*manifest->notes) : json(nullptr)},
-                 {"rawJson", manifest->raw}};
+                 {"version", manifest.version.text()},
+                 {"date", manifest.pub_date ? json(*manifest.pub_date) : json(nullptr)},
+                 {"body", manifest.notes ? json(*manifest.notes) : json(nullptr)},
+                 {"rawJson", manifest.raw}};
 }
 
 Task<Result<json>> Updater::download_and_install(std::int64_t rid) {
@@ -108,44 +105,40 @@ Task<Result<json>> Updater::download_and_install(std::int64_t rid) {
   request.headers = {"Accept: application/octet-stream", "User-Agent: " + user_agent()};
   request.https_only = true;
   request.ca_file = config_.ca_file;
-  auto response = co_await client_.send(std::move(request));
-  if (!response) co_return std::move(response).error();
-  if (!net::rest_success(response->status)) {
-    co_return error("Download request failed with status: " + net::status_display(response->status));
+  SORVEK_CO_TRY(response, co_await client_.send(std::move(request)));
+  if (!net::rest_success(response.status)) {
+    co_return error("Download request failed with status: " + net::status_display(response.status));
   }
-  const std::string& data = response->body;
+  const std::string& data = response.body;
 
-  auto key = decode_public_key(config_.pubkey);
-  if (!key) co_return std::move(key).error();
-  auto signature = decode_signature(update.entry.signature);
-  if (!signature) co_return std::move(signature).error();
-  auto verified = verify_signature(*key, *signature, data);
+  SORVEK_CO_TRY(key, decode_public_key(config_.pubkey));
+  SORVEK_CO_TRY(signature, decode_signature(update.entry.signature));
+  auto verified = verify_signature(key, signature, data);
   if (!verified) co_return verified.error();
 
   if (!is_debian_package(data)) co_return error("invalid updater binary format: the download is not a Debian package");
 
-  auto dir = make_private_dir(config_.temp_root);
-  if (!dir) co_return std::move(dir).error();
-  auto package = *dir / ("sorvek-desktop_" + update.version + "_amd64.deb");
+  SORVEK_CO_TRY(dir, make_private_dir(config_.temp_root));
+  auto package = dir / ("sorvek-desktop_" + update.version + "_amd64.deb");
   {
     std::ofstream out(package, std::ios::binary);
     out.write(data.data(), static_cast<std::streamsize>(data.size()));
     out.close();
     if (!out) {
       std::error_code ec;
-      std::filesystem::remove_all(*dir, ec);
+      std::filesystem::remove_all(dir, ec);
       co_return error("could not write the update package to " + package.string());
     }
   }
 
   if (!config_.installer) {
     std::error_code ec;
-    std::filesystem::remove_all(*dir, ec);
+    std::filesystem::remove_all(dir, ec);
     co_return error("the updater has no installer");
   }
   auto installed = co_await config_.installer->install(package);
   std::error_code ec;
-  std::filesystem::remove_all(*dir, ec);
+  std::filesystem::remove_all(dir, ec);
   if (!installed) co_return installed.error();
 
   if (config_.before_exit) config_.before_exit();

@@ -11,12 +11,11 @@ namespace sorvek::zakat {
 
 Result<ZakatCalculationPayload> read_calculation_payload(const json& value) {
   ZakatCalculationPayload p;
-  auto r = serde::read_record(value, "struct ZakatCalculationPayload",
-                              {{"type", serde::text_into(p.type)},
-                               {"amount", serde::opt_text_into(p.amount), false},
-                               {"jiwa", serde::opt_text_into(p.jiwa), false},
-                               {"nominal_per_jiwa", serde::opt_text_into(p.nominal_per_jiwa), false}});
-  if (!r) return r.error();
+  SORVEK_TRY(serde::read_record(value, "struct ZakatCalculationPayload",
+                                {{"type", serde::text_into(p.type)},
+                                 {"amount", serde::opt_text_into(p.amount), false},
+                                 {"jiwa", serde::opt_text_into(p.jiwa), false},
+                                 {"nominal_per_jiwa", serde::opt_text_into(p.nominal_per_jiwa), false}}));
   return p;
 }
 

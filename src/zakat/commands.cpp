@@ -120,7 +120,7 @@ void register_commands(CommandRegistry& registry) {
 
   registry.add_inline("calculate_zakat", [](const json& args) -> Result<json> {
     Args a("calculate_zakat", args);
-    SORVEK_TRY(payload, a.record<ZakatCalculationPayload>("payload", &read_calculation_payload));
+    auto payload = SORVEK_TRY(a.record<ZakatCalculationPayload>("payload", &read_calculation_payload));
     return calculate_zakat(payload);
   });
 }

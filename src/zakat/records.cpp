@@ -41,7 +41,7 @@ const RecordTable& muzakki_record() {
                                   any("is_active")
                                       .bound_by([](const json& v) -> db::SqlValue { return is_active_column(v); })
                                       .read_by([](const db::SqlRow& row) -> Result<json> {
-                                        SORVEK_TRY(v, row.get_int("is_active"));
+                                        auto v = SORVEK_TRY(row.get_int("is_active"));
                                         return json(v > 0);
                                       }),
                                   opt_text("created_at").datetime()},

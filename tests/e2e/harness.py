@@ -166,9 +166,11 @@ class FakeServer:
 
 class DevServer:
     """The stand-in REST server on the port of the program's base URL, its data file in the test's
-    folder. `stop` and `start` let a test take the server away and bring it back with its data."""
+    folder. `stop` and `start` let a test take the server away and bring it back with its data.
+    Tests take the cheapest password hashing; `fast_hash=False` keeps the one `scripts/run` gives it."""
 
-    def __init__(self, base_url, folder):
+    def __init__(self, base_url, folder, fast_hash=True):
+        self.fast_hash = fast_hash
         self.port, self.prefix = loopback_port(base_url)
         self.api = f"http://127.0.0.1:{self.port}{self.prefix}"
         self.data = os.path.join(folder, "devserver.db")
@@ -178,11 +180,11 @@ class DevServer:
 
     def start(self, fresh=False, options=()):
         """`options`: further options of the stand-in for this run of it."""
-        args = [devserver_path(), "--host", "127.0.0.1", "--port", str(self.port), "--data", self.data,
-                "--fast-hash"] + (["--fresh"] if fresh else []) + list(options)
+        args = [devserver_path(), "--host", "127.0.0.1", "--port", str(self.port), "--data", self.data] + \
+            (["--fast-hash"] if self.fast_hash else []) + (["--fresh"] if fresh else []) + list(options)
         with open(self.log_path, "ab") as log:
             self.process = subprocess.Popen(args, stdout=subprocess.PIPE, stderr=log)
-        deadline = time.monotonic() + 20
+        deadline = time.monotonic() + 30
         line = b""
         while time.monotonic() < deadline and not line.endswith(b"\n"):
             ready, _, _ = select.select([self.process.stdout], [], [], 0.2)

@@ -1,6 +1,7 @@
 """The real window: embedded page, policy, bridge, refusals and the logout on close."""
 import json
 import os
+import tempfile
 
 from harness import EMAIL_FIELD, ShellTestCase, wait_until
 
@@ -13,6 +14,15 @@ USER = {"id": "u1", "name": "Siti", "email": "siti@example.org", "role": "bendah
 
 
 class ShellSmokeTest(ShellTestCase):
+    def setUp(self):
+        # An open dialog answers from this file rather than waiting for a person.
+        answers = tempfile.NamedTemporaryFile("w", suffix=".json", delete=False)
+        json.dump({"open": ["/tmp/chosen.xlsx"]}, answers)
+        answers.close()
+        self.addCleanup(os.unlink, answers.name)
+        self.program_env = {"SORVEK_TEST_DIALOG_ANSWERS": answers.name}
+        super().setUp()
+
     def test_the_index_page_loads_from_the_embedded_files(self):
         # the page comes from the shell's own origin (the router may have moved on to its first route)
         self.assertTrue(self.program.run("return location.href").startswith("sorvek://localhost/"))
@@ -46,6 +56,42 @@ class ShellSmokeTest(ShellTestCase):
     def test_a_refused_shell_command_rejects_with_the_exact_text(self):
         for name in ("plugin:window|maximize", "plugin:process|restart", "plugin:window"):
             self.assertEqual(self.program.invoke(name, {"label": "main"}), {"error": f"Command {name} not allowed by ACL"})
+
+    def test_shell_command_argument_errors_carry_the_registry_texts(self):
+        missing = "invalid args `{0}` for command `{1}`: command {1} missing required key {0}"
+        cases = [
+            ("plugin:event|listen", {}, missing.format("event", "listen")),
+            ("plugin:event|listen", {"event": "ping"}, missing.format("handler", "listen")),
+            ("plugin:event|listen", {"event": "ping", "handler": "h"},
+             'invalid args `handler` for command `listen`: invalid type: string "h", expected i64'),
+            ("plugin:event|emit", {}, missing.format("event", "emit")),
+            ("plugin:event|emit_to", {"event": 7}, "invalid args `event` for command `emit_to`: "
+                                                    "invalid type: integer `7`, expected a string"),
+            ("plugin:dialog|message", {"title": "t"}, missing.format("message", "message")),
+            ("plugin:opener|open_url", {}, missing.format("url", "open_url")),
+            ("plugin:opener|open_url", {"url": "file:///etc/passwd"}, "Not allowed to open url file:///etc/passwd"),
+            ("plugin:window|minimize", {"label": "other"}, "window not found"),
+            ("plugin:window|set_theme", {"label": "main", "value": "blue"}, "unknown theme: blue"),
+        ]
+        for name, args, text in cases:
+            with self.subTest(name=name, args=args):
+                self.assertEqual(self.program.invoke(name, args), {"error": text})
+
+    def test_shell_commands_answer_from_the_window(self):
+        self.assertEqual(self.program.invoke("plugin:window|get_all_windows", {"label": "main"}), {"ok": ["main"]})
+        self.assertEqual(self.program.invoke("plugin:window|is_decorated", {}), {"ok": False})
+        size = self.program.invoke("plugin:window|inner_size", {"label": "main"})["ok"]
+        self.assertGreater(size["width"], 0)
+        self.assertGreater(size["height"], 0)
+
+    def test_mistyped_optional_arguments_are_taken_as_absent(self):
+        # Each of these once threw out of the message handler and ended the program.
+        point = self.program.invoke("plugin:window|monitor_from_point", {"label": "main", "x": "a", "y": None})
+        self.assertIn("ok", point)
+        self.assertEqual(self.program.invoke("plugin:dialog|open", {"directory": 1, "multiple": "yes",
+                                                                      "filters": [{"name": 3, "extensions": ["x"]}]}),
+                         {"ok": "/tmp/chosen.xlsx"})
+        self.assertTrue(self.program.running())
 
     def test_host_events_reach_the_page_listener(self):
         got = self.program.run_async(

@@ -214,6 +214,35 @@ db::SqlPool& HostTest::pool() {
   return *registry->find(db::kDatabaseUrl);
 }
 
+void HostTest::exec(const std::string& sql) {
+  auto r = pool().execute(sql);
+  ASSERT_TRUE(r.ok()) << r.error_text();
+}
+
+std::vector<std::string> HostTest::rows(const std::string& sql) {
+  auto r = pool().fetch_all(sql);
+  EXPECT_TRUE(r.ok()) << (r.ok() ? "" : r.error_text());
+  std::vector<std::string> out;
+  if (!r) return out;
+  for (const auto& row : *r) {
+    std::string line;
+    for (const auto& v : row.values()) {
+      if (!line.empty()) line += "|";
+      if (std::holds_alternative<db::Null>(v)) {
+        line += "NULL";
+      } else if (const auto* i = std::get_if<std::int64_t>(&v)) {
+        line += std::to_string(*i);
+      } else if (const auto* d = std::get_if<double>(&v)) {
+        line += std::to_string(*d);
+      } else {
+        line += std::get<std::string>(v);
+      }
+    }
+    out.push_back(line);
+  }
+  return out;
+}
+
 std::filesystem::path HostTest::secure_bin() const { return paths.data_dir / "secure.bin"; }
 
 json HostTest::read_secure_bin() const {

@@ -122,6 +122,10 @@ class HostTest : public ::testing::Test {
   Pending send(const std::string& name, json args = json::object());
 
   db::SqlPool& pool();
+  // Runs one statement on the cache; a failure fails the test.
+  void exec(const std::string& sql);
+  // Every row of a query, each column as text ("NULL" for null), joined by "|".
+  std::vector<std::string> rows(const std::string& sql);
   std::filesystem::path secure_bin() const;
   json read_secure_bin() const;
   // Stores a session token as a signed-in user would have it.

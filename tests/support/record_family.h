@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,9 @@ struct Family {
   // A cache row with the given id and order value.
   std::string (*insert_row)(const std::string& id, const std::string& order_value);
 };
+
+// gtest names a case's family by its noun.
+inline void PrintTo(const Family& family, std::ostream* out) { *out << family.noun; }
 
 inline json inventory_item(const std::string& id, const std::string& created_at) {
   return json{{"id", id},
@@ -100,11 +104,6 @@ inline const Family& agenda_family() {
 
 class RecordsTest : public HostTest, public ::testing::WithParamInterface<Family> {
  protected:
-  void exec(const std::string& sql) {
-    auto r = pool().execute(sql);
-    ASSERT_TRUE(r.ok()) << r.error_text();
-  }
-
   std::vector<std::string> ids(const std::string& table) {
     auto r = pool().fetch_all("SELECT id FROM " + table + " ORDER BY id");
     EXPECT_TRUE(r.ok()) << (r.ok() ? "" : r.error_text());

@@ -34,6 +34,15 @@ class RecordLists : public RecordsTest {
       EXPECT_EQ(r->at("meta"), json::parse(R"({"current_page":1,"last_page":1,"total":1})"));
     }
   }
+
+  // Each reply in turn beside the cached row "c1": the server's "r1", or the cache.
+  void expect_shapes_of_r1(const Family& f, const std::vector<ShapeCase>& cases) {
+    exec(f.insert_row("c1", "2020-01-01 00:00:00"));
+    for (const auto& c : cases) {
+      exec("DELETE FROM " + f.table + " WHERE id != 'c1'");
+      expect_shape(f, c, {"r1"});
+    }
+  }
 };
 
 TEST_P(RecordLists, ReplyShapeDecidesTheAnswerAndTheCache) {
@@ -155,7 +164,8 @@ TEST_P(RecordLists, OfflineACachedRowComesBackAsTheServerSentIt) {
   EXPECT_EQ(offline->at("items"), json::array({record}));
 }
 
-class RecordListsWithoutDatabase : public RecordsTest {
+// A host started without its cache database.
+class RecordsWithoutDatabase : public RecordsTest {
  protected:
   void SetUp() override {
     defer_start = true;
@@ -164,7 +174,7 @@ class RecordListsWithoutDatabase : public RecordsTest {
   }
 };
 
-TEST_P(RecordListsWithoutDatabase, AServerPageIsStillAnsweredAndAFailureSaysDatabaseNotFound) {
+TEST_P(RecordsWithoutDatabase, AServerPageIsStillAnsweredAndAFailureSaysDatabaseNotFound) {
   const Family& f = GetParam();
   std::string items = json::array({f.record("r1", "2024-01-01 00:00:00")}).dump();
   server->on("GET", f.path, FakeReply{200, f.wrap(items, kMeta)});
@@ -360,16 +370,7 @@ TEST_P(RecordChanges, WithoutATokenNoAuthorizationIsSent) {
   server->clear();
 }
 
-class RecordChangesWithoutDatabase : public RecordsTest {
- protected:
-  void SetUp() override {
-    defer_start = true;
-    RecordsTest::SetUp();
-    start_host(false);
-  }
-};
-
-TEST_P(RecordChangesWithoutDatabase, ChangesStillAnswerTheServer) {
+TEST_P(RecordsWithoutDatabase, ChangesStillAnswerTheServer) {
   const Family& f = GetParam();
   json reply = {{"data", f.record("n1", "2024-01-01 00:00:00")}};
   server->otherwise(FakeReply{200, reply.dump()});
@@ -382,3 +383,9 @@ TEST_P(RecordChangesWithoutDatabase, ChangesStillAnswerTheServer) {
 
 }  // namespace
 }  // namespace sorvek::testing
+
+// Runs every suite above for one family, under the prefix `name`.
+#define SORVEK_RECORD_FAMILY_SUITES(name, family)                                    \
+  INSTANTIATE_TEST_SUITE_P(name, RecordLists, ::testing::Values(family));            \
+  INSTANTIATE_TEST_SUITE_P(name, RecordsWithoutDatabase, ::testing::Values(family)); \
+  INSTANTIATE_TEST_SUITE_P(name, RecordChanges, ::testing::Values(family))

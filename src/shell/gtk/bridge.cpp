@@ -2,8 +2,12 @@
 // that checks and routes each call, the replies, host events, and the shell's own services.
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <map>
 
 #include "ground/json_text.h"
+#include "ground/registry.h"
+#include "ground/serde.h"
 #include "shell/gtk/dialogs.h"
 #include "shell/gtk/shell.h"
 #include "shell/permissions.h"
@@ -105,6 +109,16 @@ std::optional<std::string> text_arg(const json& args, const char* key) {
   return std::nullopt;
 }
 
+// An optional flag: true only when given as true.
+bool flag_arg(const json& args, const char* key) {
+  return args.is_object() && args.contains(key) && args[key].is_boolean() && args[key].get<bool>();
+}
+
+// An optional number: 0 unless given as one.
+double number_arg(const json& args, const char* key) {
+  return args.is_object() && args.contains(key) && args[key].is_number() ? args[key].get<double>() : 0.0;
+}
+
 json size_json(int w, int h) { return {{"width", w}, {"height", h}}; }
 json point_json(int x, int y) { return {{"x", x}, {"y", y}}; }
 
@@ -129,7 +143,7 @@ std::vector<FileFilter> filters_arg(const json& args) {
   if (!args.contains("filters") || !args["filters"].is_array()) return filters;
   for (const auto& f : args["filters"]) {
     if (!f.is_object()) continue;
-    FileFilter filter{f.value("name", ""), {}};
+    FileFilter filter{text_arg(f, "name").value_or(""), {}};
     if (f.contains("extensions") && f["extensions"].is_array()) {
       for (const auto& e : f["extensions"])
         if (e.is_string()) filter.extensions.push_back(e.get<std::string>());
@@ -265,6 +279,8 @@ class MessageReader {
   GThreadPool* pool_ = nullptr;
 };
 
+void MessageReaderDelete::operator()(MessageReader* reader) const { delete reader; }
+
 Shell::~Shell() = default;
 
 struct BridgeCallbacks {
@@ -289,7 +305,7 @@ void Shell::install_bridge() {
   g_signal_connect(content_.get(), (std::string("script-message-with-reply-received::") + handler_name).c_str(),
                    G_CALLBACK(BridgeCallbacks::message), this);
   webkit_user_content_manager_register_script_message_handler_with_reply(content_.get(), handler_name, nullptr);
-  reader_ = std::make_unique<MessageReader>(this, invocation_key_);
+  reader_.reset(new MessageReader(this, invocation_key_));
 }
 
 void Shell::handle_message(WebKitWebView* view, JSCValue* message, WebKitScriptMessageReply* reply) {
@@ -339,166 +355,257 @@ void Shell::route_message(std::unique_ptr<IncomingMessage> message) {
   }
 }
 
+// The shell's own commands, one table by "service|command". A handler reads its arguments through
+// `Args`, so a missing or mistyped key gets the registry's text; a window command first checks
+// that the call names the one window there is.
+struct ShellCommands {
+  using Reply = Shell::Reply;
+  struct Call {
+    Shell& shell;
+    WebKitWebView* view;
+    const std::string& command;  // the part after "service|"
+    const json& args;
+    Args read;
+
+    GtkWindow* window() const { return shell.window_; }
+    GtkWidget* widget() const { return GTK_WIDGET(shell.window_); }
+    const MainWindowSettings& settings() const { return shell.context_.main_window(); }
+  };
+  using Handler = std::function<void(const Call&, Reply&)>;
+  using Answer = Result<json> (*)(const Call&);
+
+  static Handler answer(Answer fn) {
+    return [fn](const Call& call, Reply& reply) { reply(fn(call)); };
+  }
+
+  static Handler on_window(Answer fn) {
+    return [fn](const Call& call, Reply& reply) {
+      if (auto label = text_arg(call.args, "label"); label && *label != call.settings().label) {
+        return reply(error("window not found"));
+      }
+      if (!call.window()) return reply(error("window not found"));
+      reply(fn(call));
+    };
+  }
+
+  static Result<json> toggle_maximize(const Call& call) {
+    if (!call.settings().resizable || !call.settings().maximizable) return json(nullptr);
+    if (call.shell.maximized_)
+      gtk_window_unmaximize(call.window());
+    else
+      gtk_window_maximize(call.window());
+    return json(nullptr);
+  }
+
+  // Both end in the close handler: the window never goes without the logout.
+  static Result<json> close(const Call& call) {
+    call.shell.request_close();
+    return json(nullptr);
+  }
+
+  static Result<json> emit(const Call& call) {
+    auto event = SORVEK_TRY(call.read.text("event"));
+    call.shell.deliver_event(event, call.args.contains("payload") ? call.args["payload"] : json(nullptr));
+    return json(nullptr);
+  }
+
+  static Result<json> size(const Call& call) {
+    int scale = gtk_widget_get_scale_factor(call.widget());
+    int width = 0, height = 0;
+    if (call.command == "inner_size") {
+      width = gtk_widget_get_allocated_width(GTK_WIDGET(call.shell.view_));
+      height = gtk_widget_get_allocated_height(GTK_WIDGET(call.shell.view_));
+    } else {
+      gtk_window_get_size(call.window(), &width, &height);
+    }
+    return size_json(width * scale, height * scale);
+  }
+
+  static Result<json> position(const Call& call) {
+    int scale = gtk_widget_get_scale_factor(call.widget());
+    int x = 0, y = 0;
+    gtk_window_get_position(call.window(), &x, &y);
+    return point_json(x * scale, y * scale);
+  }
+
+  static Handler choose_file() {
+    return [](const Call& call, Reply& reply) {
+      const bool save = call.command == "save";
+      const bool directory = flag_arg(call.args, "directory") && !save;
+      const bool multiple = flag_arg(call.args, "multiple") && !save;
+      call.shell.dialogs_->choose(save, directory, text_arg(call.args, "title").value_or(""),
+                                  text_arg(call.args, "defaultPath").value_or(""), filters_arg(call.args),
+                                  [reply, multiple](std::optional<std::filesystem::path> path) {
+                                    if (!path) return reply(json(nullptr));
+                                    reply(multiple ? json::array({path->string()}) : json(path->string()));
+                                  });
+    };
+  }
+
+  static const std::map<std::string, Handler, std::less<>>& table();
+};
+
+const std::map<std::string, ShellCommands::Handler, std::less<>>& ShellCommands::table() {
+  using C = const Call&;
+  static const std::map<std::string, Handler, std::less<>> commands = {
+      {"window|minimize", on_window([](C call) -> Result<json> {
+         gtk_window_iconify(call.window());
+         return json(nullptr);
+       })},
+      {"window|toggle_maximize", on_window(toggle_maximize)},
+      {"window|internal_toggle_maximize", on_window(toggle_maximize)},
+      {"window|close", on_window(close)},
+      {"window|destroy", on_window(close)},
+      {"window|start_dragging", on_window([](C call) -> Result<json> {
+         const Shell::Press& press = call.shell.last_press_;
+         if (press.button == 0) return error("no pointer press to drag from");
+         gtk_window_begin_move_drag(call.window(), static_cast<gint>(press.button), press.x_root, press.y_root,
+                                    press.time);
+         return json(nullptr);
+       })},
+      {"window|set_theme", on_window([](C call) -> Result<json> {
+         auto value = text_arg(call.args, "value");
+         if (value && *value != "light" && *value != "dark") return error("unknown theme: " + *value);
+         call.shell.apply_theme(value);
+         return json(nullptr);
+       })},
+      {"window|theme", on_window([](C call) -> Result<json> { return json(call.shell.theme_); })},
+      {"window|title", on_window([](C call) -> Result<json> {
+         const char* title = gtk_window_get_title(call.window());
+         return json(title ? title : "");
+       })},
+      {"window|is_maximized", on_window([](C call) -> Result<json> { return json(call.shell.maximized_); })},
+      {"window|is_minimized", on_window([](C call) -> Result<json> { return json(call.shell.minimized_); })},
+      {"window|is_fullscreen", on_window([](C call) -> Result<json> { return json(call.shell.fullscreen_); })},
+      {"window|is_focused",
+       on_window([](C call) -> Result<json> { return json(static_cast<bool>(gtk_window_is_active(call.window()))); })},
+      {"window|is_decorated", on_window([](C call) -> Result<json> { return json(call.settings().decorations); })},
+      {"window|is_resizable", on_window([](C call) -> Result<json> {
+         return json(static_cast<bool>(gtk_window_get_resizable(call.window())));
+       })},
+      {"window|is_maximizable", on_window([](C call) -> Result<json> { return json(call.settings().maximizable); })},
+      {"window|is_minimizable", on_window([](C call) -> Result<json> { return json(call.settings().minimizable); })},
+      {"window|is_closable", on_window([](C call) -> Result<json> { return json(call.settings().closable); })},
+      {"window|is_visible", on_window([](C call) -> Result<json> {
+         return json(static_cast<bool>(gtk_widget_get_visible(call.widget())));
+       })},
+      {"window|is_enabled", on_window([](C call) -> Result<json> {
+         return json(static_cast<bool>(gtk_widget_get_sensitive(call.widget())));
+       })},
+      {"window|is_always_on_top",
+       on_window([](C call) -> Result<json> { return json(call.settings().always_on_top); })},
+      {"window|scale_factor", on_window([](C call) -> Result<json> {
+         return json(static_cast<double>(gtk_widget_get_scale_factor(call.widget())));
+       })},
+      {"window|inner_size", on_window(size)},
+      {"window|outer_size", on_window(size)},
+      {"window|inner_position", on_window(position)},
+      {"window|outer_position", on_window(position)},
+      {"window|get_all_windows",
+       on_window([](C call) -> Result<json> { return json::array({call.settings().label}); })},
+      {"window|cursor_position", on_window([](C) -> Result<json> {
+         GdkDisplay* display = gdk_display_get_default();
+         GdkDevice* pointer = gdk_seat_get_pointer(gdk_display_get_default_seat(display));
+         int x = 0, y = 0;
+         gdk_device_get_position(pointer, nullptr, &x, &y);
+         return json{{"x", static_cast<double>(x)}, {"y", static_cast<double>(y)}};
+       })},
+      {"window|primary_monitor", on_window([](C) -> Result<json> {
+         return monitor_json(gdk_display_get_primary_monitor(gdk_display_get_default()));
+       })},
+      {"window|current_monitor", on_window([](C call) -> Result<json> {
+         GdkWindow* gdk = gtk_widget_get_window(call.widget());
+         return gdk ? monitor_json(gdk_display_get_monitor_at_window(gdk_display_get_default(), gdk)) : json(nullptr);
+       })},
+      {"window|available_monitors", on_window([](C) -> Result<json> {
+         json list = json::array();
+         GdkDisplay* display = gdk_display_get_default();
+         for (int i = 0; i < gdk_display_get_n_monitors(display); ++i)
+           list.push_back(monitor_json(gdk_display_get_monitor(display, i)));
+         return list;
+       })},
+      {"window|monitor_from_point", on_window([](C call) -> Result<json> {
+         const auto x = static_cast<int>(std::lround(number_arg(call.args, "x")));
+         const auto y = static_cast<int>(std::lround(number_arg(call.args, "y")));
+         return monitor_json(gdk_display_get_monitor_at_point(gdk_display_get_default(), x, y));
+       })},
+
+      {"event|listen", answer([](C call) -> Result<json> {
+         auto event = SORVEK_TRY(call.read.text("event"));
+         auto handler = SORVEK_TRY(call.read.record("handler", serde::read_i64));
+         Shell& shell = call.shell;
+         std::int64_t id = shell.next_listener_++;
+         const Shell::Listener& listener = shell.listeners_[id] = {event, handler, call.view};
+         // A listener that registers after the last report still learns the state the host knows.
+         if (auto last = shell.last_reports_.find(event); last != shell.last_reports_.end()) {
+           shell.deliver_to(id, listener, last->second);
+         }
+         return json(id);
+       })},
+      {"event|unlisten", answer([](C call) -> Result<json> {
+         if (call.args.contains("eventId") && call.args["eventId"].is_number_integer())
+           call.shell.listeners_.erase(call.args["eventId"].get<std::int64_t>());
+         return json(nullptr);
+       })},
+      {"event|emit", answer(emit)},
+      {"event|emit_to", answer(emit)},
+
+      {"dialog|message",
+       [](C call, Reply& reply) {
+         auto message = call.read.text("message");
+         if (!message) return reply(std::move(message).error());
+         MessageRequest request;
+         request.message = std::move(message).value();
+         request.title = text_arg(call.args, "title").value_or("");
+         request.kind = text_arg(call.args, "kind").value_or("");
+         request.ok_label = text_arg(call.args, "okLabel").value_or("Ok");
+         request.cancel_label = text_arg(call.args, "cancelLabel");
+         call.shell.dialogs_->message(std::move(request),
+                                      [reply](std::string label) { reply(json(std::move(label))); });
+       }},
+      {"dialog|open", choose_file()},
+      {"dialog|save", choose_file()},
+
+      {"app|name", answer([](C call) -> Result<json> { return json(call.shell.context_.package.name); })},
+      {"app|version", answer([](C call) -> Result<json> { return json(call.shell.context_.config.version); })},
+      {"app|identifier", answer([](C call) -> Result<json> { return json(call.shell.context_.config.identifier); })},
+      {"app|shell_version", answer([](C) -> Result<json> {
+         return json(std::to_string(webkit_get_major_version()) + "." + std::to_string(webkit_get_minor_version()) +
+                     "." + std::to_string(webkit_get_micro_version()));
+       })},
+
+      {"opener|open_url", answer([](C call) -> Result<json> {
+         auto url = SORVEK_TRY(call.read.text("url"));
+         const auto& scopes = call.shell.context_.permissions.global_scopes;
+         auto scope = scopes.find("opener");
+         if (scope == scopes.end() || !url_in_scope(scope->second, url)) return error("Not allowed to open url " + url);
+         GError* failure = nullptr;
+         if (!g_app_info_launch_default_for_uri(url.c_str(), nullptr, &failure)) {
+           std::string text = failure ? failure->message : "cannot open " + url;
+           if (failure) g_error_free(failure);
+           return error(text);
+         }
+         return json(nullptr);
+       })},
+  };
+  return commands;
+}
+
 void Shell::shell_command(WebKitWebView* view, const std::string& full_name, const std::string& service,
                           const std::string& command, const json& args, Reply reply) {
-  const MainWindowSettings& s = context_.main_window();
-  if (service == "window") {
-    reply(window_command(command, args));
-  } else if (service == "event") {
-    reply(event_command(view, command, args));
-  } else if (service == "dialog" && (command == "message" || command == "open" || command == "save")) {
-    dialog_command(command, args, std::move(reply));
-  } else if (service == "app" && command == "name") {
-    reply(json(context_.package.name));
-  } else if (service == "app" && command == "version") {
-    reply(json(context_.config.version));
-  } else if (service == "app" && command == "identifier") {
-    reply(json(context_.config.identifier));
-  } else if (service == "app" && command == "shell_version") {
-    reply(json(std::to_string(webkit_get_major_version()) + "." + std::to_string(webkit_get_minor_version()) + "." +
-               std::to_string(webkit_get_micro_version())));
-  } else if (service == "opener" && command == "open_url") {
-    reply(opener_command(command, args));
-  } else if (service == "updater") {
-    if (!updater_) {
-      reply(error("The updater is not available in this build"));
-      return;
-    }
+  // The updater module answers every command of its service itself.
+  if (service == "updater") {
+    if (!updater_) return reply(error("The updater is not available in this build"));
     app().spawn_task([](std::shared_ptr<UpdaterHook> updater, ShellHandle app, std::string command, json args,
                         Reply reply) -> Task<void> {
       reply(co_await updater->handle(std::move(app), std::move(command), std::move(args)));
     }(updater_, app(), command, args, std::move(reply)));
-  } else {
-    (void)s;
-    reply(error("Command " + full_name + " is not available in this application"));
+    return;
   }
-}
-
-Result<json> Shell::window_command(const std::string& command, const json& args) {
-  const MainWindowSettings& s = context_.main_window();
-  if (auto label = text_arg(args, "label"); label && *label != s.label) return error("window not found");
-  if (!window_) return error("window not found");
-  GtkWindow* w = window_;
-  if (command == "minimize") {
-    gtk_window_iconify(w);
-  } else if (command == "toggle_maximize" || command == "internal_toggle_maximize") {
-    if (!s.resizable || !s.maximizable) return json(nullptr);
-    if (maximized_)
-      gtk_window_unmaximize(w);
-    else
-      gtk_window_maximize(w);
-  } else if (command == "close" || command == "destroy") {
-    // Both end in the close handler: the window never goes without the logout.
-    request_close();
-  } else if (command == "start_dragging") {
-    if (last_press_.button == 0) return error("no pointer press to drag from");
-    gtk_window_begin_move_drag(w, static_cast<gint>(last_press_.button), last_press_.x_root, last_press_.y_root,
-                               last_press_.time);
-  } else if (command == "set_theme") {
-    std::optional<std::string> value;
-    if (args.contains("value") && args["value"].is_string()) value = args["value"].get<std::string>();
-    if (value && *value != "light" && *value != "dark") return error("unknown theme: " + *value);
-    apply_theme(value);
-  } else if (command == "theme") {
-    return json(theme_);
-  } else if (command == "title") {
-    return json(gtk_window_get_title(w) ? gtk_window_get_title(w) : "");
-  } else if (command == "is_maximized") {
-    return json(maximized_);
-  } else if (command == "is_minimized") {
-    return json(minimized_);
-  } else if (command == "is_fullscreen") {
-    return json(fullscreen_);
-  } else if (command == "is_focused") {
-    return json(static_cast<bool>(gtk_window_is_active(w)));
-  } else if (command == "is_decorated") {
-    return json(s.decorations);
-  } else if (command == "is_resizable") {
-    return json(static_cast<bool>(gtk_window_get_resizable(w)));
-  } else if (command == "is_maximizable") {
-    return json(s.maximizable);
-  } else if (command == "is_minimizable") {
-    return json(s.minimizable);
-  } else if (command == "is_closable") {
-    return json(s.closable);
-  } else if (command == "is_visible") {
-    return json(static_cast<bool>(gtk_widget_get_visible(GTK_WIDGET(w))));
-  } else if (command == "is_enabled") {
-    return json(static_cast<bool>(gtk_widget_get_sensitive(GTK_WIDGET(w))));
-  } else if (command == "is_always_on_top") {
-    return json(s.always_on_top);
-  } else if (command == "scale_factor") {
-    return json(static_cast<double>(gtk_widget_get_scale_factor(GTK_WIDGET(w))));
-  } else if (command == "inner_size" || command == "outer_size") {
-    int scale = gtk_widget_get_scale_factor(GTK_WIDGET(w));
-    int width = 0, height = 0;
-    if (command == "inner_size") {
-      width = gtk_widget_get_allocated_width(GTK_WIDGET(view_));
-      height = gtk_widget_get_allocated_height(GTK_WIDGET(view_));
-    } else {
-      gtk_window_get_size(w, &width, &height);
-    }
-    return size_json(width * scale, height * scale);
-  } else if (command == "inner_position" || command == "outer_position") {
-    int scale = gtk_widget_get_scale_factor(GTK_WIDGET(w));
-    int x = 0, y = 0;
-    gtk_window_get_position(w, &x, &y);
-    return point_json(x * scale, y * scale);
-  } else if (command == "get_all_windows") {
-    return json::array({s.label});
-  } else if (command == "cursor_position") {
-    GdkDisplay* display = gdk_display_get_default();
-    GdkDevice* pointer = gdk_seat_get_pointer(gdk_display_get_default_seat(display));
-    int x = 0, y = 0;
-    gdk_device_get_position(pointer, nullptr, &x, &y);
-    return json{{"x", static_cast<double>(x)}, {"y", static_cast<double>(y)}};
-  } else if (command == "primary_monitor") {
-    return monitor_json(gdk_display_get_primary_monitor(gdk_display_get_default()));
-  } else if (command == "current_monitor") {
-    GdkWindow* gdk = gtk_widget_get_window(GTK_WIDGET(w));
-    return gdk ? monitor_json(gdk_display_get_monitor_at_window(gdk_display_get_default(), gdk)) : json(nullptr);
-  } else if (command == "available_monitors") {
-    json list = json::array();
-    GdkDisplay* display = gdk_display_get_default();
-    for (int i = 0; i < gdk_display_get_n_monitors(display); ++i)
-      list.push_back(monitor_json(gdk_display_get_monitor(display, i)));
-    return list;
-  } else if (command == "monitor_from_point") {
-    double x = args.value("x", 0.0), y = args.value("y", 0.0);
-    return monitor_json(gdk_display_get_monitor_at_point(gdk_display_get_default(), static_cast<int>(std::lround(x)),
-                                                         static_cast<int>(std::lround(y))));
-  } else {
-    return error("Command plugin:window|" + command + " is not available in this application");
-  }
-  return json(nullptr);
-}
-
-Result<json> Shell::event_command(WebKitWebView* view, const std::string& command, const json& args) {
-  auto event = text_arg(args, "event");
-  if (command == "listen") {
-    if (!event) return error("invalid args `event` for command `listen`: command listen missing required key event");
-    if (!args.contains("handler") || !args["handler"].is_number_integer()) {
-      return error("invalid args `handler` for command `listen`: command listen missing required key handler");
-    }
-    std::int64_t id = next_listener_++;
-    const Listener& listener = listeners_[id] = {*event, args["handler"].get<std::int64_t>(), view};
-    // A listener that registers after the last report still learns the state the host knows.
-    if (auto last = last_reports_.find(*event); last != last_reports_.end()) deliver_to(id, listener, last->second);
-    return json(id);
-  }
-  if (command == "unlisten") {
-    if (args.contains("eventId") && args["eventId"].is_number_integer())
-      listeners_.erase(args["eventId"].get<std::int64_t>());
-    return json(nullptr);
-  }
-  if (command == "emit" || command == "emit_to") {
-    if (!event)
-      return error("invalid args `event` for command `" + command + "`: command " + command +
-                   " missing required key event");
-    deliver_event(*event, args.contains("payload") ? args["payload"] : json(nullptr));
-    return json(nullptr);
-  }
-  return error("Command plugin:event|" + command + " is not available in this application");
+  const auto& table = ShellCommands::table();
+  auto entry = table.find(service + "|" + command);
+  if (entry == table.end()) return reply(error("Command " + full_name + " is not available in this application"));
+  entry->second(ShellCommands::Call{*this, view, command, args, Args(command, args)}, reply);
 }
 
 void Shell::deliver_event(const std::string& event, const json& payload) {
@@ -520,48 +627,6 @@ void Shell::deliver_to(std::int64_t id, const Listener& listener, const json& pa
 
 void Shell::forget_listeners(WebKitWebView* view) {
   std::erase_if(listeners_, [view](const auto& entry) { return entry.second.view == view; });
-}
-
-void Shell::dialog_command(const std::string& command, const json& args, Reply reply) {
-  if (command == "message") {
-    auto message = text_arg(args, "message");
-    if (!message) {
-      reply(error("invalid args `message` for command `message`: command message missing required key message"));
-      return;
-    }
-    MessageRequest request;
-    request.message = *message;
-    request.title = text_arg(args, "title").value_or("");
-    request.kind = text_arg(args, "kind").value_or("");
-    request.ok_label = text_arg(args, "okLabel").value_or("Ok");
-    request.cancel_label = text_arg(args, "cancelLabel");
-    dialogs_->message(std::move(request), [reply](std::string label) { reply(json(std::move(label))); });
-    return;
-  }
-  const bool save = command == "save";
-  const bool directory = args.value("directory", false) && !save;
-  const bool multiple = args.value("multiple", false) && !save;
-  dialogs_->choose(save, directory, text_arg(args, "title").value_or(""), text_arg(args, "defaultPath").value_or(""),
-                   filters_arg(args), [reply, multiple](std::optional<std::filesystem::path> path) {
-                     if (!path) return reply(json(nullptr));
-                     reply(multiple ? json::array({path->string()}) : json(path->string()));
-                   });
-}
-
-Result<json> Shell::opener_command(const std::string&, const json& args) {
-  auto url = text_arg(args, "url");
-  if (!url) return error("invalid args `url` for command `open_url`: command open_url missing required key url");
-  auto scope = context_.permissions.global_scopes.find("opener");
-  if (scope == context_.permissions.global_scopes.end() || !url_in_scope(scope->second, *url)) {
-    return error("Not allowed to open url " + *url);
-  }
-  GError* failure = nullptr;
-  if (!g_app_info_launch_default_for_uri(url->c_str(), nullptr, &failure)) {
-    std::string text = failure ? failure->message : "cannot open " + *url;
-    if (failure) g_error_free(failure);
-    return error(text);
-  }
-  return json(nullptr);
 }
 
 }  // namespace sorvek::shell

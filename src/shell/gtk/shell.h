@@ -139,6 +139,11 @@ struct ThemeDefaults {
 class GtkDialogs;
 class MessageReader;
 struct IncomingMessage;
+// Deletes the reader where its type is whole (bridge.cpp): the constructor in window.cpp, which
+// must be able to destroy every member, then compiles without it in a build without unity sources.
+struct MessageReaderDelete {
+  void operator()(MessageReader* reader) const;
+};
 
 class Shell {
  public:
@@ -170,6 +175,7 @@ class Shell {
   friend struct BridgeCallbacks;
   friend class MessageReader;
   friend struct WindowCallbacks;
+  friend struct ShellCommands;
 
   struct Listener {
     std::string event;
@@ -192,10 +198,6 @@ class Shell {
   void route_message(std::unique_ptr<IncomingMessage> message);
   void shell_command(WebKitWebView* view, const std::string& full_name, const std::string& service,
                      const std::string& command, const nlohmann::json& args, Reply reply);
-  Result<nlohmann::json> window_command(const std::string& command, const nlohmann::json& args);
-  Result<nlohmann::json> event_command(WebKitWebView* view, const std::string& command, const nlohmann::json& args);
-  void dialog_command(const std::string& command, const nlohmann::json& args, Reply reply);
-  Result<nlohmann::json> opener_command(const std::string& command, const nlohmann::json& args);
   void destroy_window();
   bool is_own_page(WebKitWebView* view) const;
 
@@ -218,8 +220,8 @@ class Shell {
   std::map<std::int64_t, Listener> listeners_;
   std::map<std::string, nlohmann::json, std::less<>> last_reports_;
   std::int64_t next_listener_ = 1;
-  std::vector<GRef<WebKitScriptMessageReply>> dropped_;  // calls with a wrong key: never answered
-  std::unique_ptr<MessageReader> reader_;                // reads the page's messages off the main thread
+  std::vector<GRef<WebKitScriptMessageReply>> dropped_;         // calls with a wrong key: never answered
+  std::unique_ptr<MessageReader, MessageReaderDelete> reader_;  // reads the page's messages off the main thread
 };
 
 }  // namespace sorvek::shell

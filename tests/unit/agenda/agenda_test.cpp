@@ -4,29 +4,21 @@
 namespace sorvek::testing {
 namespace {
 
-INSTANTIATE_TEST_SUITE_P(Agenda, RecordLists, ::testing::Values(agenda_family()));
-INSTANTIATE_TEST_SUITE_P(Agenda, RecordListsWithoutDatabase, ::testing::Values(agenda_family()));
-INSTANTIATE_TEST_SUITE_P(Agenda, RecordChanges, ::testing::Values(agenda_family()));
-INSTANTIATE_TEST_SUITE_P(Agenda, RecordChangesWithoutDatabase, ::testing::Values(agenda_family()));
+SORVEK_RECORD_FAMILY_SUITES(Agenda, agenda_family());
 
 TEST_P(RecordLists, TheAgendaListIsReadFromItsOwnPlace) {
   const Family& f = GetParam();
-  exec(f.insert_row("c1", "2020-01-01 00:00:00"));
   std::string one_entry = json::array({f.record("r1", "2024-01-01 00:00:00")}).dump();
   std::string at_top = R"({"items":)" + one_entry + R"(,"meta":)" + kMeta + "}";
   json empty_start = f.record("r1", "");
   json null_start = f.record("r1", "x");
   null_start["start_time"] = nullptr;
-  const ShapeCase cases[] = {
-      {"items and meta at the top", 200, at_top, true},
-      {"items and meta under data without agendas", 200, R"({"data":)" + at_top + "}", false},
-      {"an empty start_time", 200, f.wrap(json::array({empty_start}).dump(), kMeta), true},
-      {"a null start_time", 200, f.wrap(json::array({null_start}).dump(), kMeta), false},
-  };
-  for (const auto& c : cases) {
-    exec("DELETE FROM " + f.table + " WHERE id != 'c1'");
-    expect_shape(f, c, {"r1"});
-  }
+  expect_shapes_of_r1(f, {
+                             {"items and meta at the top", 200, at_top, true},
+                             {"items and meta under data without agendas", 200, R"({"data":)" + at_top + "}", false},
+                             {"an empty start_time", 200, f.wrap(json::array({empty_start}).dump(), kMeta), true},
+                             {"a null start_time", 200, f.wrap(json::array({null_start}).dump(), kMeta), false},
+                         });
 }
 
 }  // namespace

@@ -66,10 +66,8 @@ TEST_F(StorageTest, ReadersAreNotBlockedByAWriter) {
 
 TEST_F(StorageTest, ATransactionIsWholeOrNothing) {
   auto r = pool().transaction([](db::Connection& c) -> Result<void> {
-    auto ok = c.execute("INSERT INTO muzakki (id, name) VALUES ('a', 'A')");
-    if (!ok) return ok.error();
-    auto bad = c.execute("INSERT INTO muzakki (id, name) VALUES ('b', NULL)");
-    if (!bad) return bad.error();
+    SORVEK_TRY(c.execute("INSERT INTO muzakki (id, name) VALUES ('a', 'A')"));
+    SORVEK_TRY(c.execute("INSERT INTO muzakki (id, name) VALUES ('b', NULL)"));
     return {};
   });
   EXPECT_FALSE(r.ok());

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
-#include <atomic>
 #include <iterator>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -18,67 +17,11 @@
 namespace {
 
 using nlohmann::json;
-using sorvek::devserver::DevServer;
-using sorvek::devserver::DevServerOptions;
 
-constexpr const char* kPassword = "sorvek123";
-
+using sorvek::devserver::testing::kPassword;
 using sorvek::devserver::testing::Reply;
 
-class DevServerTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    DevServerOptions options;
-    options.fast_hash = true;
-    options.time_zone = "UTC";  // the figures below are UTC days, whatever the machine's zone
-    options.clock = [this] { return now.load(); };
-    server = std::make_unique<DevServer>(std::move(options));
-    port = server->start("127.0.0.1", 0);
-  }
-
-  httplib::Headers auth(const std::string& token) const { return {{"Authorization", "Bearer " + token}}; }
-
-  static Reply reply_of(const httplib::Result& r) {
-    if (!r) return Reply{-1, nullptr};
-    return Reply{r->status, json::parse(r->body, nullptr, false)};
-  }
-
-  Reply get(const std::string& path, const std::string& token = "") {
-    httplib::Client cli("127.0.0.1", port);
-    return reply_of(cli.Get(("/api" + path).c_str(), token.empty() ? httplib::Headers{} : auth(token)));
-  }
-
-  Reply send(const std::string& method, const std::string& path, const std::string& body,
-             const std::string& token = "") {
-    httplib::Client cli("127.0.0.1", port);
-    auto headers = token.empty() ? httplib::Headers{} : auth(token);
-    std::string full = "/api" + path;
-    if (method == "POST") return reply_of(cli.Post(full.c_str(), headers, body, "application/json"));
-    if (method == "PUT") return reply_of(cli.Put(full.c_str(), headers, body, "application/json"));
-    return reply_of(cli.Delete(full.c_str(), headers, body, "application/json"));
-  }
-
-  Reply login(const std::string& email, const std::string& password = kPassword) {
-    return send("POST", "/auth/login", json{{"email", email}, {"password", password}}.dump());
-  }
-
-  std::string token_for(const std::string& email) {
-    Reply r = login(email);
-    EXPECT_EQ(r.status, 200) << r.body;
-    return r.body["data"]["token"].get<std::string>();
-  }
-
-  Reply upload(const std::string& path, const std::string& content, const std::string& token,
-               const std::string& filename = "data.csv") {
-    httplib::Client cli("127.0.0.1", port);
-    httplib::MultipartFormDataItems items{{"file", content, filename, "application/octet-stream"}};
-    return reply_of(cli.Post(("/api" + path).c_str(), auth(token), items));
-  }
-
-  std::atomic<std::int64_t> now{1'720'000'000};  // 2024-07-03
-  std::unique_ptr<DevServer> server;
-  int port = 0;
-};
+class DevServerTest : public sorvek::devserver::testing::StandInTest {};
 
 void expect_error_body(const Reply& r) {
   ASSERT_TRUE(r.body.is_object()) << r.body;
@@ -98,7 +41,7 @@ TEST_F(DevServerTest, ASignInWithoutALiveSessionGetsATokenThatOpensTheProfile) {
   EXPECT_EQ(get("/profile", token).body["data"]["email"], "admin@sorvek.test");
   EXPECT_EQ(get("/session-heartbeat", token).status, 200);
 
-  EXPECT_EQ(send("POST", "/auth/logout", "", token).status, 200);
+  EXPECT_EQ(send_text("POST", "/auth/logout", "", token).status, 200);
   EXPECT_EQ(get("/session-heartbeat", token).status, 401);
   EXPECT_EQ(get("/profile", token).status, 401);
 }
@@ -129,21 +72,21 @@ TEST_F(DevServerTest, ASecondSignInWaitsForApprovalAndTakesTheAccountOver) {
   EXPECT_EQ(pending["token"], challenge);
   EXPECT_EQ(pending["expires_at"], now + 45);
   EXPECT_EQ(get("/auth/challenge/" + challenge + "/status").body["status"], "waiting");
-  EXPECT_EQ(send("POST", "/auth/challenge/" + challenge + "/finalize", "").status, 409);
+  EXPECT_EQ(send_text("POST", "/auth/challenge/" + challenge + "/finalize", "").status, 409);
 
   now += 10;
-  EXPECT_EQ(send("POST", "/auth/challenge/" + challenge + "/approve", "", first).status, 200);
+  EXPECT_EQ(send_text("POST", "/auth/challenge/" + challenge + "/approve", "", first).status, 200);
   EXPECT_EQ(get("/auth/challenge/" + challenge + "/status").body["status"], "approved");
   EXPECT_EQ(get("/session-heartbeat", first).status, 401) << "the approving device is signed out";
 
   now += 2;
-  Reply done = send("POST", "/auth/challenge/" + challenge + "/finalize", "");
+  Reply done = send_text("POST", "/auth/challenge/" + challenge + "/finalize", "");
   ASSERT_EQ(done.status, 200);
   EXPECT_EQ(done.body["status"], "success");
   EXPECT_EQ(done.body["data"]["user"]["role"], "petugas_zakat");
   std::string second = done.body["data"]["token"];
   EXPECT_EQ(get("/session-heartbeat", second).status, 200);
-  EXPECT_EQ(send("POST", "/auth/challenge/" + challenge + "/finalize", "").status, 409)
+  EXPECT_EQ(send_text("POST", "/auth/challenge/" + challenge + "/finalize", "").status, 409)
       << "one approval gives one session";
 }
 
@@ -152,12 +95,12 @@ TEST_F(DevServerTest, ARejectedSignInGetsNoSessionAndKeepsTheSignedInDevice) {
   std::string challenge = login("bendahara@sorvek.test").body["data"]["challenge_token"];
   // Another account cannot answer it.
   std::string other = token_for("admin@sorvek.test");
-  EXPECT_EQ(send("POST", "/auth/challenge/" + challenge + "/approve", "", other).status, 404);
+  EXPECT_EQ(send_text("POST", "/auth/challenge/" + challenge + "/approve", "", other).status, 404);
 
-  EXPECT_EQ(send("POST", "/auth/challenge/" + challenge + "/reject", "", first).status, 200);
+  EXPECT_EQ(send_text("POST", "/auth/challenge/" + challenge + "/reject", "", first).status, 200);
   EXPECT_EQ(get("/auth/challenge/" + challenge + "/status").body["status"], "rejected");
-  EXPECT_EQ(send("POST", "/auth/challenge/" + challenge + "/finalize", "").status, 403);
-  EXPECT_EQ(send("POST", "/auth/challenge/" + challenge + "/approve", "", first).status, 409);
+  EXPECT_EQ(send_text("POST", "/auth/challenge/" + challenge + "/finalize", "").status, 403);
+  EXPECT_EQ(send_text("POST", "/auth/challenge/" + challenge + "/approve", "", first).status, 409);
   EXPECT_EQ(get("/session-heartbeat", first).status, 200);
   EXPECT_TRUE(get("/auth/challenge/check", first).body["data"]["challenge"].is_null());
 }
@@ -170,8 +113,8 @@ TEST_F(DevServerTest, AnUnansweredChallengeExpiresAfterFortyFiveSeconds) {
   now += 1;
   EXPECT_EQ(get("/auth/challenge/" + challenge + "/status").body["status"], "expired");
   EXPECT_TRUE(get("/auth/challenge/check", first).body["data"]["challenge"].is_null());
-  EXPECT_EQ(send("POST", "/auth/challenge/" + challenge + "/approve", "", first).status, 410);
-  EXPECT_EQ(send("POST", "/auth/challenge/" + challenge + "/finalize", "").status, 410);
+  EXPECT_EQ(send_text("POST", "/auth/challenge/" + challenge + "/approve", "", first).status, 410);
+  EXPECT_EQ(send_text("POST", "/auth/challenge/" + challenge + "/finalize", "").status, 410);
   EXPECT_EQ(get("/session-heartbeat", first).status, 200);
 
   Reply unknown = get("/auth/challenge/nope/status");
@@ -211,7 +154,7 @@ TEST_F(DevServerTest, ASignInIsAskedOfADeviceOnlyWhileItsPulseIsAlive) {
     }
     // Signed out everywhere before the next row.
     for (const std::string& token : {first, r.body["data"].value("token", std::string())}) {
-      if (!token.empty()) send("POST", "/auth/logout", "", token);
+      if (!token.empty()) send_text("POST", "/auth/logout", "", token);
     }
     now += 1000;
   }
@@ -261,7 +204,7 @@ TEST_F(DevServerTest, BadInputGetsAJsonErrorNeverACrash) {
       {"PUT", "/zakat/mustahiq/" + recipient, "{\"description\":" + deep + "}", 400},
   };
   for (const auto& c : cases) {
-    Reply r = send(c.method, c.path, c.body, token);
+    Reply r = send_text(c.method, c.path, c.body, token);
     EXPECT_EQ(r.status, c.status) << c.method << " " << c.path << " " << c.body << " → " << r.body;
     expect_error_body(r);
   }
@@ -314,17 +257,17 @@ TEST_F(DevServerTest, PayerListsPageSearchAndSort) {
   json z_first = get("/zakat/muzakki?sort=z-a&per_page=100", token).body["data"]["muzakkis"];
   EXPECT_EQ(z_first["items"][0]["id"], all["items"][total - 1]["id"]);
 
-  Reply created = send("POST", "/zakat/muzakki",
-                       json{{"name", "Zulkifli 100%"},
-                            {"jenis_kelamin", "L"},
-                            {"jumlah_tanggungan", 2},
-                            {"phone", "081234567890"},
-                            {"alamat", ""},
-                            {"rt", "7"},
-                            {"rw", ""},
-                            {"is_active", false}}
-                           .dump(),
-                       token);
+  Reply created = send_text("POST", "/zakat/muzakki",
+                            json{{"name", "Zulkifli 100%"},
+                                 {"jenis_kelamin", "L"},
+                                 {"jumlah_tanggungan", 2},
+                                 {"phone", "081234567890"},
+                                 {"alamat", ""},
+                                 {"rt", "7"},
+                                 {"rw", ""},
+                                 {"is_active", false}}
+                                .dump(),
+                            token);
   ASSERT_EQ(created.status, 201) << created.body;
   EXPECT_EQ(created.body["data"]["rw"], nullptr);
   EXPECT_EQ(created.body["data"]["is_active"], false);
@@ -337,18 +280,18 @@ TEST_F(DevServerTest, PayerListsPageSearchAndSort) {
   EXPECT_EQ(get("/zakat/muzakki?search=0812345678", token).body["data"]["muzakkis"]["meta"]["total"], 1);
 
   std::string id = created.body["data"]["id"];
-  Reply updated = send("PUT", "/zakat/muzakki/" + id, "{\"is_active\":true}", token);
+  Reply updated = send_text("PUT", "/zakat/muzakki/" + id, "{\"is_active\":true}", token);
   ASSERT_EQ(updated.status, 200);
   EXPECT_EQ(updated.body["data"]["name"], "Zulkifli 100%") << "a partial update keeps the rest";
   EXPECT_EQ(updated.body["data"]["is_active"], true);
-  EXPECT_EQ(send("DELETE", "/zakat/muzakki/" + id, "", token).status, 200);
+  EXPECT_EQ(send_text("DELETE", "/zakat/muzakki/" + id, "", token).status, 200);
   EXPECT_EQ(get("/zakat/muzakki?per_page=100", token).body["data"]["muzakkis"]["meta"]["total"], total);
 }
 
 TEST_F(DevServerTest, ReceiptsGetNumbersAmountsAndThePayerChoiceList) {
   std::string token = token_for("bendahara@sorvek.test");
-  Reply payer = send("POST", "/zakat/muzakki",
-                     json{{"name", "Aa Baru"}, {"jenis_kelamin", "P"}, {"phone", "081299990000"}}.dump(), token);
+  Reply payer = send_text("POST", "/zakat/muzakki",
+                          json{{"name", "Aa Baru"}, {"jenis_kelamin", "P"}, {"phone", "081299990000"}}.dump(), token);
   ASSERT_EQ(payer.status, 201);
   std::string payer_id = payer.body["data"]["id"];
 
@@ -359,7 +302,7 @@ TEST_F(DevServerTest, ReceiptsGetNumbersAmountsAndThePayerChoiceList) {
     body["contact_id"] = payer_id;
     body["effective_date"] = "2024-07-01";
     body["payment_channel_id"] = "2";
-    return send("POST", "/zakat/penerimaan", body.dump(), token);
+    return send_text("POST", "/zakat/penerimaan", body.dump(), token);
   };
   Reply fitrah = record({{"type", "fitrah"}, {"jiwa", 3}, {"nominal_per_jiwa", 45000}});
   ASSERT_EQ(fitrah.status, 201) << fitrah.body;
@@ -379,8 +322,8 @@ TEST_F(DevServerTest, ReceiptsGetNumbersAmountsAndThePayerChoiceList) {
   EXPECT_EQ(found["meta"]["total"], 2);
 
   std::string id = fitrah.body["data"]["id"];
-  EXPECT_EQ(send("DELETE", "/zakat/penerimaan/" + id, "", token).status, 200);
-  EXPECT_EQ(send("DELETE", "/zakat/penerimaan/" + id, "", token).status, 404);
+  EXPECT_EQ(send_text("DELETE", "/zakat/penerimaan/" + id, "", token).status, 200);
+  EXPECT_EQ(send_text("DELETE", "/zakat/penerimaan/" + id, "", token).status, 404);
   found = get("/zakat/penerimaan?search=PNR-20240701", token).body["data"]["transactions"];
   EXPECT_EQ(found["meta"]["total"], 1);
   EXPECT_EQ(record({{"type", "fitrah"}, {"jiwa", 1}, {"nominal_per_jiwa", 45000}}).body["data"]["transaction_no"],
@@ -398,19 +341,19 @@ TEST_F(DevServerTest, DistributionsListTheRecipientChoicesAndTheCalculatorAnswer
   ASSERT_EQ(items.size(), 3u);
   EXPECT_LE(items[0]["effective_date"].get<std::string>(), items[2]["effective_date"].get<std::string>());
 
-  Reply given = send("POST", "/zakat/penyaluran",
-                     json{{"mustahiq_profile_id", recipient["id"]},
-                          {"type", "maal"},
-                          {"amount", 750000},
-                          {"effective_date", "2024-07-02"},
-                          {"payment_channel_id", "3"}}
-                         .dump(),
-                     token);
+  Reply given = send_text("POST", "/zakat/penyaluran",
+                          json{{"mustahiq_profile_id", recipient["id"]},
+                               {"type", "maal"},
+                               {"amount", 750000},
+                               {"effective_date", "2024-07-02"},
+                               {"payment_channel_id", "3"}}
+                              .dump(),
+                          token);
   ASSERT_EQ(given.status, 201) << given.body;
   EXPECT_EQ(given.body["data"]["transaction_no"], "PYL-20240702-0001");
   EXPECT_EQ(given.body["data"]["mustahiq_name"], recipient["name"]);
 
-  Reply maal = send("POST", "/zakat/kalkulator", "{\"type\":\"maal\",\"amount\":\"1000000\"}", token);
+  Reply maal = send_text("POST", "/zakat/kalkulator", "{\"type\":\"maal\",\"amount\":\"1000000\"}", token);
   ASSERT_EQ(maal.status, 200);
   EXPECT_EQ(maal.body["amount"], 25000.0);
 }
@@ -470,7 +413,7 @@ TEST_F(DevServerTest, ACsvImportAddsEveryRowOrNone) {
   EXPECT_EQ(total("Gagal"), 0);
 
   httplib::Client cli("127.0.0.1", port);
-  Reply no_part = reply_of(cli.Post("/api/zakat/mustahiq/import", auth(token),
+  Reply no_part = reply_of(cli.Post("/api/zakat/mustahiq/import", headers(token),
                                     httplib::MultipartFormDataItems{{"other", "x", "x.csv", ""}}));
   EXPECT_EQ(no_part.status, 422);
 

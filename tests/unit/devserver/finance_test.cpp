@@ -15,20 +15,14 @@
 namespace {
 
 using nlohmann::json;
-using sorvek::devserver::DevServer;
-using sorvek::devserver::DevServerOptions;
 
 using sorvek::devserver::testing::Reply;
 
-class FinanceRoutesTest : public ::testing::Test {
+class FinanceRoutesTest : public sorvek::devserver::testing::StandInTest {
  protected:
   void SetUp() override {
-    DevServerOptions options;
-    options.fast_hash = true;
-    options.time_zone = "UTC";  // the figures below are UTC days, whatever the machine's zone
-    options.clock = [] { return std::int64_t{1'765'000'000}; };  // 2025-12-06
-    server = std::make_unique<DevServer>(std::move(options));
-    port = server->start("127.0.0.1", 0);
+    now = 1'765'000'000;  // 2025-12-06
+    StandInTest::SetUp();
   }
 
   // One sign-in per account and test (a second one would wait for approval).
@@ -39,37 +33,9 @@ class FinanceRoutesTest : public ::testing::Test {
                                                            {"bendahara", "bendahara@sorvek.test"},
                                                            {"sekretaris", "sekretaris@sorvek.test"},
                                                            {"petugas_zakat", "zakat@sorvek.test"}};
-    Reply r = send("POST", "/auth/login", json{{"email", emails.at(role)}, {"password", "sorvek123"}}.dump(), "");
-    EXPECT_EQ(r.status, 200) << r.body;
-    return tokens[role] = r.body["data"]["token"].get<std::string>();
+    return tokens[role] = token_for(emails.at(role));
   }
 
-  static Reply reply_of(const httplib::Result& r) {
-    if (!r) return Reply{-1, nullptr};
-    return Reply{r->status, json::parse(r->body, nullptr, false)};
-  }
-
-  httplib::Headers headers(const std::string& bearer) const {
-    if (bearer.empty()) return {};
-    return {{"Authorization", "Bearer " + bearer}};
-  }
-
-  Reply get(const std::string& path, const std::string& bearer) {
-    httplib::Client cli("127.0.0.1", port);
-    return reply_of(cli.Get(("/api" + path).c_str(), headers(bearer)));
-  }
-
-  Reply send(const std::string& method, const std::string& path, const std::string& body, const std::string& bearer) {
-    httplib::Client cli("127.0.0.1", port);
-    std::string full = "/api" + path;
-    if (method == "PUT") {
-      return reply_of(cli.Put(full.c_str(), headers(bearer), body, "application/json"));
-    }
-    return reply_of(cli.Post(full.c_str(), headers(bearer), body, "application/json"));
-  }
-
-  std::unique_ptr<DevServer> server;
-  int port = 0;
   std::map<std::string, std::string> tokens;
 };
 
@@ -91,9 +57,9 @@ TEST_F(FinanceRoutesTest, EveryRoleReadsTheSettingsAndOnlyTheSuperAdminChangesTh
                   {"contact_phone", "0227654321"},
                   {"zakat_fitrah_amount", "50000"}};
   for (const char* role : {"bendahara", "sekretaris", "petugas_zakat"}) {
-    EXPECT_EQ(send("PUT", "/settings", changed.dump(), token(role)).status, 403) << role;
+    EXPECT_EQ(send_text("PUT", "/settings", changed.dump(), token(role)).status, 403) << role;
   }
-  Reply saved = send("PUT", "/settings", changed.dump(), token("super_admin"));
+  Reply saved = send_text("PUT", "/settings", changed.dump(), token("super_admin"));
   ASSERT_EQ(saved.status, 200) << saved.body;
   EXPECT_TRUE(saved.body["message"].is_string());
   EXPECT_EQ(saved.body["data"]["settings"], changed);
@@ -114,11 +80,11 @@ TEST_F(FinanceRoutesTest, SettingsThatBreakARuleAreRefusedFieldByFieldAndNothing
       {{{"masjid_name", "Masjid"}, {"zakat_fitrah_amount", "1"}, {"masjid_address", 7}}, "masjid_address"},
   };
   for (const auto& c : cases) {
-    Reply r = send("PUT", "/settings", c.body.dump(), token("super_admin"));
+    Reply r = send_text("PUT", "/settings", c.body.dump(), token("super_admin"));
     EXPECT_EQ(r.status, 422) << c.body;
     EXPECT_TRUE(r.body["errors"].contains(c.field)) << r.body;
   }
-  EXPECT_EQ(send("PUT", "/settings", "[1, 2]", token("super_admin")).status, 400);
+  EXPECT_EQ(send_text("PUT", "/settings", "[1, 2]", token("super_admin")).status, 400);
   EXPECT_EQ(get("/settings", token("super_admin")).body["data"]["settings"], kSeededSettings);
 }
 
@@ -153,7 +119,7 @@ TEST_F(FinanceRoutesTest, ACountedAmountBecomesAnUnverifiedInfaqTromolEntryOfThe
   for (const json& b : boxes) (b["status"] == "active" ? active : inactive) = b;
   std::string id = active["id"];
 
-  Reply r = send("POST", "/tromol/" + id + "/input", R"({"amount": 250000})", token("petugas_zakat"));
+  Reply r = send_text("POST", "/tromol/" + id + "/input", R"({"amount": 250000})", token("petugas_zakat"));
   ASSERT_EQ(r.status, 201) << r.body;
   const json& entry = r.body["data"];
   EXPECT_EQ(entry["type"], "in");
@@ -167,15 +133,15 @@ TEST_F(FinanceRoutesTest, ACountedAmountBecomesAnUnverifiedInfaqTromolEntryOfThe
   ASSERT_FALSE(listed["items"].empty());
   EXPECT_EQ(listed["items"][0]["id"], entry["id"]) << "the newest entry of its category";
 
-  EXPECT_EQ(
-      send("POST", "/tromol/" + inactive["id"].get<std::string>() + "/input", R"({"amount": 1000})", token("bendahara"))
-          .status,
-      422);
-  EXPECT_EQ(send("POST", "/tromol/unknown/input", R"({"amount": 1000})", token("bendahara")).status, 404);
-  EXPECT_EQ(send("POST", "/tromol/" + id + "/input", R"({"amount": 1000})", token("sekretaris")).status, 403);
+  EXPECT_EQ(send_text("POST", "/tromol/" + inactive["id"].get<std::string>() + "/input", R"({"amount": 1000})",
+                      token("bendahara"))
+                .status,
+            422);
+  EXPECT_EQ(send_text("POST", "/tromol/unknown/input", R"({"amount": 1000})", token("bendahara")).status, 404);
+  EXPECT_EQ(send_text("POST", "/tromol/" + id + "/input", R"({"amount": 1000})", token("sekretaris")).status, 403);
   for (const char* body : {R"({"amount": 0})", R"({"amount": -5})", R"({"amount": "abc"})", R"({"amount": 1.5})",
                            R"({"amount": 1000000000})", R"({})"}) {
-    Reply refused = send("POST", "/tromol/" + id + "/input", body, token("super_admin"));
+    Reply refused = send_text("POST", "/tromol/" + id + "/input", body, token("super_admin"));
     EXPECT_EQ(refused.status, 422) << body;
     EXPECT_TRUE(refused.body["errors"].contains("amount")) << body;
   }
@@ -193,7 +159,7 @@ TEST_F(FinanceRoutesTest, TheReportSumsTheMonthFromTheCashBook) {
   for (const json& b : boxes) {
     if (b["status"] == "active") id = b["id"].get<std::string>();
   }
-  ASSERT_EQ(send("POST", "/tromol/" + id + "/input", R"({"amount": 123000})", token("bendahara")).status, 201);
+  ASSERT_EQ(send_text("POST", "/tromol/" + id + "/input", R"({"amount": 123000})", token("bendahara")).status, 201);
   json after = get(month, token("super_admin")).body["data"];
   EXPECT_EQ(after["summary"]["pemasukan_bulan_ini"].get<double>(),
             before["summary"]["pemasukan_bulan_ini"].get<double>() + 123000);

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
-#include <atomic>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <set>
@@ -15,46 +14,15 @@
 namespace {
 
 using nlohmann::json;
-using sorvek::devserver::DevServer;
-using sorvek::devserver::DevServerOptions;
 
 using sorvek::devserver::testing::Reply;
 
-class KasRoutesTest : public ::testing::Test {
+class KasRoutesTest : public sorvek::devserver::testing::StandInTest {
  protected:
   void SetUp() override {
-    DevServerOptions options;
-    options.fast_hash = true;
-    options.time_zone = "UTC";  // the figures below are UTC days, whatever the machine's zone
-    options.clock = [this] { return now.load(); };
-    server = std::make_unique<DevServer>(std::move(options));
-    port = server->start("127.0.0.1", 0);
+    StandInTest::SetUp();
     admin = token_for("admin@sorvek.test");
     treasurer = token_for("bendahara@sorvek.test");
-  }
-
-  static Reply reply_of(const httplib::Result& r) {
-    if (!r) return Reply{-1, nullptr};
-    return Reply{r->status, json::parse(r->body, nullptr, false)};
-  }
-
-  Reply send(const std::string& method, const std::string& path, const std::string& body, const std::string& token) {
-    httplib::Client cli("127.0.0.1", port);
-    httplib::Headers headers;
-    if (!token.empty()) headers.emplace("Authorization", "Bearer " + token);
-    std::string full = "/api" + path;
-    if (method == "GET") return reply_of(cli.Get(full.c_str(), headers));
-    if (method == "POST") return reply_of(cli.Post(full.c_str(), headers, body, "application/json"));
-    if (method == "PUT") return reply_of(cli.Put(full.c_str(), headers, body, "application/json"));
-    return reply_of(cli.Delete(full.c_str(), headers, body, "application/json"));
-  }
-
-  Reply get(const std::string& path, const std::string& token) { return send("GET", path, "", token); }
-
-  std::string token_for(const std::string& email) {
-    Reply r = send("POST", "/auth/login", json{{"email", email}, {"password", "sorvek123"}}.dump(), "");
-    EXPECT_EQ(r.status, 200) << r.body;
-    return r.body["data"]["token"].get<std::string>();
   }
 
   json page(const std::string& query, const std::string& token) {
@@ -63,11 +31,8 @@ class KasRoutesTest : public ::testing::Test {
     return r.body["data"]["transactions"];
   }
 
-  Reply record(const json& entry, const std::string& token) { return send("POST", "/kas", entry.dump(), token); }
+  Reply record(const json& entry, const std::string& token) { return send("POST", "/kas", entry, token); }
 
-  std::atomic<std::int64_t> now{1'720'000'000};  // 2024-07-03 09:46:40 UTC
-  std::unique_ptr<DevServer> server;
-  int port = 0;
   std::string admin, treasurer;
 };
 
@@ -184,15 +149,15 @@ TEST_F(KasRoutesTest, BadEntriesAreRefusedFieldByField) {
     EXPECT_TRUE(r.body["errors"].contains(c.field)) << c.entry << r.body;
   }
   EXPECT_EQ(record(with("amount", 999'999'999), admin).status, 201);
-  EXPECT_EQ(send("POST", "/kas", "[1]", admin).status, 400);
-  EXPECT_EQ(send("POST", "/kas", "{", admin).status, 400);
+  EXPECT_EQ(send_text("POST", "/kas", "[1]", admin).status, 400);
+  EXPECT_EQ(send_text("POST", "/kas", "{", admin).status, 400);
   EXPECT_EQ(page("", admin)["meta"]["total"], before + 1);
 }
 
 TEST_F(KasRoutesTest, VerifyingStampsTheVerifierOnce) {
   std::string id = record(kIncome, treasurer).body["data"]["id"];
   now += 60;
-  Reply r = send("PUT", "/kas/" + id + "/verify", "", admin);
+  Reply r = send_text("PUT", "/kas/" + id + "/verify", "", admin);
   ASSERT_EQ(r.status, 200) << r.body;
   EXPECT_EQ(r.body["data"]["id"], id);
   EXPECT_EQ(r.body["data"]["verified_at"], "2024-07-03 09:47:40");
@@ -200,22 +165,22 @@ TEST_F(KasRoutesTest, VerifyingStampsTheVerifierOnce) {
   EXPECT_EQ(r.body["data"]["verifier"], (json{{"id", "1"}, {"name", "Ahmad Fauzi"}}));
   EXPECT_EQ(r.body["data"]["status"], "verified");
 
-  EXPECT_EQ(send("PUT", "/kas/" + id + "/verify", "", treasurer).status, 422);
-  EXPECT_EQ(send("PUT", "/kas/no-such-id/verify", "", treasurer).status, 404);
+  EXPECT_EQ(send_text("PUT", "/kas/" + id + "/verify", "", treasurer).status, 422);
+  EXPECT_EQ(send_text("PUT", "/kas/no-such-id/verify", "", treasurer).status, 404);
 }
 
 TEST_F(KasRoutesTest, OnlyTheAdministratorDeletesAndADeletedEntryIsGone) {
   std::string id = record(kIncome, treasurer).body["data"]["id"];
-  EXPECT_EQ(send("DELETE", "/kas/" + id, "", treasurer).status, 403);
+  EXPECT_EQ(send_text("DELETE", "/kas/" + id, "", treasurer).status, 403);
   std::int64_t total = page("", admin)["meta"]["total"];
 
-  Reply r = send("DELETE", "/kas/" + id, "", admin);
+  Reply r = send_text("DELETE", "/kas/" + id, "", admin);
   ASSERT_EQ(r.status, 200) << r.body;
   EXPECT_TRUE(r.body["message"].is_string());
   EXPECT_EQ(page("", admin)["meta"]["total"], total - 1);
   EXPECT_NE(page("", admin)["items"][0]["id"], id);
-  EXPECT_EQ(send("DELETE", "/kas/" + id, "", admin).status, 404);
-  EXPECT_EQ(send("PUT", "/kas/" + id + "/verify", "", admin).status, 404);
+  EXPECT_EQ(send_text("DELETE", "/kas/" + id, "", admin).status, 404);
+  EXPECT_EQ(send_text("PUT", "/kas/" + id + "/verify", "", admin).status, 404);
 }
 
 TEST_F(KasRoutesTest, TheCashBookIsForTreasurersAndTheAdministratorOnly) {

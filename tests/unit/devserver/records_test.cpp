@@ -3,7 +3,6 @@
 #include <httplib.h>
 
 #include <algorithm>
-#include <atomic>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <set>
@@ -18,43 +17,21 @@
 namespace {
 
 using nlohmann::json;
-using sorvek::devserver::DevServer;
-using sorvek::devserver::DevServerOptions;
 
 constexpr std::int64_t kNow = 1'720'000'000;  // 2024-07-03 09:46:40 UTC
 
 using sorvek::devserver::testing::Reply;
 
-class RecordsTest : public ::testing::Test {
+class RecordsTest : public sorvek::devserver::testing::StandInTest {
  protected:
   void SetUp() override {
-    DevServerOptions options;
-    options.fast_hash = true;
-    options.time_zone = "UTC";  // the figures below are UTC days, whatever the machine's zone
-    options.clock = [this] { return now.load(); };
-    server = std::make_unique<DevServer>(std::move(options));
-    port = server->start("127.0.0.1", 0);
+    encode_url = false;  // queries are sent form-encoded, as the program sends them
+    now = kNow;
+    StandInTest::SetUp();
   }
 
   Reply call(const std::string& method, const std::string& path, const std::string& token, const json& body = nullptr) {
-    httplib::Client cli("127.0.0.1", port);
-    cli.set_url_encode(false);  // queries are sent form-encoded, as the program sends them
-    httplib::Headers headers;
-    if (!token.empty()) headers.emplace("Authorization", "Bearer " + token);
-    std::string full = "/api" + path;
-    std::string text = body.is_null() ? "" : body.dump();
-    httplib::Result r = method == "GET"    ? cli.Get(full.c_str(), headers)
-                        : method == "POST" ? cli.Post(full.c_str(), headers, text, "application/json")
-                        : method == "PUT"  ? cli.Put(full.c_str(), headers, text, "application/json")
-                                           : cli.Delete(full.c_str(), headers);
-    if (!r) return Reply{-1, nullptr};
-    return Reply{r->status, json::parse(r->body, nullptr, false)};
-  }
-
-  std::string token_for(const std::string& email) {
-    Reply r = call("POST", "/auth/login", "", json{{"email", email}, {"password", "sorvek123"}});
-    EXPECT_EQ(r.status, 200) << r.body;
-    return r.body["data"]["token"].get<std::string>();
+    return send(method, path, body, token);
   }
 
   json inventory(const std::string& query, const std::string& token) {
@@ -68,10 +45,6 @@ class RecordsTest : public ::testing::Test {
     EXPECT_EQ(r.status, 200) << r.body;
     return r.body["data"]["agendas"];
   }
-
-  std::atomic<std::int64_t> now{kNow};
-  std::unique_ptr<DevServer> server;
-  int port = 0;
 };
 
 json new_item(const std::string& name) {

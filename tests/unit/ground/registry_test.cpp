@@ -107,7 +107,7 @@ TEST(RegistryInline, InlineCommandsAnswerBeforeHandleReturns) {
   CommandRegistry registry;
   registry.add_inline("twice", [](const json& args) -> Result<json> {
     Args a("twice", args);
-    SORVEK_TRY(n, a.any("n"));
+    auto n = SORVEK_TRY(a.any("n"));
     return json(n.get<int>() * 2);
   });
   auto runtime = std::make_shared<Runtime>(1);

@@ -4,30 +4,24 @@
 namespace sorvek::testing {
 namespace {
 
-INSTANTIATE_TEST_SUITE_P(Inventaris, RecordLists, ::testing::Values(inventaris_family()));
-INSTANTIATE_TEST_SUITE_P(Inventaris, RecordListsWithoutDatabase, ::testing::Values(inventaris_family()));
-INSTANTIATE_TEST_SUITE_P(Inventaris, RecordChanges, ::testing::Values(inventaris_family()));
-INSTANTIATE_TEST_SUITE_P(Inventaris, RecordChangesWithoutDatabase, ::testing::Values(inventaris_family()));
+SORVEK_RECORD_FAMILY_SUITES(Inventaris, inventaris_family());
 
 TEST_P(RecordLists, TheInventoryListIsReadFromItsOwnPlace) {
   const Family& f = GetParam();
-  exec(f.insert_row("c1", "2020-01-01 00:00:00"));
   std::string one_item = json::array({f.record("r1", "2024-01-01 00:00:00")}).dump();
   json fraction = f.record("r1", "2024-01-01 00:00:00");
   fraction["quantity"] = 5.0;
   json digits = f.record("r1", "2024-01-01 00:00:00");
   digits["quantity"] = "5";
-  const ShapeCase cases[] = {
-      {"items and meta at the top", 200, R"({"items":)" + one_item + R"(,"meta":)" + kMeta + "}", true},
-      {"data null", 200, R"({"data":null})", false},
-      {"data holds the array, meta beside it", 200, R"({"data":)" + one_item + R"(,"meta":)" + kMeta + "}", false},
-      {"quantity 5.0", 200, f.wrap(json::array({fraction}).dump(), kMeta), false},
-      {"quantity as text", 200, f.wrap(json::array({digits}).dump(), kMeta), false},
-  };
-  for (const auto& c : cases) {
-    exec("DELETE FROM " + f.table + " WHERE id != 'c1'");
-    expect_shape(f, c, {"r1"});
-  }
+  expect_shapes_of_r1(
+      f,
+      {
+          {"items and meta at the top", 200, R"({"items":)" + one_item + R"(,"meta":)" + kMeta + "}", true},
+          {"data null", 200, R"({"data":null})", false},
+          {"data holds the array, meta beside it", 200, R"({"data":)" + one_item + R"(,"meta":)" + kMeta + "}", false},
+          {"quantity 5.0", 200, f.wrap(json::array({fraction}).dump(), kMeta), false},
+          {"quantity as text", 200, f.wrap(json::array({digits}).dump(), kMeta), false},
+      });
 }
 
 TEST_P(RecordLists, OfflineACachedQuantityThatIsNoIntegerIsLeftOutNotFatal) {

@@ -42,40 +42,10 @@ inline const char* kAllColumns =
 
 class KasTest : public HostTest {
  protected:
-  // Every row of a query, each column as text ("NULL" for null), joined by "|".
-  std::vector<std::string> rows(const std::string& sql) {
-    auto r = pool().fetch_all(sql);
-    EXPECT_TRUE(r.ok()) << (r.ok() ? "" : r.error_text());
-    std::vector<std::string> out;
-    if (!r) return out;
-    for (const auto& row : *r) {
-      std::string line;
-      for (const auto& v : row.values()) {
-        if (!line.empty()) line += "|";
-        if (std::holds_alternative<db::Null>(v)) {
-          line += "NULL";
-        } else if (auto* i = std::get_if<std::int64_t>(&v)) {
-          line += std::to_string(*i);
-        } else if (auto* d = std::get_if<double>(&v)) {
-          line += std::to_string(*d);
-        } else {
-          line += std::get<std::string>(v);
-        }
-      }
-      out.push_back(line);
-    }
-    return out;
-  }
-
   std::vector<std::string> cached_ids() { return rows("SELECT id FROM kas_transactions ORDER BY id"); }
 
   std::vector<std::string> cached_row(const std::string& id) {
     return rows(std::string("SELECT ") + kAllColumns + " FROM kas_transactions WHERE id = '" + id + "'");
-  }
-
-  void exec(const std::string& sql) {
-    auto r = pool().execute(sql);
-    ASSERT_TRUE(r.ok()) << r.error_text();
   }
 
   // A cached entry with the four NOT NULL columns and the given times.

@@ -12,11 +12,6 @@ namespace {
 
 class UsersTest : public HostTest {
  protected:
-  void exec(const std::string& sql) {
-    auto r = pool().execute(sql);
-    ASSERT_TRUE(r.ok()) << r.error_text();
-  }
-
   std::vector<std::string> cached() {
     std::vector<std::string> out;
     auto r = pool().fetch_all("SELECT id, name, email, role FROM users ORDER BY id");

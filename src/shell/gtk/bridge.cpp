@@ -279,6 +279,8 @@ class MessageReader {
   GThreadPool* pool_ = nullptr;
 };
 
+void MessageReaderDelete::operator()(MessageReader* reader) const { delete reader; }
+
 Shell::~Shell() = default;
 
 struct BridgeCallbacks {
@@ -303,7 +305,7 @@ void Shell::install_bridge() {
   g_signal_connect(content_.get(), (std::string("script-message-with-reply-received::") + handler_name).c_str(),
                    G_CALLBACK(BridgeCallbacks::message), this);
   webkit_user_content_manager_register_script_message_handler_with_reply(content_.get(), handler_name, nullptr);
-  reader_ = std::make_unique<MessageReader>(this, invocation_key_);
+  reader_.reset(new MessageReader(this, invocation_key_));
 }
 
 void Shell::handle_message(WebKitWebView* view, JSCValue* message, WebKitScriptMessageReply* reply) {

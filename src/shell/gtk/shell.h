@@ -139,6 +139,11 @@ struct ThemeDefaults {
 class GtkDialogs;
 class MessageReader;
 struct IncomingMessage;
+// Deletes the reader where its type is whole (bridge.cpp): the constructor in window.cpp, which
+// must be able to destroy every member, then compiles without it in a build without unity sources.
+struct MessageReaderDelete {
+  void operator()(MessageReader* reader) const;
+};
 
 class Shell {
  public:
@@ -215,8 +220,8 @@ class Shell {
   std::map<std::int64_t, Listener> listeners_;
   std::map<std::string, nlohmann::json, std::less<>> last_reports_;
   std::int64_t next_listener_ = 1;
-  std::vector<GRef<WebKitScriptMessageReply>> dropped_;  // calls with a wrong key: never answered
-  std::unique_ptr<MessageReader> reader_;                // reads the page's messages off the main thread
+  std::vector<GRef<WebKitScriptMessageReply>> dropped_;         // calls with a wrong key: never answered
+  std::unique_ptr<MessageReader, MessageReaderDelete> reader_;  // reads the page's messages off the main thread
 };
 
 }  // namespace sorvek::shell

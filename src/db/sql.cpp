@@ -283,8 +283,7 @@ Result<SqlValue> SqlPool::fetch_scalar(const std::string& sql, const std::vector
 
 Result<void> SqlPool::transaction(const std::function<Result<void>(Connection&)>& body) {
   return with_connection([&](Connection& c) -> Result<void> {
-    auto begin = c.exec_script("BEGIN IMMEDIATE");
-    if (!begin) return begin;
+    SORVEK_TRY(c.exec_script("BEGIN IMMEDIATE"));
     auto r = body(c);
     if (!r) {
       (void)c.exec_script("ROLLBACK");
@@ -298,15 +297,13 @@ Result<void> SqlPool::transaction(const std::function<Result<void>(Connection&)>
 
 Result<void> apply_migrations(SqlPool& pool, const std::vector<Migration>& migrations) {
   return pool.with_connection([&](Connection& c) -> Result<void> {
-    auto made = c.exec_script(
-        "CREATE TABLE IF NOT EXISTS _migrations (version INTEGER PRIMARY KEY, description TEXT NOT NULL, "
-        "installed_on TEXT NOT NULL DEFAULT CURRENT_TIMESTAMP, checksum TEXT NOT NULL)");
-    if (!made) return made;
+    SORVEK_TRY(
+        c.exec_script("CREATE TABLE IF NOT EXISTS _migrations (version INTEGER PRIMARY KEY, description TEXT NOT NULL, "
+                      "installed_on TEXT NOT NULL DEFAULT CURRENT_TIMESTAMP, checksum TEXT NOT NULL)"));
     for (const auto& m : migrations) {
       auto applied = SORVEK_TRY(c.fetch_all("SELECT version FROM _migrations WHERE version = ?1", {m.version}));
       if (!applied.empty()) continue;
-      auto begin = c.exec_script("BEGIN IMMEDIATE");
-      if (!begin) return begin;
+      SORVEK_TRY(c.exec_script("BEGIN IMMEDIATE"));
       auto run = c.exec_script(m.sql);
       if (run) {
         auto rec = c.execute("INSERT INTO _migrations (version, description, checksum) VALUES (?1, ?2, ?3)",
@@ -317,8 +314,7 @@ Result<void> apply_migrations(SqlPool& pool, const std::vector<Migration>& migra
         (void)c.exec_script("ROLLBACK");
         return error("migration " + std::to_string(m.version) + " (" + m.description + ") failed: " + run.error_text());
       }
-      auto commit = c.exec_script("COMMIT");
-      if (!commit) return commit;
+      SORVEK_TRY(c.exec_script("COMMIT"));
     }
     return {};
   });

@@ -146,8 +146,7 @@ Result<void> read_record(const json& value, std::string_view name, const std::ve
         return invalid_length(n, std::string(name) + " with " + std::to_string(fields.size()) + " element" +
                                      (fields.size() == 1 ? "" : "s"));
       }
-      auto r = fields[i].read(value[i]);
-      if (!r) return r;
+      SORVEK_TRY(fields[i].read(value[i]));
     }
     if (n > fields.size()) return invalid_length(n, "fewer elements in array");
     return {};
@@ -158,8 +157,7 @@ Result<void> read_record(const json& value, std::string_view name, const std::ve
   for (auto it = value.begin(); it != value.end(); ++it) {
     for (std::size_t i = 0; i < fields.size(); ++i) {
       if (fields[i].name == it.key()) {
-        auto r = fields[i].read(it.value());
-        if (!r) return r;
+        SORVEK_TRY(fields[i].read(it.value()));
         seen[i] = true;
         break;
       }

@@ -1,7 +1,11 @@
 #include "server.hpp"
 
+#include <sys/socket.h>
+
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <stdexcept>
 
 #include "kas.hpp"
@@ -58,6 +62,13 @@ DevServer::DevServer(DevServerOptions options) : options_(std::move(options)) {
   // Without it a reply written in two pieces on a kept-alive connection waits for the client's
   // delayed acknowledgement (~40 ms).
   server_.set_tcp_nodelay(true);
+  // The library's default also sets SO_REUSEPORT, with which a second server binds a port that a
+  // first one holds and the kernel splits the connections between them. SO_REUSEADDR alone still
+  // lets a restarted server take its port back from connections left in TIME_WAIT.
+  server_.set_socket_options([](socket_t sock) {
+    int yes = 1;
+    setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof(yes));
+  });
   server_.set_post_routing_handler(encode_reply);
   register_auth_routes(server_, *context_);
   register_zakat_routes(server_, *context_);
@@ -87,9 +98,14 @@ int DevServer::bind(const std::string& host, int port) {
     throw std::runtime_error("refusing to listen on " + host + ": only loopback addresses");
   }
   if (port < 0 || port > 65535) throw std::runtime_error("port out of range");
+  errno = 0;
   int bound = port == 0 ? server_.bind_to_any_port(host) : (server_.bind_to_port(host, port) ? port : -1);
   if (bound <= 0) {
-    throw std::runtime_error("cannot listen on " + host + ":" + std::to_string(port));
+    const int error = errno;
+    std::string why = error == EADDRINUSE ? "the port is already in use"
+                      : error != 0        ? std::strerror(error)
+                                          : "the address cannot be bound";
+    throw std::runtime_error("cannot listen on " + host + ":" + std::to_string(port) + ": " + why);
   }
   return bound;
 }

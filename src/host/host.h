@@ -18,8 +18,11 @@
 
 namespace sorvek {
 
+// The base URL the program was built for (the build setting SORVEK_API_BASE_URL).
+std::string default_base_url();
+
 struct HostOptions {
-  std::string base_url = SORVEK_API_BASE_URL;
+  std::string base_url = default_base_url();
   AppPaths paths;
   std::shared_ptr<EventSink> events;
   std::shared_ptr<Dialogs> dialogs;

@@ -28,6 +28,10 @@ namespace sorvek::shell {
 // network; the page sees it as an ordinary origin of its own.
 inline constexpr std::string_view app_scheme = "sorvek";
 inline constexpr std::string_view app_origin = "sorvek://localhost";
+// The origin's root page, and the prefix of every address on it. A constant of its own: GCC 12
+// takes the inlined copy of a concatenation made at run time for an out-of-bounds write.
+inline constexpr std::string_view app_root = "sorvek://localhost/";
+static_assert(app_root.substr(0, app_origin.size()) == app_origin && app_root.size() == app_origin.size() + 1);
 
 struct PageHash {
   InlineKind kind;

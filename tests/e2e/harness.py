@@ -115,10 +115,9 @@ class Xvfb:
 
 
 class _ReusingHTTPServer(http.server.ThreadingHTTPServer):
-    # The stand-in (cpp-httplib) binds with SO_REUSEPORT only, and its closed connections keep the
-    # port in TIME_WAIT; a socket without the same option could not bind until they expire, nor
-    # could the stand-in bind after ours. The port is only ever ours one test at a time.
-    allow_reuse_port = True
+    # SO_REUSEADDR (the class's default), as the stand-in binds: either one binds while connections
+    # of the other still hold the port in TIME_WAIT, and neither binds while the other listens.
+    allow_reuse_address = True
     daemon_threads = True
 
 
@@ -247,23 +246,32 @@ def window_env(display, home, extra=None):
 
 
 class Program:
-    """The real program under WebKitWebDriver, with its own HOME and XDG folders."""
+    """The real program under WebKitWebDriver, with its own HOME and XDG folders: the build's, or
+    `binary`. With `attach`, the (inspector address, process id) of a program that another
+    command started with --automation and WEBKIT_INSPECTOR_SERVER at that address, the driver
+    drives that one and starts none."""
 
-    def __init__(self, display, home, extra_env=None):
+    def __init__(self, display, home, extra_env=None, binary=None, attach=None):
         self.home = home
+        self.binary = binary or program_path()
         self.port = free_port()
         env = window_env(display, home, extra_env)
         self.log = open(os.path.join(home, "driver.log"), "wb")
-        self.driver = subprocess.Popen(["WebKitWebDriver", f"--port={self.port}", "--host=127.0.0.1"], env=env,
-                                       stdout=self.log, stderr=subprocess.STDOUT, start_new_session=True)
+        target = [f"--target={attach[0]}"] if attach else []
+        self.driver = subprocess.Popen(["WebKitWebDriver", f"--port={self.port}", "--host=127.0.0.1", *target],
+                                       env=env, stdout=self.log, stderr=subprocess.STDOUT, start_new_session=True)
         self.base = f"http://127.0.0.1:{self.port}"
         self.pid = None
         try:
             wait_until(self._driver_ready, what="WebKitWebDriver")
-            caps = {"capabilities": {"alwaysMatch": {"webkitgtk:browserOptions": {
-                "binary": program_path(), "args": ["--automation"]}}}}
-            self.session = self.call("POST", "/session", caps)["sessionId"]
-            self.pid = wait_until(self._program_pid, what="the program's process")
+            if attach:
+                self.session = self.call("POST", "/session", {"capabilities": {}})["sessionId"]
+                self.pid = attach[1]
+            else:
+                caps = {"capabilities": {"alwaysMatch": {"webkitgtk:browserOptions": {
+                    "binary": self.binary, "args": ["--automation"]}}}}
+                self.session = self.call("POST", "/session", caps)["sessionId"]
+                self.pid = wait_until(self._program_pid, what="the program's process")
         except BaseException:
             self.session = None
             self.stop()
@@ -281,7 +289,7 @@ class Program:
             with open(f"/proc/{self.driver.pid}/task/{self.driver.pid}/children") as f:
                 for pid in f.read().split():
                     with open(f"/proc/{pid}/cmdline", "rb") as c:
-                        if c.read().split(b"\0")[0] == program_path().encode():
+                        if c.read().split(b"\0")[0] == self.binary.encode():
                             return int(pid)
         except OSError:
             pass

@@ -296,8 +296,9 @@ void Shell::install_bridge() {
   std::string source = bridge_script;
   source.replace(source.find("__KEY__"), 7, json(invocation_key_).dump());
   // Only pages of our own origin get the script, so no other page ever learns the key.
-  const std::string own = std::string(app_origin) + "/*";
-  const gchar* allow[] = {own.c_str(), nullptr};
+  static constexpr char own[] = "sorvek://localhost/*";
+  static_assert(std::string_view(own).starts_with(app_root) && std::string_view(own).substr(app_root.size()) == "*");
+  const gchar* allow[] = {own, nullptr};
   WebKitUserScript* script = webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
                                                     WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow, nullptr);
   webkit_user_content_manager_add_script(content_.get(), script);

@@ -117,7 +117,7 @@ struct WindowCallbacks {
     WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(navigation);
     WebKitURIRequest* request = webkit_navigation_action_get_request(action);
     std::string uri = webkit_uri_request_get_uri(request);
-    bool own = uri.starts_with(std::string(app_origin) + "/") || uri == app_origin;
+    bool own = uri.starts_with(app_root) || uri == app_origin;
     if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && (own || uri == "about:blank")) return FALSE;
     webkit_policy_decision_ignore(decision);
     if (!own && webkit_navigation_action_is_user_gesture(action)) {
@@ -279,7 +279,7 @@ void Shell::create_window() {
   g_signal_connect(window_, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer) { gtk_main_quit(); }), nullptr);
   dialogs_->set_parent(window_);
 
-  webkit_web_view_load_uri(view_, (std::string(app_origin) + "/").c_str());
+  webkit_web_view_load_uri(view_, std::string(app_root).c_str());
   if (s.visible) gtk_widget_show_all(GTK_WIDGET(window_));
 }
 
@@ -309,7 +309,7 @@ void Shell::destroy_window() {
 
 bool Shell::is_own_page(WebKitWebView* view) const {
   const char* uri = webkit_web_view_get_uri(view);
-  return uri && std::string_view(uri).starts_with(std::string(app_origin) + "/");
+  return uri && std::string_view(uri).starts_with(app_root);
 }
 
 }  // namespace sorvek::shell

@@ -31,6 +31,22 @@ void expect_error_body(const Reply& r) {
 
 TEST_F(DevServerTest, TheBareBaseUrlAnswers) { EXPECT_EQ(get("").status, 200); }
 
+// A second stand-in on a port that a running one holds must fail, naming the port, and leave the
+// first one answering every request.
+TEST_F(DevServerTest, APortThatIsTakenIsRefusedAndTheFirstServerKeepsIt) {
+  DevServerOptions options;
+  options.fast_hash = true;
+  DevServer second(std::move(options));
+  try {
+    second.start("127.0.0.1", port);
+    ADD_FAILURE() << "a second server took port " << port;
+  } catch (const std::runtime_error& e) {
+    EXPECT_EQ(std::string(e.what()),
+              "cannot listen on 127.0.0.1:" + std::to_string(port) + ": the port is already in use");
+  }
+  for (int i = 0; i < 8; ++i) EXPECT_EQ(get("").status, 200);
+}
+
 TEST_F(DevServerTest, ASignInWithoutALiveSessionGetsATokenThatOpensTheProfile) {
   Reply r = login("admin@sorvek.test");
   ASSERT_EQ(r.status, 200);

@@ -51,7 +51,12 @@ class RawServer {
         if (n <= 0) break;
         head.append(buf, static_cast<std::size_t>(n));
       }
-      (void)::write(c, reply_.data(), reply_.size());
+      // The whole reply, however the socket takes it; a client that has left ends the send.
+      for (std::size_t sent = 0; sent < reply_.size();) {
+        ssize_t n = ::write(c, reply_.data() + sent, reply_.size() - sent);
+        if (n <= 0) break;
+        sent += static_cast<std::size_t>(n);
+      }
       ::close(c);
     }
   }

@@ -18,6 +18,8 @@ namespace {
 
 using nlohmann::json;
 
+using sorvek::devserver::DevServer;
+using sorvek::devserver::DevServerOptions;
 using sorvek::devserver::testing::kPassword;
 using sorvek::devserver::testing::Reply;
 

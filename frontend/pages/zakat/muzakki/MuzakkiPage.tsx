@@ -41,7 +41,7 @@ export function MuzakkiPage() {
       cellClassName: "text-center",
       render: (m) => m.jumlah_tanggungan || 0,
     },
-    { key: "phone", header: "Nomor HP", width: "w-28 xl:w-32", render: (m) => <CellText text={m.phone} /> },
+    { key: "phone", header: "Nomor HP", width: "w-32 xl:w-[8.5rem] 2xl:w-40", render: (m) => <CellText text={m.phone} /> },
     {
       key: "alamat",
       header: "Alamat & Lokasi",

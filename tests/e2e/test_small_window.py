@@ -33,6 +33,32 @@ PAGES = (
     ("/zakat/penyaluran", (button("Salurkan Zakat"), row_button("Hapus Catatan"))),
 )
 
+# Each list's most telling column, by its header, and the least width it has in the small window: it
+# gets the room the small columns leave. The cash book's notes wrap over two lines, so they show as
+# much in a narrower column.
+PRIMARY_COLUMNS = (
+    ("/kas", "Keterangan", 72),
+    ("/tromol/history", "Catatan", 112),
+    ("/inventaris", "Nama Barang", 112),
+    ("/agenda", "Agenda", 112),
+    ("/user-management", "Nama Staf", 112),
+    ("/zakat/muzakki", "Nama Muzakki", 112),
+    ("/zakat/mustahiq", "Nama Mustahiq", 112),
+    ("/zakat/penerimaan", "Nama Muzakki", 112),
+    ("/zakat/penyaluran", "Nama Mustahiq", 112),
+)
+
+# Runs in the page: the width of the column headed `arguments[0]` in the page's table, and the
+# columns (header, width) whose texts are cut although they are wider than it.
+PRIMARY_ROOM = """
+const table = document.querySelector('main table');
+const heads = [...table.querySelectorAll('thead th')];
+const width = (th) => Math.round(th.getBoundingClientRect().width);
+const primary = heads.find((th) => th.textContent.trim() === arguments[0]);
+const cut = (i) => [...table.querySelectorAll(`tbody tr > :nth-child(${i + 1}) .truncate`)].some((e) => e.scrollWidth > e.clientWidth + 1);
+return [primary ? width(primary) : 0,
+        heads.filter((th, i) => th !== primary && cut(i) && width(th) > width(primary)).map((th) => [th.textContent.trim(), width(th)])];"""
+
 # Runs in the page: the faults of the part of the window in `arguments[0]` (a CSS selector; the
 # open dialog, else the page's main area), as texts.
 FAULTS = """
@@ -166,6 +192,16 @@ class SmallWindowTest(ZakatTestCase):
         program.click("//a[normalize-space()='Input Uang']")
         program.wait_path("/tromol/input")
         self.assertEqual(self.faults(program, "form"), [])
+
+    def test_each_list_gives_its_most_telling_column_the_room(self):
+        program = self.small_window()
+        for route, header, least in PRIMARY_COLUMNS:
+            with self.subTest(route=route):
+                self.open_page(program, route)
+                width, wider = program.run(PRIMARY_ROOM, header)
+                self.assertGreaterEqual(width, least)
+                # No other column whose texts are cut has more room.
+                self.assertEqual(wider, [])
 
     def test_cards_take_the_columns_the_window_has_room_for(self):
         """Four cash cards stand in one row from a window 1024 px wide, and the charity boxes

@@ -106,19 +106,19 @@ export function AgendaPage() {
     {
       key: "pemateri",
       header: "Pemateri",
-      width: "2xl:w-[16%]",
+      width: "w-[11%] xl:w-[13%] 2xl:w-[16%]",
       render: (a) => (a.speaker_name ? <CellText className="text-sm uppercase" text={a.speaker_name} /> : unset),
     },
     {
       key: "kategori",
       header: "Kategori",
-      width: "w-36",
+      width: "w-[5.5rem] xl:w-36",
       render: (a) => (a.type ? <Badge tone={typeTone(a.type)}>{typeText(a.type)}</Badge> : "-"),
     },
     {
       key: "lokasi",
       header: "Lokasi",
-      width: "2xl:w-[16%]",
+      width: "w-[11%] xl:w-[13%] 2xl:w-[16%]",
       render: (a) =>
         a.location ? (
           <span className="flex items-center gap-1 text-sm uppercase" title={a.location}>
@@ -129,7 +129,12 @@ export function AgendaPage() {
           unset
         ),
     },
-    { key: "status", header: "Status", width: "w-32", render: (a) => <Badge tone={statusTone(a.status)}>{statusText(a.status)}</Badge> },
+    {
+      key: "status",
+      header: "Status",
+      width: "w-24 xl:w-32",
+      render: (a) => <Badge tone={statusTone(a.status)}>{statusText(a.status)}</Badge>,
+    },
   ];
   if (rights.write) {
     columns.push(editDeleteColumn(["Edit Agenda", "Hapus Agenda"], drawer.openEdit, rights.remove ? deletion.ask : undefined));

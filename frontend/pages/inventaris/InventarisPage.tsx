@@ -74,7 +74,7 @@ export function InventarisPage() {
     {
       key: "item_code",
       header: "Kode",
-      width: "w-28",
+      width: "w-24 xl:w-28",
       render: (i) =>
         i.item_code ? (
           <span className="rounded-lg border border-slate-200 px-2 py-1 font-mono text-xs tracking-wider text-slate-600 uppercase dark:border-slate-700 dark:text-slate-300">
@@ -93,7 +93,7 @@ export function InventarisPage() {
     {
       key: "condition",
       header: "Kondisi",
-      width: "w-36",
+      width: "w-32 xl:w-36",
       render: (i) => (
         <span
           className={clsx(
@@ -108,7 +108,7 @@ export function InventarisPage() {
     {
       key: "quantity",
       header: "Jumlah",
-      width: "w-24",
+      width: "w-20 xl:w-24",
       render: (i) => (
         <span>
           <span className="font-bold text-slate-900 dark:text-slate-100">{i.quantity}</span>{" "}
@@ -119,7 +119,7 @@ export function InventarisPage() {
     {
       key: "location",
       header: "Lokasi",
-      width: "2xl:w-[20%]",
+      width: "w-[18%] 2xl:w-[20%]",
       render: (i) => <CellText className="text-xs font-bold text-slate-600 uppercase dark:text-slate-300" text={i.location} />,
     },
     editDeleteColumn(["Edit", "Hapus"], drawer.openEdit, deletion.ask),

@@ -46,7 +46,7 @@ export function KasTable({
     {
       key: "waktu",
       header: "Waktu",
-      width: "w-24 2xl:w-[13%]",
+      width: "w-24 xl:w-28 2xl:w-[13%]",
       render: (t) => (
         <div>
           <p className="font-semibold text-slate-900 dark:text-slate-100">{formatServerTimeIntl(t.created_at, DAY)}</p>
@@ -57,13 +57,13 @@ export function KasTable({
     {
       key: "pengimput",
       header: "Pengimput",
-      width: "2xl:w-[16%]",
+      width: "w-[9%] xl:w-[12%] 2xl:w-[16%]",
       render: (t) => <CellText className="font-medium uppercase" text={t.user?.name} />,
     },
     {
       key: "kategori",
       header: "Kategori",
-      width: "2xl:w-[12%]",
+      width: "w-[8%] xl:w-[10%] 2xl:w-[12%]",
       render: (t) => (
         <span
           title={categoryText(t.category)}
@@ -73,11 +73,11 @@ export function KasTable({
         </span>
       ),
     },
-    { key: "metode", header: "Metode", width: "w-20 2xl:w-[10%]", render: (t) => methodText(t.payment_method) },
+    { key: "metode", header: "Metode", width: "w-[4.75rem] xl:w-[5.25rem] 2xl:w-[10%]", render: (t) => methodText(t.payment_method) },
     {
       key: "nominal",
       header: "Nominal",
-      width: "w-36 2xl:w-[15%]",
+      width: "w-[7.5rem] xl:w-36 2xl:w-[15%]",
       render: (t) => (
         <span className={clsx("font-bold", isIncome(t.type) ? "text-emerald-600 dark:text-emerald-400" : "text-red-600 dark:text-red-400")}>
           {nominalText(t.type, t.amount)}
@@ -87,6 +87,7 @@ export function KasTable({
     {
       key: "keterangan",
       header: "Keterangan",
+      // The most telling column: what the others leave, below a wide window.
       width: "2xl:w-[24%]",
       render: (t) => (
         <p className="line-clamp-2 whitespace-normal break-words" title={t.notes || undefined}>
@@ -97,7 +98,7 @@ export function KasTable({
     {
       key: "status",
       header: "Status",
-      width: "w-28 2xl:w-[12%]",
+      width: "w-24 xl:w-28 2xl:w-[12%]",
       render: (t) =>
         isVerified(t) ? (
           <span className="inline-flex items-center gap-1 rounded-full bg-emerald-50 px-2.5 py-1 text-xs font-bold text-emerald-700 dark:bg-emerald-500/10 dark:text-emerald-400">
@@ -112,7 +113,7 @@ export function KasTable({
         ),
     },
     {
-      width: "w-24 2xl:w-[10%]",
+      width: "w-[5.25rem] xl:w-24 2xl:w-[10%]",
       ...actionsColumn((t) => (
         <>
           {isBendaharaOrAdmin && !isVerified(t) ? <RowAction icon={Check} label="Verifikasi" onClick={() => onVerify(t.id)} /> : null}

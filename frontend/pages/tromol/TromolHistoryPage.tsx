@@ -40,11 +40,16 @@ const timeOptions: Intl.DateTimeFormatOptions = {
 const depositMoney = new Intl.NumberFormat("id-ID", { style: "currency", currency: "IDR", minimumFractionDigits: 0 });
 
 const columns: DataTableColumn<TromolDeposit>[] = [
-  { key: "time", header: "Tanggal & Waktu", width: "w-40 2xl:w-[20%]", render: (d) => formatServerTimeIntl(d.created_at, timeOptions) },
+  {
+    key: "time",
+    header: "Tanggal & Waktu",
+    width: "w-36 xl:w-40 2xl:w-[20%]",
+    render: (d) => formatServerTimeIntl(d.created_at, timeOptions),
+  },
   {
     key: "box",
     header: "Kotak Tromol",
-    width: "2xl:w-[18%]",
+    width: "w-[20%] 2xl:w-[18%]",
     render: (d) =>
       d.tromol_box?.name ? (
         <span
@@ -60,7 +65,7 @@ const columns: DataTableColumn<TromolDeposit>[] = [
   {
     key: "creator",
     header: "Petugas Input",
-    width: "2xl:w-[20%]",
+    width: "w-[18%] 2xl:w-[20%]",
     render: (d) =>
       d.creator ? (
         <span className="flex items-center gap-2" title={d.creator.name || undefined}>
@@ -82,7 +87,7 @@ const columns: DataTableColumn<TromolDeposit>[] = [
   {
     key: "amount",
     header: "Nominal Setoran",
-    width: "w-40 2xl:w-[18%]",
+    width: "w-32 xl:w-40 2xl:w-[18%]",
     headerClassName: "text-right",
     cellClassName: "text-right font-bold text-emerald-600",
     render: (d) => `+ ${depositMoney.format(Number(d.amount) || 0)}`,

@@ -60,10 +60,14 @@ export function CellText({ text, className }: { text: ReactNode; className?: str
   );
 }
 
+// The sticky column of a fixed table without a width of its own: two row buttons and the gaps.
+const stickyFixedWidth = "w-[5.25rem] xl:w-24";
+
 const PLACEHOLDER_ROWS = 5;
 
-// A fixed-layout table has many columns in the room of its box: narrower gaps until the window is wide.
-const cellPadding = (fixed: boolean) => (fixed ? "px-3 py-4 xl:px-4 2xl:px-6" : "px-6 py-4");
+// A fixed-layout table has many columns in the room of its box: narrower gaps until the window is wide,
+// so that the columns' widths go to their texts.
+const cellPadding = (fixed: boolean) => (fixed ? "px-2 py-4 xl:px-3 2xl:px-6" : "px-6 py-4");
 
 /**
  * A row's key: its own, or for a row without one (an empty text, or none at all) its place in the
@@ -147,7 +151,7 @@ export function DataTable<T>({
           {columns.some((c) => c.width) ? (
             <colgroup>
               {columns.map((c) => (
-                <col key={c.key} className={c.width ?? (c.stickyRight && tableFixed ? "w-24" : undefined)} />
+                <col key={c.key} className={c.width ?? (c.stickyRight && tableFixed ? stickyFixedWidth : undefined)} />
               ))}
             </colgroup>
           ) : null}
@@ -158,7 +162,7 @@ export function DataTable<T>({
                   key={c.key}
                   className={clsx(
                     cellPadding(tableFixed),
-                    c.width ?? (c.stickyRight && (tableFixed ? "w-24" : "w-px")),
+                    c.width ?? (c.stickyRight && (tableFixed ? stickyFixedWidth : "w-px")),
                     c.stickyRight && stickyHead,
                     c.headerClassName,
                   )}

@@ -33,7 +33,7 @@ export function MustahiqPage() {
     {
       key: "ashnaf",
       header: "Kategori Ashnaf",
-      width: "w-36 2xl:w-48",
+      width: "w-28 xl:w-36 2xl:w-48",
       render: (m) => (
         <span className="inline-flex rounded-full bg-blue-50 px-2.5 py-1 text-xs font-bold uppercase text-blue-700 dark:bg-blue-500/10 dark:text-blue-400">
           {(m.ashnaf ?? "").replace(/_/g, " ").toUpperCase()}
@@ -43,7 +43,7 @@ export function MustahiqPage() {
     {
       key: "tanggungan",
       header: "Tanggungan",
-      width: "w-24 2xl:w-36",
+      width: "w-16 xl:w-20 2xl:w-36",
       headerClassName: "text-center",
       cellClassName: "text-center",
       render: () => "-",
@@ -51,13 +51,13 @@ export function MustahiqPage() {
     {
       key: "address",
       header: "Alamat",
-      width: "2xl:w-[24%]",
+      width: "w-[18%] 2xl:w-[24%]",
       render: (m) => <CellText text={m.address} />,
     },
     {
       key: "description",
       header: "Keterangan",
-      width: "2xl:w-[20%]",
+      width: "w-[16%] 2xl:w-[20%]",
       render: (m) => <CellText className="text-xs italic text-slate-500" text={m.description} />,
     },
     editDeleteColumn(["Edit Data", "Hapus Data"], drawer.openEdit, deletion.ask),

@@ -77,7 +77,7 @@ export function entryColumns<T extends ZakatEntryRow>(
     {
       key: "waktu",
       header: "Waktu & Transaksi",
-      width: "w-40",
+      width: "w-36 xl:w-40",
       render: (r) => (
         <div>
           <p className="font-bold uppercase text-slate-900 dark:text-slate-100">{entryDate(r.effective_date)}</p>
@@ -91,7 +91,7 @@ export function entryColumns<T extends ZakatEntryRow>(
       width: "2xl:w-[40%]",
       render: (r) => <CellText className="font-bold" text={name(r)} />,
     },
-    { key: "jenis", header: "Jenis Zakat", width: "w-32", render: (r) => <CategoryBadge category={r.category} /> },
+    { key: "jenis", header: "Jenis Zakat", width: "w-28 xl:w-32", render: (r) => <CategoryBadge category={r.category} /> },
     {
       key: "nominal",
       header: "Nominal",
@@ -100,6 +100,9 @@ export function entryColumns<T extends ZakatEntryRow>(
       cellClassName: `text-right font-bold ${amountColour}`,
       render: (r) => formatRupiah(r.amount),
     },
-    { width: "w-20", ...actionsColumn((r) => <RowAction icon={Trash2} label="Hapus Catatan" danger onClick={() => onDelete(r.id)} />) },
+    {
+      width: "w-14 xl:w-20",
+      ...actionsColumn((r) => <RowAction icon={Trash2} label="Hapus Catatan" danger onClick={() => onDelete(r.id)} />),
+    },
   ];
 }

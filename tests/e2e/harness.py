@@ -230,9 +230,11 @@ class DevServer:
 def window_env(display, home, extra=None):
     """The environment a window (the program or the benchmarks' floor) starts in: the user's own,
     with `display`, a fresh HOME and XDG folders under `home` (no web-view cache, no stored
-    session) and no accessibility bus. Nothing about drawing is set here: the program chooses its
-    rendering plan itself, as it does for a user, and the floor keeps WebKit's defaults."""
-    env = dict(os.environ)
+    session) and no accessibility bus. Nothing about drawing is set here, and a WebKit switch left
+    in the calling shell (WEBKIT_DISABLE_COMPOSITING_MODE and its kin) is dropped: the program
+    chooses its rendering plan itself, as it does for a user who starts it, and the floor keeps
+    WebKit's defaults. A caller's `extra` (the inspector address) is set after."""
+    env = {k: v for k, v in os.environ.items() if not k.startswith("WEBKIT_")}
     env.update({
         "DISPLAY": display, "HOME": home,
         "XDG_CONFIG_HOME": os.path.join(home, ".config"), "XDG_DATA_HOME": os.path.join(home, ".local/share"),

@@ -27,7 +27,7 @@ Task<Result<json>> get_auth_status(ShellHandle app) {
   SORVEK_CO_TRY(reply, co_await road::send_as(*net->client, std::move(request), token));
 
   if (reply.status == 401) {
-    (void)road::clear_session(app);
+    road::report_session_write(road::clear_session(app));
     co_return signed_out();
   }
   if (!net::rest_success(reply.status)) co_return signed_out();
@@ -37,7 +37,7 @@ Task<Result<json>> get_auth_status(ShellHandle app) {
   auto user = users::read_user(chosen);
   if (!user) co_return signed_out();
 
-  (void)road::store_session_user(app, chosen);
+  road::report_session_write(road::store_session_user(app, chosen));
   co_return json{{"is_authenticated", true}, {"user", users::user_to_json_value(*user)}};
 }
 

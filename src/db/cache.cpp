@@ -1,5 +1,6 @@
 #include "db/cache.h"
 
+#include <cctype>
 #include <charconv>
 
 namespace sorvek::db {
@@ -13,6 +14,33 @@ Result<void> write_rows(SqlPool& pool, const std::string& sql, const std::vector
     }
     return {};
   });
+}
+
+std::string written_table(std::string_view sql) {
+  std::vector<std::string> words;
+  std::vector<std::string> keys;  // each word upper-cased, to compare
+  std::size_t i = 0;
+  auto separator = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '('; };
+  while (i < sql.size()) {
+    while (i < sql.size() && separator(sql[i])) ++i;
+    const std::size_t start = i;
+    while (i < sql.size() && !separator(sql[i])) ++i;
+    if (i == start) break;
+    words.emplace_back(sql.substr(start, i - start));
+    std::string key = words.back();
+    for (char& c : key) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    keys.push_back(std::move(key));
+  }
+  for (std::size_t w = 0; w < keys.size(); ++w) {
+    std::size_t name = w + 1;
+    if (keys[w] == "UPDATE") {
+      if (name + 1 < keys.size() && keys[name] == "OR") name += 2;  // UPDATE OR REPLACE t
+    } else if (keys[w] != "INTO" && !(keys[w] == "FROM" && w > 0 && keys[w - 1] == "DELETE")) {
+      continue;
+    }
+    if (name < words.size()) return words[name];
+  }
+  return std::string(sql);
 }
 
 namespace {

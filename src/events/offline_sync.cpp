@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <limits>
 
+#include "db/cache.h"
 #include "events/events.h"
 #include "net/net_state.h"
 #include "road/api_request.h"
@@ -60,26 +61,31 @@ QueuedBody queued_body(const QueuedWrite& row) {
   return {true, std::move(read.value)};
 }
 
+// The queue's bookkeeping. A failed write changes no answer, so it is reported on standard error.
+void write_queue(db::SqlPool& pool, const std::string& sql, const std::vector<db::SqlValue>& params = {}) {
+  db::report_failed_statement(sql, pool.execute(sql, params));
+}
+
 Task<void> replay_row(const ShellHandle& app, db::SqlPool& pool, const net::NetState& net,
                       const std::optional<std::string>& token, const QueuedWrite& row, std::optional<json> body) {
-  (void)pool.execute("UPDATE offline_queue SET status = 'syncing' WHERE id = $1", {row.id});
+  write_queue(pool, "UPDATE offline_queue SET status = 'syncing' WHERE id = $1", {row.id});
 
   auto request = loop_request(replay_method(row.action), net.base_url + row.path);
   if (body) net::rest_json_body(request, *body);
 
   auto reply = co_await road::send_as(*net.client, std::move(request), token);
   if (!reply) {
-    (void)pool.execute("UPDATE offline_queue SET status = 'pending', error_message = $1 WHERE id = $2",
-                       {reply.error_text(), row.id});
+    write_queue(pool, "UPDATE offline_queue SET status = 'pending', error_message = $1 WHERE id = $2",
+                {reply.error_text(), row.id});
     co_return;
   }
   if (net::rest_success(reply->status)) {
-    (void)pool.execute("DELETE FROM offline_queue WHERE id = $1", {row.id});
+    write_queue(pool, "DELETE FROM offline_queue WHERE id = $1", {row.id});
     app.emit_event("sync-status-changed", "success");
     co_return;
   }
-  (void)pool.execute("UPDATE offline_queue SET status = 'failed', error_message = $1 WHERE id = $2",
-                     {"HTTP " + net::status_display(reply->status), row.id});
+  write_queue(pool, "UPDATE offline_queue SET status = 'failed', error_message = $1 WHERE id = $2",
+              {"HTTP " + net::status_display(reply->status), row.id});
   app.emit_event("sync-status-changed", "failed");
 }
 
@@ -108,7 +114,7 @@ Task<void> replay_pass(const ShellHandle& app) {
 void requeue_interrupted(const ShellHandle& app) {
   auto pool = get_events_db_pool(app);
   if (!pool) return;
-  (void)(*pool)->execute("UPDATE offline_queue SET status = 'pending' WHERE status = 'syncing'");
+  write_queue(**pool, "UPDATE offline_queue SET status = 'pending' WHERE status = 'syncing'");
 }
 
 std::int32_t count_rows(db::SqlPool& pool, const std::string& sql) {

@@ -35,7 +35,7 @@ Task<void> pulse_pass(const ShellHandle& app, const std::string& base_url, net::
   if (!beat) {
     app.emit_event("network-status", "offline");
   } else if (beat->status == 401 || beat->status == 403) {
-    (void)road::clear_session(app);
+    road::report_session_write(road::clear_session(app));
     app.emit_event("session-revoked", nullptr);
   } else if (net::rest_success(beat->status)) {
     app.emit_event("network-status", "online");

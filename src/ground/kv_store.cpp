@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "ground/json_text.h"
+#include "ground/write_failure.h"
 
 namespace sorvek {
 
@@ -98,6 +99,8 @@ Result<void> KvStore::save() {
   return write_atomically(file_, text);
 }
 
+void KvStore::save_or_report() { report_if_failed("store " + file_.filename().string(), save()); }
+
 void KvStore::schedule_save() {
   if (!runtime_) return;
   std::uint64_t gen;
@@ -115,7 +118,7 @@ void KvStore::schedule_save() {
       std::lock_guard lock(self->mutex_);
       if (self->generation_ != gen) co_return;  // a later change schedules its own save
     }
-    (void)self->save();
+    self->save_or_report();
   }(weak, gen));
 }
 
@@ -141,7 +144,7 @@ void KvStoreService::save_all() {
     std::lock_guard lock(mutex_);
     for (const auto& [name, store] : stores_) stores.push_back(store);
   }
-  for (const auto& store : stores) (void)store->save();
+  for (const auto& store : stores) store->save_or_report();
 }
 
 }  // namespace sorvek

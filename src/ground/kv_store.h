@@ -1,6 +1,7 @@
 // The key-value store service: one JSON file per store name in the data folder, loaded on first
 // open and shared by every later opener. Every change is also saved automatically 100 ms after the
-// last one. Saves are atomic (temporary file in the same folder, then rename).
+// last one (a failure reported on standard error). Saves are atomic (temporary file in the same
+// folder, then rename).
 #pragma once
 
 #include <filesystem>
@@ -26,6 +27,9 @@ class KvStore : public std::enable_shared_from_this<KvStore> {
   void set(const std::string& key, json value);
   void remove(const std::string& key);  // a missing key is no error
   Result<void> save();
+  // Saves for a caller whose answer a failure does not change: it is reported on standard error
+  // ("write failed: store {file name}: ...").
+  void save_or_report();
 
   const std::filesystem::path& file() const { return file_; }
 
@@ -51,7 +55,7 @@ class KvStoreService {
   Result<std::shared_ptr<KvStore>> open(const std::string& name);
 
   // Saves every open store now, without waiting for the delayed saves (before the process is
-  // replaced). Failures are dropped: there is nobody left to tell.
+  // replaced). A failure is reported on standard error: there is nobody else left to tell.
   void save_all();
 
  private:

@@ -53,14 +53,16 @@ void cache_verification(const road::ChangeDone& done) {
   auto entry = transaction_record().read(road::reply_root(done.reply));
   if (!entry || entry->at("id").get_ref<const std::string&>().empty()) return;
   auto pool = db::get_db_pool(done.registry);
+  db::report_failed_statement(kVerifyUpdate, pool);
   if (!pool) return;
   const json& verifier = entry->at("verifier");
   auto text_or_null = [](const json& v) -> db::SqlValue {
     return v.is_string() ? db::SqlValue(v.get<std::string>()) : db::SqlValue(db::Null{});
   };
-  (void)(*pool)->execute(kVerifyUpdate,
-                         {text_or_null(entry->at("verified_at")), text_or_null(entry->at("verified_by")),
-                          verifier.is_object() ? text_or_null(verifier.at("name")) : db::Null{}, done.id});
+  auto written =
+      (*pool)->execute(kVerifyUpdate, {text_or_null(entry->at("verified_at")), text_or_null(entry->at("verified_by")),
+                                       verifier.is_object() ? text_or_null(verifier.at("name")) : db::Null{}, done.id});
+  db::report_failed_statement(kVerifyUpdate, written);
 }
 
 std::string utc_now_text() {
@@ -75,8 +77,9 @@ std::string utc_now_text() {
 // A deleted entry keeps its row, marked with the UTC time, until a server page brings it back.
 void mark_deleted(const road::ChangeDone& done) {
   auto pool = db::get_db_pool(done.registry);
+  db::report_failed_statement(kDeleteMark, pool);
   if (!pool) return;
-  (void)(*pool)->execute(kDeleteMark, {utc_now_text(), done.id});
+  db::report_failed_statement(kDeleteMark, (*pool)->execute(kDeleteMark, {utc_now_text(), done.id}));
 }
 
 }  // namespace

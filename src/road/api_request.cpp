@@ -64,7 +64,7 @@ Task<Result<json>> api_request(ShellHandle app, ApiRequest request) {
 
   SORVEK_CO_TRY(reply, co_await send(app, *net, std::move(req)));
   if (reply.status == 401) {
-    (void)clear_session(app);
+    report_session_write(clear_session(app));
     co_return error("Unauthorized");
   }
   std::string text = rest_read_text(reply);

@@ -215,7 +215,9 @@ void add_collection(CommandRegistry& registry, Collection collection) {
                   .failure = c->delete_failure};
     if (!c->delete_sql.empty()) {
       remove.after = [c](const ChangeDone& done) {
-        if (auto pool = db::get_db_pool(done.registry)) (void)(*pool)->execute(c->delete_sql, {done.id});
+        auto pool = db::get_db_pool(done.registry);
+        db::report_failed_statement(c->delete_sql, pool);
+        if (pool) db::report_failed_statement(c->delete_sql, (*pool)->execute(c->delete_sql, {done.id}));
       };
     }
     add_change(registry, std::move(remove));

@@ -133,8 +133,9 @@ void write_cache(const db::DatabaseRegistry* registry, const std::string& sql,
                  const std::vector<db::SqlRowValues>& rows) {
   if (rows.empty()) return;
   auto pool = db::get_db_pool(registry);
+  db::report_failed_statement(sql, pool);
   if (!pool) return;
-  (void)db::write_rows(**pool, sql, rows);
+  db::report_failed_statement(sql, db::write_rows(**pool, sql, rows));
 }
 
 namespace {
@@ -146,7 +147,7 @@ Task<void> run_cache_write(std::shared_ptr<db::SqlPool> pool, std::string sql, s
       if (tracker) tracker->end();
     }
   } done{std::move(tracker)};
-  (void)db::write_rows(*pool, sql, rows);
+  db::report_failed_statement(sql, db::write_rows(*pool, sql, rows));
   co_return;
 }
 }  // namespace

@@ -79,13 +79,13 @@ PageMeta list_meta(const json* meta, std::size_t count);
 Result<std::vector<json>> read_cached_rows(const db::DatabaseRegistry* registry, const std::string& select_sql,
                                            const std::function<Result<json>(const db::SqlRow&)>& read_row);
 
-// Writes rows into a cache table when the pool is there; a missing pool or a failed write is
-// dropped, as the cache never changes a command's answer.
+// Writes rows into a cache table. The cache never changes a command's answer: a missing pool or a
+// failed write is reported on standard error (db::report_failed_statement) and goes no further.
 void write_cache(const db::DatabaseRegistry* registry, const std::string& sql,
                  const std::vector<db::SqlRowValues>& rows);
 
 // Writes rows in a detached task on the runtime; the command does not wait for it. The write is
-// counted in the managed BackgroundWrites, when there is one.
+// counted in the managed BackgroundWrites, when there is one; a failure is reported as above.
 void spawn_cache_write(const ShellHandle& app, std::shared_ptr<db::SqlPool> pool, std::string sql,
                        std::vector<db::SqlRowValues> rows);
 

@@ -1,6 +1,7 @@
 #include "road/session.h"
 
 #include "ground/kv_store.h"
+#include "ground/write_failure.h"
 
 namespace sorvek::road {
 
@@ -78,6 +79,10 @@ Result<void> clear_session(const ShellHandle& app) {
   store->remove("auth_token");
   store->remove("user");
   return store->save();
+}
+
+void report_session_write(const Result<void>& written) {
+  report_if_failed(std::string("store ") + kSessionStore, written);
 }
 
 }  // namespace sorvek::road

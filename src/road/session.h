@@ -53,6 +53,9 @@ Result<void> store_session(const ShellHandle& app, const std::string& token, con
 Result<void> store_session_user(const ShellHandle& app, const json& user);
 // Signs out: removes the token and the user (other keys of the store stay).
 Result<void> clear_session(const ShellHandle& app);
+// For a caller whose answer a failed session write does not change (a sign-out after a refusal,
+// the user kept after a profile read): a failure is reported on standard error, naming the store.
+void report_session_write(const Result<void>& written);
 
 // The token as the sealed store holds it, read from the store (the session state's loader).
 std::optional<std::string> stored_token(const ShellHandle& app);

@@ -40,7 +40,7 @@ Task<Result<json>> update_profile(ShellHandle app, json args) {
   // The session store keeps the server's object as it came; neither it nor the cache can change
   // the answer. A user without an id is not cached: under the empty key it would stand for every
   // other id-less account, as the list leaves such rows out too.
-  (void)road::store_session_user(app, chosen);
+  road::report_session_write(road::store_session_user(app, chosen));
   const auto& id = user->at("id").get_ref<const std::string&>();
   if (auto registry = app.managed_state<db::DatabaseRegistry>(); registry && !id.empty()) {
     road::write_cache(registry.get(), user_insert(), {user_record().row(*user)});

@@ -295,7 +295,7 @@ void Shell::request_close() {
       request.timeout = std::chrono::seconds(3);
       (void)co_await road::send_as(*net->client, std::move(request), token);
     }
-    (void)road::clear_session(app);
+    road::report_session_write(road::clear_session(app));
     run_on_main([shell] { shell->destroy_window(); });
   }(app, this));
 }

@@ -240,6 +240,30 @@ TEST_F(OfflineQueue, ARowLeftSyncingByAnEndedRunIsSentAgain) {
   EXPECT_EQ(server->count("/api/kas/1"), 1u);
 }
 
+// The queue's own writes change no outcome of a pass, but a failed one is written on standard
+// error, once per table and error.
+TEST_F(OfflineQueue, AQueueWriteThatFailsIsReportedOnce) {
+  server->otherwise(FakeReply{200, "{}"});
+  exec("CREATE TRIGGER keep_rows BEFORE DELETE ON offline_queue BEGIN SELECT RAISE(ABORT, 'rows are kept'); END");
+  auto first = enqueue("POST", "/one");
+  start_loop();
+  ::testing::internal::CaptureStderr();
+  run_pass();
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+            "write failed: table offline_queue: error returned from database: rows are kept\n");
+  EXPECT_EQ(server->count("/api/one"), 1u);
+  ASSERT_EQ(sink->events().size(), 1u);
+  EXPECT_EQ(sink->events()[0].payload, "success");
+  EXPECT_EQ(row(first)->status, SqlValue(std::string("syncing")));
+
+  enqueue("POST", "/two");
+  ::testing::internal::CaptureStderr();
+  run_pass();
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+  EXPECT_EQ(server->count("/api/two"), 1u);
+  EXPECT_EQ(sink->events().size(), 2u);
+}
+
 TEST_F(OfflineQueue, TheRowBeingSentCountsAsPendingAndHoldsOnlyTheReplay) {
   server->hang("POST", "/api/slow");
   auto id = enqueue("POST", "/slow");

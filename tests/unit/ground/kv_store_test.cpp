@@ -40,6 +40,20 @@ TEST_F(KeyValueStoreTest, ChangesAreSavedAutomaticallySoonAfterTheLastOne) {
   EXPECT_EQ(json::parse(in), json({{"a", 1}, {"b", 2}}));
 }
 
+// A save nobody answers for (the delayed one, the last one before the process is replaced) is
+// written on standard error when it fails, once.
+TEST_F(KeyValueStoreTest, ASaveWithNobodyToTellThatFailsIsReportedOnce) {
+  ASSERT_TRUE(host->app().kv().open("blocked.json").ok());
+  // A folder where the file should be: the rename over it fails.
+  std::filesystem::create_directories(paths.data_dir / "blocked.json" / "inside");
+  ::testing::internal::CaptureStderr();
+  host->app().kv().save_all();
+  host->app().kv().save_all();
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "write failed: store blocked.json: failed to write " +
+                                                          (paths.data_dir / "blocked.json").string() +
+                                                          ": Is a directory\n");
+}
+
 TEST_F(KeyValueStoreTest, AnUnreadableStoreFileStartsEmpty) {
   std::filesystem::create_directories(paths.data_dir);
   std::ofstream(paths.data_dir / "broken.json") << "{not json";

@@ -7,7 +7,9 @@
 //   "/auth/challenge/check" with the token read at the start of the pass. It sends "network-status"
 //   ("online"/"offline"), "session-revoked" (after a 401/403 heartbeat has cleared the session store)
 //   and "incoming-challenge" (data.challenge when not null). The shell keeps the last
-//   "network-status" and gives it to every listener that registers later.
+//   "network-status" and gives it to every listener that registers later. Whenever the server
+//   answers the pass's first request, the logouts it could not be told of earlier are sent
+//   (road/logout.h).
 //
 // - The challenge poll (command start_challenge_listener {token}): GET
 //   "/auth/challenge/{token}/status", bearer when a session is stored, at once and again after 2 s

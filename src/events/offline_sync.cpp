@@ -45,20 +45,13 @@ net::Method replay_method(const std::string& action) {
   return net::Method::Get;
 }
 
-// The body a row is sent with. A payload that is not JSON is sent as no body at all, and the
-// server's answer decides the row; one nested past the host's bound cannot be replayed, and the
-// row is skipped like one whose fields cannot be read.
-struct QueuedBody {
-  bool replayable = true;
-  std::optional<json> value;
-};
-
-QueuedBody queued_body(const QueuedWrite& row) {
-  if (!row.payload || row.payload->empty()) return {};
+// The body a row is sent with: its payload as JSON. A payload that is not JSON, nested past the
+// host's bound included, is sent as no body at all, and the server's answer decides the row.
+std::optional<json> queued_body(const QueuedWrite& row) {
+  if (!row.payload || row.payload->empty()) return std::nullopt;
   auto read = read_json_text(*row.payload);
-  if (read.kind == JsonText::Kind::too_deep) return {false, std::nullopt};
-  if (!read) return {};
-  return {true, std::move(read.value)};
+  if (!read) return std::nullopt;
+  return std::move(read.value);
 }
 
 // The queue's bookkeeping. A failed write changes no answer, so it is reported on standard error.
@@ -102,9 +95,7 @@ Task<void> replay_pass(const ShellHandle& app) {
   for (const auto& row : *rows) {
     auto write = read_queued_write(row);
     if (!write) continue;
-    auto body = queued_body(*write);
-    if (!body.replayable) continue;
-    co_await replay_row(app, **pool, *net, token, *write, std::move(body.value));
+    co_await replay_row(app, **pool, *net, token, *write, queued_body(*write));
   }
 }
 

@@ -3,6 +3,7 @@
 #include "ground/serde.h"
 #include "net/net_state.h"
 #include "road/feature_road.h"
+#include "road/logout.h"
 #include "road/session.h"
 
 namespace sorvek::road {
@@ -59,10 +60,17 @@ Task<Result<json>> api_request(ShellHandle app, ApiRequest request) {
   auto net = app.managed_state<NetState>();
   if (!net) co_return error("network state is not available");
 
+  // A logout that could not be sent earlier goes first, so the server has ended that session
+  // before it is asked for anything else (a sign-in above all).
+  co_await send_pending_logouts(app, *net->client, net->base_url);
+
   auto req = rest_request(*method, net->base_url + request.path);
   if (request.body) rest_json_body(req, *request.body);
 
-  SORVEK_CO_TRY(reply, co_await send(app, *net, std::move(req)));
+  auto token = session_token(app);
+  auto outcome = co_await send_as(*net->client, std::move(req), token);
+  if (*method == Method::Post && request.path == "/auth/logout" && token) after_logout(app, *token, outcome);
+  SORVEK_CO_TRY(reply, std::move(outcome));
   if (reply.status == 401) {
     report_session_write(clear_session(app));
     co_return error("Unauthorized");

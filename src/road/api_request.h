@@ -1,5 +1,7 @@
 // The generic pass-through: the front end names a method, a path and a body, and the host sends it
-// to the REST server with the session token. A 401 signs the session out ("Unauthorized").
+// to the REST server with the session token. A 401 signs the session out ("Unauthorized"). A POST to
+// "/auth/logout" the server does not settle is kept, and every call first sends the kept ones
+// (road/logout.h).
 #pragma once
 
 #include <optional>

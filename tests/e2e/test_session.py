@@ -2,7 +2,7 @@
 import os
 import time
 
-from harness import EMAIL_FIELD, OFFLINE_BANNER, PULSE_WAIT, StandInTestCase, wait_until
+from harness import EMAIL_FIELD, OFFLINE_BANNER, PULSE_WAIT, StandInTestCase, button, shown_text, wait_until
 
 
 class StoredSessionTest(StandInTestCase):
@@ -76,6 +76,37 @@ class ServerSideTest(StandInTestCase):
         self.assertNotEqual(new_token, token)
         self.assert_session_live(token, live=False)
         self.assert_session_live(new_token)
+
+    def sign_in_again_without_approval(self, program, old_token):
+        """The account's session on this machine ended while the server was away: the server has
+        been told by now, so the next sign-in waits for no approval from that session."""
+        self.submit_sign_in(program, "admin@sorvek.test")
+        wait_until(lambda: program.path() in ("/dashboard", "/login/waiting"), what="the sign-in's outcome")
+        self.assertEqual(program.path(), "/dashboard", "the sign-in waits for an approval")
+        self.wait_signed_in_frame(program)
+        new_token = wait_until(lambda: self.token(program), what="the new session")
+        self.assertNotEqual(new_token, old_token)
+        self.assert_session_live(old_token, live=False)
+        self.assert_session_live(new_token)
+
+    def test_a_sign_out_while_the_server_was_away_reaches_it_before_the_next_sign_in(self):
+        program = self.start_program(self.home())
+        token = self.sign_in(program)
+        self.server.stop()
+        program.click(shown_text("Ahmad Fauzi"))
+        program.click(button("Keluar Sistem"))
+        program.wait_for(EMAIL_FIELD)
+        self.server.start()
+        self.sign_in_again_without_approval(program, token)
+
+    def test_a_window_closed_while_the_server_was_away_tells_it_at_the_next_start(self):
+        home = self.home()
+        program = self.start_program(home)
+        token = self.sign_in(program)
+        self.server.stop()
+        self.close_window(program)
+        self.server.start()
+        self.sign_in_again_without_approval(self.start_program(home), token)
 
     def test_the_offline_banner_follows_the_server(self):
         program = self.start_program(self.home())

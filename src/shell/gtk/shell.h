@@ -68,8 +68,9 @@
 //   local storage reaches the disk) and the process exits; background tasks are not joined.
 //
 // - Close: the window's delete event, the web view's close and plugin:window|close or destroy all
-//   start one logout task: POST "/auth/logout" with the token (bounded to 3 s), road::clear_session,
-//   then the window is destroyed on the main thread, which ends the program.
+//   start one logout task: POST "/auth/logout" with the token (bounded to 3 s; kept when the server
+//   could not be told, road/logout.h), road::clear_session, then the window is destroyed on the
+//   main thread, which ends the program.
 //
 // - --automation turns on WebKit's automation (WebKitWebDriver drives the real window, tests/e2e);
 //   without it automation is off.

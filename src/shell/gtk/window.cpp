@@ -6,7 +6,7 @@
 #include <filesystem>
 
 #include "net/net_state.h"
-#include "road/feature_road.h"
+#include "road/logout.h"
 #include "road/session.h"
 #include "shell/assets.h"
 #include "shell/gtk/dialogs.h"
@@ -289,12 +289,9 @@ void Shell::request_close() {
   app.spawn_task([](ShellHandle app, Shell* shell) -> Task<void> {
     auto token = road::session_token(app);
     auto net = app.managed_state<net::NetState>();
-    if (token && net) {
-      auto request = net::rest_request(net::Method::Post, net->base_url + "/auth/logout");
-      // A server that never answers must not keep the window open.
-      request.timeout = std::chrono::seconds(3);
-      (void)co_await road::send_as(*net->client, std::move(request), token);
-    }
+    // Bounded, so a server that never answers does not keep the window open; a logout it could not
+    // be told of is kept and sent when it answers again.
+    if (token && net) (void)co_await road::send_logout(app, *net->client, net->base_url, *token);
     road::report_session_write(road::clear_session(app));
     run_on_main([shell] { shell->destroy_window(); });
   }(app, this));

@@ -208,26 +208,40 @@ TEST_F(OfflineQueue, UnreadableRowsAreSkippedAndTheRestReplay) {
   EXPECT_EQ(sync_status(), (json{{"pending", 3}, {"failed", 0}}));
 }
 
-// A payload nested past the reader's bound cannot be replayed: the row is skipped on every pass,
-// as an unreadable one is, and never brings the program down at start.
-TEST_F(OfflineQueue, APayloadNestedTooDeepIsSkippedAndTheRestReplay) {
+// A payload nested past the reader's bound is read as one that is not JSON: the row is sent without
+// a body and settled by the answer like any other, so it never waits in the queue for ever (nor
+// brings the program down at start).
+TEST_F(OfflineQueue, APayloadNestedTooDeepIsSentWithoutABodyAndSettledByTheAnswer) {
+  server->on("POST", "/api/deep-taken", FakeReply{201, "{}"});
+  server->on("POST", "/api/deep-refused", FakeReply{422, "{}"});
   server->otherwise(FakeReply{200, "{}"});
   const std::string deep = std::string(100000, '[') + std::string(100000, ']');
-  auto stuck = enqueue(std::string("POST"), std::string("/deep"), deep, "2024-01-01");
-  enqueue(std::string("POST"), std::string("/next"), std::string("[[1]]"), "2024-01-02");
+  auto taken = enqueue(std::string("POST"), std::string("/deep-taken"), deep, "2024-01-01");
+  auto refused = enqueue(std::string("POST"), std::string("/deep-refused"), deep, "2024-01-02");
+  enqueue(std::string("POST"), std::string("/next"), std::string("[[1]]"), "2024-01-03");
   start_loop();
   run_pass();
   run_pass();
 
   auto requests = server->requests();
-  ASSERT_EQ(requests.size(), 1u);
-  EXPECT_EQ(requests[0].path, "/api/next");
-  EXPECT_EQ(requests[0].body, "[[1]]");
-  auto r = row(stuck);
+  ASSERT_EQ(requests.size(), 3u);
+  for (std::size_t i : {0u, 1u}) {
+    EXPECT_EQ(requests[i].body, "") << requests[i].path;
+    EXPECT_NE(requests[i].content_type, "application/json") << requests[i].path;
+  }
+  EXPECT_EQ(requests[0].path, "/api/deep-taken");
+  EXPECT_EQ(requests[1].path, "/api/deep-refused");
+  EXPECT_EQ(requests[2].path, "/api/next");
+  EXPECT_EQ(requests[2].body, "[[1]]");
+  EXPECT_FALSE(row(taken).has_value());
+  auto r = row(refused);
   ASSERT_TRUE(r.has_value());
-  EXPECT_EQ(r->status, SqlValue(std::string("pending")));
-  EXPECT_EQ(r->error_message, SqlValue(Null{}));
-  EXPECT_EQ(sync_status(), (json{{"pending", 1}, {"failed", 0}}));
+  EXPECT_EQ(r->status, SqlValue(std::string("failed")));
+  EXPECT_EQ(r->error_message, SqlValue(std::string("HTTP 422 Unprocessable Entity")));
+  std::vector<json> outcomes;
+  for (const auto& e : sink->events("sync-status-changed")) outcomes.push_back(e.payload);
+  EXPECT_EQ(outcomes, (std::vector<json>{"success", "failed", "success"}));
+  EXPECT_EQ(sync_status(), (json{{"pending", 0}, {"failed", 1}}));
 }
 
 TEST_F(OfflineQueue, ARowLeftSyncingByAnEndedRunIsSentAgain) {

@@ -55,7 +55,8 @@ function firstFrame(): Plugin {
         if (html.split(ROOT).length !== 2) throw new Error(`first frame: index.html holds no single ${ROOT}`);
         const entry = decodeURIComponent(new URL("./shell/firstFrame.tsx", import.meta.url).pathname);
         const { module } = await runnerImport<typeof import("./shell/firstFrame")>(entry, { configFile: false, logLevel: "warn" });
-        return html.replace(ROOT, `<div id="root">${module.firstFrameMarkup()}</div>`);
+        // A function, so that no "$" of the markup is read as a replacement pattern.
+        return html.replace(ROOT, () => `<div id="root">${module.firstFrameMarkup()}</div>`);
       },
     },
   };

@@ -1,5 +1,5 @@
 /// <reference types="vitest/config" />
-import { defineConfig, type HtmlTagDescriptor, type Plugin } from "vite";
+import { defineConfig, runnerImport, type HtmlTagDescriptor, type Plugin } from "vite";
 import react from "@vitejs/plugin-react";
 import tailwindcss from "@tailwindcss/vite";
 
@@ -42,11 +42,31 @@ function preloadSignIn(): Plugin {
   };
 }
 
+// The index page's root holds the sign-in screen's first frame, rendered from the components
+// themselves (shell/firstFrame.tsx), so the page shows it while its scripts are still read.
+const ROOT = '<div id="root"></div>';
+
+function firstFrame(): Plugin {
+  return {
+    name: "sorvek-first-frame",
+    transformIndexHtml: {
+      order: "pre",
+      async handler(html) {
+        if (html.split(ROOT).length !== 2) throw new Error(`first frame: index.html holds no single ${ROOT}`);
+        const entry = decodeURIComponent(new URL("./shell/firstFrame.tsx", import.meta.url).pathname);
+        const { module } = await runnerImport<typeof import("./shell/firstFrame")>(entry, { configFile: false, logLevel: "warn" });
+        // A function, so that no "$" of the markup is read as a replacement pattern.
+        return html.replace(ROOT, () => `<div id="root">${module.firstFrameMarkup()}</div>`);
+      },
+    },
+  };
+}
+
 // The host embeds dist/ and serves it from its own origin with "index.html" at the root, so every
 // asset is addressed root-absolute under /assets/. Assets stay files (no data: inlining of scripts),
 // and the index document carries no inline script: the page's security policy allows only 'self'.
 export default defineConfig({
-  plugins: [react(), tailwindcss(), preloadSignIn()],
+  plugins: [react(), tailwindcss(), firstFrame(), preloadSignIn()],
   base: "/",
   build: {
     outDir: "dist",
@@ -79,13 +99,14 @@ export default defineConfig({
           name: "vm",
           pool: "vmForks",
           include: ["**/*.test.{ts,tsx}"],
-          exclude: ["shell/ErrorPages.test.tsx"],
+          exclude: ["shell/ErrorPages.test.tsx", "shell/indexPage.test.ts"],
         },
       },
       {
-        // It replaces window.location, which a VM context's jsdom holds fixed.
+        // The first replaces window.location, which a VM context's jsdom holds fixed; the second
+        // runs a build, whose native bundler a VM context does not load.
         extends: true,
-        test: { name: "process", include: ["shell/ErrorPages.test.tsx"] },
+        test: { name: "process", include: ["shell/ErrorPages.test.tsx", "shell/indexPage.test.ts"] },
       },
     ],
   },

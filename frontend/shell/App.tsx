@@ -10,9 +10,7 @@ import { AppRoutes, rendersAtOnce } from "./routes/AppRoutes";
 import { ThemeProvider } from "./theme/ThemeProvider";
 import { UpdateChecker } from "./UpdateChecker";
 import { forgetIndexPageEntry } from "./auth/signInEntry";
-
-/** The page area under the title bar. The index page draws its first frame inside the same box. */
-export const pageAreaClass = "box-border h-dvh w-screen overflow-hidden bg-slate-50 pt-11 transition-colors duration-300 dark:bg-slate-950";
+import { pageAreaClass } from "./pageArea";
 
 export function App() {
   // After the sign-in page of the first render (a child's layout effect runs first) has taken the

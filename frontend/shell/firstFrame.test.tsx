@@ -3,7 +3,8 @@ import { afterEach, describe, expect, it } from "vitest";
 import indexHtml from "../index.html?raw";
 import { installFakeBridge } from "../test/fakeBridge";
 import { renderApp, signedOutStatus } from "../test/renderApp";
-import { pageAreaClass } from "./App";
+import { firstFrameMarkup } from "./firstFrame";
+import { pageAreaClass } from "./pageArea";
 import { THEME_STORAGE_KEY } from "./theme/ThemeProvider";
 
 /** A tree written out so that formatting does not count: tags, attributes (the style as the
@@ -19,10 +20,10 @@ function shape(node: Node): string {
   return `<${node.tagName.toLowerCase()} ${attrs}>${children.join("")}</>`;
 }
 
+/** The root as the build fills it (shell/indexPage.test.ts checks the built page holds this markup). */
 function indexRoot(): HTMLElement {
-  const page = new DOMParser().parseFromString(indexHtml, "text/html");
-  const root = page.getElementById("root");
-  if (!root) throw new Error("index.html has no #root");
+  const root = document.createElement("div");
+  root.innerHTML = firstFrameMarkup();
   return root;
 }
 

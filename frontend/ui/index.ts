@@ -7,6 +7,7 @@ export { springEasing } from "./motion/springEasing";
 export { useDrawerForm, type DrawerFormOptions, type FieldErrors } from "./drawer/useDrawerForm";
 export { useEditDrawer, type EditDrawer } from "./drawer/useEditDrawer";
 export { useRecordForm, type RecordFormOptions } from "./drawer/useRecordForm";
+export { RecordFormDrawer, type RecordFormDrawerProps } from "./drawer/RecordFormDrawer";
 export {
   commandList,
   ALREADY_GONE,

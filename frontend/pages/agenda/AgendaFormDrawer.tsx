@@ -1,4 +1,4 @@
-import { Drawer, FormAlert, formFields, refusalText, useRecordForm } from "../../ui";
+import { RecordFormDrawer, formFields, refusalText, useRecordForm } from "../../ui";
 import { useAgendaMutations } from "./hooks";
 import { STATUS_OPTIONS, TYPE_OPTIONS, agendaPayload, formFromAgenda } from "./rules";
 import type { Agenda } from "./types";
@@ -10,7 +10,7 @@ export interface AgendaFormDrawerProps {
 }
 
 export function AgendaFormDrawer({ isOpen, onClose, editingAgenda }: AgendaFormDrawerProps) {
-  const { form, set, errors, drawer } = useRecordForm({
+  const recordForm = useRecordForm({
     isOpen,
     onClose,
     record: editingAgenda,
@@ -21,17 +21,16 @@ export function AgendaFormDrawer({ isOpen, onClose, editingAgenda }: AgendaFormD
     failure: (reason) => ({ form: refusalText(reason) ?? "Gagal menyimpan agenda." }),
   });
 
-  const field = formFields({ form, errors, set });
+  const field = formFields(recordForm);
 
   return (
-    <Drawer
-      {...drawer}
-      title={editingAgenda ? "Edit Agenda Kegiatan" : "Tambah Agenda Baru"}
+    <RecordFormDrawer
+      form={recordForm}
+      editing={Boolean(editingAgenda)}
+      titles={{ create: "Tambah Agenda Baru", edit: "Edit Agenda Kegiatan" }}
       formId="agenda-form"
       saveText="Simpan Agenda"
-      browserChecks
     >
-      <FormAlert message={errors.form} />
       {field.text("title", {
         label: "Judul Agenda *",
         id: "agenda-title",
@@ -60,6 +59,6 @@ export function AgendaFormDrawer({ isOpen, onClose, editingAgenda }: AgendaFormD
         className: "resize-none",
         placeholder: "Ceritakan detail kegiatan atau tambahkan catatan khusus...",
       })}
-    </Drawer>
+    </RecordFormDrawer>
   );
 }

@@ -4,16 +4,13 @@ import { useAuth } from "../../lib/auth/AuthContext";
 import {
   BarButton,
   BarDivider,
-  DeleteConfirm,
   EmptyRow,
   FilterBar,
-  ListPageFrame,
-  PagedTable,
+  RecordListPage,
   CellText,
   editDeleteColumn,
-  useDeleteConfirm,
-  useEditDrawer,
   useListFilters,
+  useRecordListPage,
   type DataTableColumn,
 } from "../../ui";
 import { AgendaFormDrawer } from "./AgendaFormDrawer";
@@ -65,9 +62,9 @@ export function AgendaPage() {
   const rights = agendaRights(user?.role);
   const { searchParams, applyFilters, sort, order, localSearch, handleSearchChange } = useListFilters();
   const list = useAgendaList(searchParams.toString());
-  const drawer = useEditDrawer<Agenda>();
   const { remove } = useAgendaMutations();
-  const deletion = useDeleteConfirm((id) => remove.mutateAsync(id));
+  const records = useRecordListPage<Agenda>((id) => remove.mutateAsync(id));
+  const { drawer, deletion } = records;
 
   const columns: DataTableColumn<Agenda>[] = [
     {
@@ -141,7 +138,8 @@ export function AgendaPage() {
   }
 
   return (
-    <ListPageFrame
+    <RecordListPage
+      state={records}
       title="Agenda Masjid"
       description="Kelola jadwal kajian, rapat, dan kegiatan komunitas di masjid."
       filterBar={
@@ -162,38 +160,28 @@ export function AgendaPage() {
           ) : null}
         </FilterBar>
       }
-      overlays={
-        rights.write ? (
-          <>
-            <AgendaFormDrawer isOpen={drawer.isOpen} onClose={drawer.close} editingAgenda={drawer.editing} />
-            <DeleteConfirm
-              state={deletion}
-              title="Hapus Agenda?"
-              body="Apakah Anda yakin ingin menghapus agenda ini? Data yang dihapus tidak dapat dikembalikan."
-            />
-          </>
-        ) : null
+      readOnly={!rights.write}
+      form={(d) => <AgendaFormDrawer isOpen={d.isOpen} onClose={d.onClose} editingAgenda={d.record} />}
+      confirm={{
+        title: "Hapus Agenda?",
+        body: "Apakah Anda yakin ingin menghapus agenda ini? Data yang dihapus tidak dapat dikembalikan.",
+      }}
+      loadingPanel
+      tableClassName="min-h-[400px] flex-1"
+      columns={columns}
+      data={list.data?.items}
+      meta={list.data?.meta}
+      keyExtractor={(a) => a.id}
+      loading={list.isLoading}
+      isFetching={list.isFetching}
+      emptyState={
+        <EmptyRow
+          icon={Calendar}
+          title="Belum ada agenda"
+          text="Jadwal kajian dan kegiatan masih kosong. Tambahkan agenda baru untuk mulai menginformasikan kegiatan ke jamaah."
+        />
       }
-    >
-      <PagedTable
-        tableFixed
-        loadingPanel
-        className="min-h-[400px] flex-1"
-        columns={columns}
-        data={list.data?.items}
-        meta={list.data?.meta}
-        keyExtractor={(a) => a.id}
-        loading={list.isLoading}
-        isFetching={list.isFetching}
-        emptyState={
-          <EmptyRow
-            icon={Calendar}
-            title="Belum ada agenda"
-            text="Jadwal kajian dan kegiatan masih kosong. Tambahkan agenda baru untuk mulai menginformasikan kegiatan ke jamaah."
-          />
-        }
-        onPageChange={(page) => applyFilters({ page })}
-      />
-    </ListPageFrame>
+      onPageChange={(page) => applyFilters({ page })}
+    />
   );
 }

@@ -1,4 +1,4 @@
-import { Drawer, FormAlert, failureText, formFields, stripBrackets, useRecordForm } from "../../ui";
+import { RecordFormDrawer, failureText, formFields, stripBrackets, useRecordForm } from "../../ui";
 import { useInventarisMutations } from "./hooks";
 import { CATEGORY_OPTIONS, CONDITION_OPTIONS, SOURCE_OPTIONS, formFromItem, inventarisPayload, nextQuantity } from "./rules";
 import type { InventoryItem } from "./types";
@@ -10,7 +10,7 @@ export interface InventarisFormDrawerProps {
 }
 
 export function InventarisFormDrawer({ isOpen, onClose, editingItem }: InventarisFormDrawerProps) {
-  const { form, set, errors, drawer } = useRecordForm({
+  const recordForm = useRecordForm({
     isOpen,
     onClose,
     record: editingItem,
@@ -22,18 +22,18 @@ export function InventarisFormDrawer({ isOpen, onClose, editingItem }: Inventari
       return { form: failureText(reason, "Gagal menyimpan data inventaris.") };
     },
   });
-  const field = formFields({ form, errors, set });
+  const { form } = recordForm;
+  const field = formFields(recordForm);
 
   return (
-    <Drawer
-      {...drawer}
-      title={editingItem ? "Edit Data Barang" : "Catat Inventaris"}
+    <RecordFormDrawer
+      form={recordForm}
+      editing={Boolean(editingItem)}
+      titles={{ create: "Catat Inventaris", edit: "Edit Data Barang" }}
       formId="inventaris-form"
       saveText="Simpan Data"
       savingText="Memproses..."
-      browserChecks
     >
-      <FormAlert message={errors.form} />
       {field.text("item_name", {
         label: "Nama Barang *",
         id: "inventaris-name",
@@ -77,6 +77,6 @@ export function InventarisFormDrawer({ isOpen, onClose, editingItem }: Inventari
         placeholder: "Tambahkan informasi detail jika perlu...",
         edit: stripBrackets,
       })}
-    </Drawer>
+    </RecordFormDrawer>
   );
 }

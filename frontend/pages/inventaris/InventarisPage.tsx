@@ -4,15 +4,12 @@ import clsx from "clsx";
 import {
   BarButton,
   CellText,
-  DeleteConfirm,
   EmptyState,
   FilterBar,
-  ListPageFrame,
-  PagedTable,
+  RecordListPage,
   editDeleteColumn,
-  useDeleteConfirm,
-  useEditDrawer,
   useListFilters,
+  useRecordListPage,
   type DataTableColumn,
 } from "../../ui";
 import { useInventarisList, useInventarisMutations } from "./hooks";
@@ -66,9 +63,9 @@ export function InventarisPage() {
   const { searchParams, applyFilters, search, localSearch, handleSearchChange } = useListFilters();
   const condition = searchParams.get("condition") ?? "semua";
   const list = useInventarisList(searchParams.toString());
-  const drawer = useEditDrawer<InventoryItem>();
   const { remove } = useInventarisMutations();
-  const deletion = useDeleteConfirm((id) => remove.mutateAsync(id));
+  const records = useRecordListPage<InventoryItem>((id) => remove.mutateAsync(id));
+  const { drawer, deletion } = records;
 
   const columns: DataTableColumn<InventoryItem>[] = [
     {
@@ -126,7 +123,8 @@ export function InventarisPage() {
   ];
 
   return (
-    <ListPageFrame
+    <RecordListPage
+      state={records}
       title="Inventaris"
       description="Daftar barang, fasilitas, dan aset yang dimiliki oleh masjid."
       filterBar={
@@ -141,28 +139,19 @@ export function InventarisPage() {
           </BarButton>
         </FilterBar>
       }
-      overlays={
-        <>
-          <InventarisFormDrawer isOpen={drawer.isOpen} onClose={drawer.close} editingItem={drawer.editing} />
-          <DeleteConfirm
-            state={deletion}
-            title="Hapus Barang Inventaris?"
-            body="Apakah Anda yakin ingin menghapus data barang ini? Tindakan ini tidak dapat dibatalkan."
-          />
-        </>
-      }
-    >
-      <PagedTable
-        tableFixed
-        columns={columns}
-        data={list.data?.items}
-        meta={list.data?.meta}
-        keyExtractor={(i) => i.id}
-        loading={list.isLoading}
-        isFetching={list.isFetching}
-        emptyState={<EmptyState icon={Info} message={search ? "Barang tidak ditemukan." : "Belum ada data barang inventaris."} />}
-        onPageChange={(page) => applyFilters({ page })}
-      />
-    </ListPageFrame>
+      form={(d) => <InventarisFormDrawer isOpen={d.isOpen} onClose={d.onClose} editingItem={d.record} />}
+      confirm={{
+        title: "Hapus Barang Inventaris?",
+        body: "Apakah Anda yakin ingin menghapus data barang ini? Tindakan ini tidak dapat dibatalkan.",
+      }}
+      columns={columns}
+      data={list.data?.items}
+      meta={list.data?.meta}
+      keyExtractor={(i) => i.id}
+      loading={list.isLoading}
+      isFetching={list.isFetching}
+      emptyState={<EmptyState icon={Info} message={search ? "Barang tidak ditemukan." : "Belum ada data barang inventaris."} />}
+      onPageChange={(page) => applyFilters({ page })}
+    />
   );
 }

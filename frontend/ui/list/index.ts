@@ -1,4 +1,4 @@
-export { useUrlFilters, useListFilters, nextQuery, type FilterValue } from "./useUrlFilters";
+export { useUrlFilters, useListFilters, nextQuery, exactQuery, type FilterValue, type ListFilterOptions } from "./useUrlFilters";
 export { useDebouncedSearch } from "./useDebouncedSearch";
 export { PageHeader, type PageHeaderProps } from "./PageHeader";
 export { ListPageFrame, HeaderDates, type ListPageFrameProps } from "./ListPageFrame";
@@ -25,3 +25,10 @@ export {
   type WidgetEmptyStateProps,
   type EmptyRowProps,
 } from "./States";
+export {
+  RecordListPage,
+  useRecordListPage,
+  type RecordDrawerState,
+  type RecordListPageProps,
+  type RecordListState,
+} from "./RecordListPage";

@@ -13,6 +13,7 @@ import {
   Pagination,
   useDebouncedSearch,
   useDeleteConfirm,
+  useListFilters,
   useUrlFilters,
 } from ".";
 
@@ -64,6 +65,23 @@ describe("applyFilters", () => {
     expect(where).toBe("/kas?type=in&search=zakat&page=1");
     await act(async () => router.navigate(-1));
     expect(router.state.location.pathname).toBe("/");
+  });
+});
+
+describe("useListFilters with exact writes", () => {
+  it("sets exactly the given keys, keeps an emptied one, and seeds the search box once", async () => {
+    let filters!: ReturnType<typeof useListFilters>;
+    function Probe() {
+      filters = useListFilters({ exact: true });
+      return null;
+    }
+    const router = createMemoryRouter([{ path: "/list", element: <Probe /> }], { initialEntries: ["/list?search=si&page=3"] });
+    render(<RouterProvider router={router} />);
+    expect([filters.localSearch, filters.pageNumber]).toEqual(["si", 3]);
+    await act(async () => filters.applyFilters({ order: "terlama", search: "" }));
+    expect(router.state.location.search).toBe("?search=&page=3&order=terlama");
+    await act(async () => router.navigate("/list?search=other&page=x", { replace: true }));
+    expect([filters.localSearch, filters.search, filters.pageNumber]).toEqual(["si", "other", 1]);
   });
 });
 

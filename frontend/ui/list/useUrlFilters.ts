@@ -1,4 +1,4 @@
-import { useCallback } from "react";
+import { useCallback, useState } from "react";
 import { useSearchParams } from "react-router";
 import { useDebouncedSearch } from "./useDebouncedSearch";
 
@@ -22,8 +22,16 @@ export function nextQuery(current: URLSearchParams, changes: Record<string, Filt
   return next;
 }
 
-/** A list page's filters, kept in the address's query part. */
-export function useUrlFilters() {
+/** The new query with exactly the given keys set, an empty value too; no key is deleted or reset. */
+export function exactQuery(current: URLSearchParams, changes: Record<string, FilterValue>): URLSearchParams {
+  const next = new URLSearchParams(current);
+  for (const [key, value] of Object.entries(changes)) next.set(key, String(value ?? ""));
+  return next;
+}
+
+type QueryWrite = (current: URLSearchParams, changes: Record<string, FilterValue>) => URLSearchParams;
+
+function useQueryFilters(write: QueryWrite) {
   const [searchParams, setSearchParams] = useSearchParams();
 
   const getParam = useCallback(
@@ -37,29 +45,50 @@ export function useUrlFilters() {
   const applyFilters = useCallback(
     (changes: Record<string, FilterValue>) => {
       // Filter changes replace the history entry, so going back leaves the page in one step.
-      setSearchParams((current) => nextQuery(current, changes), { replace: true });
+      setSearchParams((current) => write(current, changes), { replace: true });
     },
-    [setSearchParams],
+    [setSearchParams, write],
   );
 
+  const page = getParam("page", "1");
+  const from = Number.parseInt(page, 10);
   return {
     searchParams,
     getParam,
     search: getParam("search"),
     sort: getParam("sort"),
     order: getParam("order"),
-    page: getParam("page", "1"),
+    page,
+    /** The address's page as a number, 1 when it is unreadable. */
+    pageNumber: Number.isFinite(from) ? from : 1,
     applyFilters,
   };
+}
+
+/** A list page's filters, kept in the address's query part. */
+export function useUrlFilters() {
+  return useQueryFilters(nextQuery);
+}
+
+export interface ListFilterOptions {
+  /**
+   * Each change sets exactly the keys it is given (`exactQuery`): an emptied search stays as an
+   * empty key and the page is set only where a change names it. The search box is then seeded from
+   * the address once, does not follow later address changes, and commits with page 1.
+   */
+  exact?: boolean;
 }
 
 /**
  * A list page's filters with its search box: the box shows what is typed at once and writes the
  * search into the address after the pause (back to page 1).
  */
-export function useListFilters() {
-  const filters = useUrlFilters();
+export function useListFilters({ exact = false }: ListFilterOptions = {}) {
+  const filters = useQueryFilters(exact ? exactQuery : nextQuery);
   const { applyFilters } = filters;
-  const { localSearch, handleSearchChange } = useDebouncedSearch(filters.search, (text) => applyFilters({ search: text }));
+  const [seed] = useState(filters.search);
+  const { localSearch, handleSearchChange } = useDebouncedSearch(exact ? seed : filters.search, (text) =>
+    applyFilters(exact ? { search: text, page: 1 } : { search: text }),
+  );
   return { ...filters, localSearch, handleSearchChange };
 }

@@ -1,27 +1,16 @@
 import { HandHeart } from "lucide-react";
-import {
-  DeleteConfirm,
-  EmptyRow,
-  ListPageFrame,
-  PagedTable,
-  CellText,
-  editDeleteColumn,
-  useDeleteConfirm,
-  useEditDrawer,
-  type DataTableColumn,
-} from "../../../ui";
+import { EmptyRow, RecordListPage, CellText, editDeleteColumn, useListFilters, useRecordListPage, type DataTableColumn } from "../../../ui";
 import { useMustahiqList, useMustahiqMutations } from "../shared/hooks";
 import { DirectoryBar } from "../shared/lists";
 import { MustahiqFormDrawer } from "./MustahiqFormDrawer";
 import type { Mustahiq } from "../shared/types";
-import { useDirectoryParams } from "../shared/useDirectoryParams";
 
 export function MustahiqPage() {
-  const { searchParams, write, get, urlPage, localSearch, handleSearchChange } = useDirectoryParams();
+  const { searchParams, applyFilters, getParam, pageNumber, localSearch, handleSearchChange } = useListFilters({ exact: true });
   const list = useMustahiqList(searchParams.toString());
-  const drawer = useEditDrawer<Mustahiq>();
   const { remove, importSheet } = useMustahiqMutations();
-  const deletion = useDeleteConfirm((id) => remove.mutateAsync(id));
+  const records = useRecordListPage<Mustahiq>((id) => remove.mutateAsync(id));
+  const { drawer, deletion } = records;
 
   const columns: DataTableColumn<Mustahiq>[] = [
     {
@@ -64,7 +53,8 @@ export function MustahiqPage() {
   ];
 
   return (
-    <ListPageFrame
+    <RecordListPage
+      state={records}
       title="Data Mustahiq"
       description="Kelola direktori penerima manfaat zakat, infaq, dan shodaqoh."
       filterBar={
@@ -72,45 +62,36 @@ export function MustahiqPage() {
           searchPlaceholder="Cari nama atau kategori..."
           localSearch={localSearch}
           onSearchChange={handleSearchChange}
-          sort={get("sort", "a-z")}
-          order={get("order", "terbaru")}
-          onChange={(change) => write({ ...change, page: 1 })}
+          sort={getParam("sort", "a-z")}
+          order={getParam("order", "terbaru")}
+          onChange={(change) => applyFilters({ ...change, page: 1 })}
           onImport={() => importSheet.mutate()}
           importing={importSheet.isPending}
           addLabel="Daftarkan Mustahiq"
           onAdd={drawer.openNew}
         />
       }
-      overlays={
-        <>
-          <MustahiqFormDrawer isOpen={drawer.isOpen} onClose={drawer.close} mustahiq={drawer.editing} />
-          <DeleteConfirm
-            state={deletion}
-            title="Hapus Mustahiq?"
-            body="Apakah Anda yakin ingin menghapus data ini? Data transaksi terkait tidak akan dihapus permanen."
-          />
-        </>
+      form={(d) => <MustahiqFormDrawer isOpen={d.isOpen} onClose={d.onClose} mustahiq={d.record} />}
+      confirm={{
+        title: "Hapus Mustahiq?",
+        body: "Apakah Anda yakin ingin menghapus data ini? Data transaksi terkait tidak akan dihapus permanen.",
+      }}
+      loadingPanel
+      alwaysShown
+      columns={columns}
+      data={list.data?.data}
+      meta={list.data?.meta}
+      keyExtractor={(m) => m.id}
+      loading={list.isLoading}
+      emptyState={
+        <EmptyRow
+          icon={HandHeart}
+          title="Belum ada data mustahiq"
+          text="Daftar penerima zakat masih kosong. Tambahkan mustahiq baru untuk mulai mencatat penyaluran zakat."
+        />
       }
-    >
-      <PagedTable
-        tableFixed
-        loadingPanel
-        alwaysShown
-        columns={columns}
-        data={list.data?.data}
-        meta={list.data?.meta}
-        keyExtractor={(m) => m.id}
-        loading={list.isLoading}
-        emptyState={
-          <EmptyRow
-            icon={HandHeart}
-            title="Belum ada data mustahiq"
-            text="Daftar penerima zakat masih kosong. Tambahkan mustahiq baru untuk mulai mencatat penyaluran zakat."
-          />
-        }
-        stepFrom={urlPage}
-        onPageChange={(page) => write({ page })}
-      />
-    </ListPageFrame>
+      stepFrom={pageNumber}
+      onPageChange={(page) => applyFilters({ page })}
+    />
   );
 }

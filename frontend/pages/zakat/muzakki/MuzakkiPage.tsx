@@ -1,15 +1,12 @@
 import { User } from "lucide-react";
 import clsx from "clsx";
 import {
-  DeleteConfirm,
   EmptyState,
-  ListPageFrame,
-  PagedTable,
+  RecordListPage,
   CellText,
   editDeleteColumn,
-  useDeleteConfirm,
-  useEditDrawer,
   useListFilters,
+  useRecordListPage,
   type DataTableColumn,
 } from "../../../ui";
 import { useMuzakkiList, useMuzakkiMutations } from "../shared/hooks";
@@ -21,9 +18,9 @@ import type { Muzakki } from "../shared/types";
 export function MuzakkiPage() {
   const { searchParams, applyFilters, search, sort, order, localSearch, handleSearchChange } = useListFilters();
   const list = useMuzakkiList(searchParams.toString());
-  const drawer = useEditDrawer<Muzakki>();
   const { remove, importSheet } = useMuzakkiMutations();
-  const deletion = useDeleteConfirm((id) => remove.mutateAsync(id));
+  const records = useRecordListPage<Muzakki>((id) => remove.mutateAsync(id));
+  const { drawer, deletion } = records;
 
   const columns: DataTableColumn<Muzakki>[] = [
     {
@@ -80,7 +77,8 @@ export function MuzakkiPage() {
   ];
 
   return (
-    <ListPageFrame
+    <RecordListPage
+      state={records}
       title="Data Muzakki"
       description="Kelola direktori donatur zakat, infaq, dan shodaqoh."
       filterBar={
@@ -97,28 +95,19 @@ export function MuzakkiPage() {
           onAdd={drawer.openNew}
         />
       }
-      overlays={
-        <>
-          <MuzakkiFormDrawer isOpen={drawer.isOpen} onClose={drawer.close} muzakki={drawer.editing} />
-          <DeleteConfirm
-            state={deletion}
-            title="Hapus Muzakki?"
-            body="Apakah Anda yakin ingin menghapus data ini? Data transaksi terkait tidak akan dihapus permanen."
-          />
-        </>
-      }
-    >
-      <PagedTable
-        tableFixed
-        columns={columns}
-        data={list.data?.data}
-        meta={list.data?.meta}
-        keyExtractor={(m) => m.id}
-        loading={list.isLoading}
-        isFetching={list.isFetching}
-        emptyState={<EmptyState icon={User} message={search ? "Muzakki tidak ditemukan." : "Belum ada data muzakki yang tercatat."} />}
-        onPageChange={(page) => applyFilters({ page })}
-      />
-    </ListPageFrame>
+      form={(d) => <MuzakkiFormDrawer isOpen={d.isOpen} onClose={d.onClose} muzakki={d.record} />}
+      confirm={{
+        title: "Hapus Muzakki?",
+        body: "Apakah Anda yakin ingin menghapus data ini? Data transaksi terkait tidak akan dihapus permanen.",
+      }}
+      columns={columns}
+      data={list.data?.data}
+      meta={list.data?.meta}
+      keyExtractor={(m) => m.id}
+      loading={list.isLoading}
+      isFetching={list.isFetching}
+      emptyState={<EmptyState icon={User} message={search ? "Muzakki tidak ditemukan." : "Belum ada data muzakki yang tercatat."} />}
+      onPageChange={(page) => applyFilters({ page })}
+    />
   );
 }

@@ -1,15 +1,5 @@
 import { ArrowUpDown, Plus, Receipt } from "lucide-react";
-import {
-  BarButton,
-  DeleteConfirm,
-  EmptyState,
-  FilterBar,
-  ListPageFrame,
-  PagedTable,
-  useDeleteConfirm,
-  useEditDrawer,
-  useListFilters,
-} from "../../../ui";
+import { BarButton, EmptyState, FilterBar, RecordListPage, useListFilters, useRecordListPage } from "../../../ui";
 import { useZakatReceiptList, useZakatReceiptMutations } from "../shared/hooks";
 import { entryColumns } from "../shared/lists";
 import { dateOrderShows, nextDateOrder } from "../shared/rules";
@@ -19,13 +9,14 @@ import { ZakatReceiptFormDrawer } from "./ZakatReceiptFormDrawer";
 export function ZakatReceiptsPage() {
   const { searchParams, applyFilters, search, order, localSearch, handleSearchChange } = useListFilters();
   const list = useZakatReceiptList(searchParams.toString());
-  const drawer = useEditDrawer();
   const { remove } = useZakatReceiptMutations();
-  const deletion = useDeleteConfirm((id) => remove.mutateAsync(id));
+  const records = useRecordListPage<ZakatReceipt>((id) => remove.mutateAsync(id));
+  const { drawer, deletion } = records;
   const columns = entryColumns<ZakatReceipt>("Nama Muzakki", (r) => r.donatur_name, "text-emerald-600", deletion.ask);
 
   return (
-    <ListPageFrame
+    <RecordListPage
+      state={records}
       title="Penerimaan Zakat"
       description="Riwayat penerimaan zakat fitrah dan zakat maal."
       filterBar={
@@ -38,28 +29,19 @@ export function ZakatReceiptsPage() {
           </BarButton>
         </FilterBar>
       }
-      overlays={
-        <>
-          <ZakatReceiptFormDrawer isOpen={drawer.isOpen} onClose={drawer.close} muzakkis={list.data?.muzakkis ?? []} />
-          <DeleteConfirm
-            state={deletion}
-            title="Hapus Catatan Zakat?"
-            body="Apakah Anda yakin ingin menghapus catatan penerimaan zakat ini? Saldo kas terkait akan ikut menyesuaikan."
-          />
-        </>
-      }
-    >
-      <PagedTable
-        tableFixed
-        columns={columns}
-        data={list.data?.data}
-        meta={list.data?.meta}
-        keyExtractor={(r) => r.id}
-        loading={list.isLoading}
-        isFetching={list.isFetching}
-        emptyState={<EmptyState icon={Receipt} message={search ? "Catatan tidak ditemukan." : "Belum ada riwayat penerimaan zakat."} />}
-        onPageChange={(page) => applyFilters({ page })}
-      />
-    </ListPageFrame>
+      form={(d) => <ZakatReceiptFormDrawer isOpen={d.isOpen} onClose={d.onClose} muzakkis={list.data?.muzakkis ?? []} />}
+      confirm={{
+        title: "Hapus Catatan Zakat?",
+        body: "Apakah Anda yakin ingin menghapus catatan penerimaan zakat ini? Saldo kas terkait akan ikut menyesuaikan.",
+      }}
+      columns={columns}
+      data={list.data?.data}
+      meta={list.data?.meta}
+      keyExtractor={(r) => r.id}
+      loading={list.isLoading}
+      isFetching={list.isFetching}
+      emptyState={<EmptyState icon={Receipt} message={search ? "Catatan tidak ditemukan." : "Belum ada riwayat penerimaan zakat."} />}
+      onPageChange={(page) => applyFilters({ page })}
+    />
   );
 }

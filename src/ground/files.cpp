@@ -5,9 +5,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -35,19 +37,39 @@ std::string os_error_text(int code) {
 
 CommandError os_error(int code) { return error(os_error_text(code)); }
 
-Result<std::string> read_whole_file(const std::filesystem::path& path) {
-  Fd f{::open(path.c_str(), O_RDONLY | O_CLOEXEC)};
+Result<std::string> read_regular_file(const std::filesystem::path& path, const ReadBound& bound) {
+  const auto check = [&](const struct stat& st) -> Result<void> {
+    if (S_ISDIR(st.st_mode)) return os_error(EISDIR);
+    if (!S_ISREG(st.st_mode)) return error(bound.not_regular_text);
+    if (st.st_size < 0 || static_cast<std::uintmax_t>(st.st_size) > bound.max_bytes) {
+      return error(bound.too_large_text);
+    }
+    return {};
+  };
+  struct stat named {};
+  if (::stat(path.c_str(), &named) != 0) return os_error(errno);
+  SORVEK_TRY(check(named));
+  // Non-blocking, so that a pipe put in the file's place meanwhile cannot hold the open.
+  Fd f{::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK)};
   if (f.fd < 0) return os_error(errno);
+  struct stat opened {};
+  if (::fstat(f.fd, &opened) != 0) return os_error(errno);
+  SORVEK_TRY(check(opened));
+
   std::string bytes;
+  bytes.reserve(static_cast<std::size_t>(opened.st_size));
   char buf[1 << 16];
   for (;;) {
-    const ssize_t n = ::read(f.fd, buf, sizeof buf);
+    // One byte past the bound is enough to know the file is larger than it said.
+    const std::size_t room = bound.max_bytes + 1 - bytes.size();
+    const ssize_t n = ::read(f.fd, buf, std::min(sizeof buf, room));
     if (n < 0) {
       if (errno == EINTR) continue;
       return os_error(errno);
     }
     if (n == 0) break;
     bytes.append(buf, static_cast<std::size_t>(n));
+    if (bytes.size() > bound.max_bytes) return error(bound.too_large_text);
   }
   return bytes;
 }
@@ -187,8 +209,9 @@ std::optional<std::filesystem::path> local_path_of(const std::filesystem::path& 
   const bool is_url =
       scheme_end != std::string::npos && scheme_end > 0 && std::isalpha(static_cast<unsigned char>(text[0])) &&
       text.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789+.-") == scheme_end;
+  // A NUL would end the path early wherever the system reads it: such a path names no file.
   if (!is_url) {
-    if (text.empty()) return std::nullopt;
+    if (text.empty() || text.find('\0') != std::string::npos) return std::nullopt;
     return chosen;
   }
   std::string scheme = text.substr(0, scheme_end);
@@ -201,7 +224,9 @@ std::optional<std::filesystem::path> local_path_of(const std::filesystem::path& 
   if (!host.empty() && host != "localhost") return std::nullopt;
   std::string encoded = rest.substr(slash);
   if (auto cut = encoded.find_first_of("?#"); cut != std::string::npos) encoded.resize(cut);
-  return std::filesystem::path(text::percent_decode(encoded));
+  std::string decoded = text::percent_decode(encoded);
+  if (decoded.find('\0') != std::string::npos) return std::nullopt;
+  return std::filesystem::path(std::move(decoded));
 }
 
 }  // namespace sorvek::files

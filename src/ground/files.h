@@ -17,8 +17,18 @@ namespace sorvek::files {
 std::string os_error_text(int code);
 CommandError os_error(int code);
 
-// The whole file, or the OS error text.
-Result<std::string> read_whole_file(const std::filesystem::path& path);
+// How much of a file the user chose may be read, and the texts for what is refused.
+struct ReadBound {
+  std::size_t max_bytes;
+  std::string not_regular_text;  // a device, a pipe, a socket: none has an end to read to
+  std::string too_large_text;    // past max_bytes, also a file that grows past it while it is read
+};
+
+// The whole of a regular file of at most `bound.max_bytes`, or a refusal: checked before it is
+// opened (so a pipe or a device is never opened) and again on what was opened, and never more than
+// the bound read whatever the file does meanwhile. A folder or a file that cannot be read fails
+// with the OS error text.
+Result<std::string> read_regular_file(const std::filesystem::path& path, const ReadBound& bound);
 
 // Writes the bytes to a new, uniquely named file beside `path`, syncs it, then renames it over
 // `path`, so the file is either the old one or the whole new one, and a failure leaves no
@@ -35,7 +45,7 @@ std::size_t remove_leftover_temps(const std::filesystem::path& folder,
 
 // A dialog's choice as a local path: a path as it is, a file URL ("file:///…", "file://localhost/…",
 // percent-decoded, query and fragment dropped) by its path. Any other URL, a file URL naming another
-// host, or an empty text names no local file.
+// host, an empty text, or a path holding a NUL (also as "%00") names no local file.
 std::optional<std::filesystem::path> local_path_of(const std::filesystem::path& chosen);
 
 }  // namespace sorvek::files

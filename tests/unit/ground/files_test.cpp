@@ -1,4 +1,5 @@
-// Files replaced whole or not at all: the new bytes arrive complete or the old file stays as it was.
+// Files replaced whole or not at all: the new bytes arrive complete or the old file stays as it was;
+// and a file the user chose, read only within its bound.
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -106,6 +107,34 @@ TEST_F(AtomicWrite, AFolderThatCannotBeWrittenChangesNothing) {
 TEST_F(AtomicWrite, AFolderOrAMissingFolderIsRefusedWithTheSystemText) {
   EXPECT_EQ(failure(folder, "new"), "Is a directory (os error 21)");
   EXPECT_EQ(failure(folder / "missing" / "x.xlsx", "new"), "No such file or directory (os error 2)");
+}
+
+// A chosen file is read only when it is a regular one within the bound, and never past the bound,
+// also when it holds more than its size said (a file that grows while it is read).
+TEST_F(AtomicWrite, AChosenFileIsReadWithinItsBoundOnly) {
+  const sorvek::files::ReadBound bound{100, "bukan berkas", "terlalu besar"};
+  put_file(folder / "pas.csv", std::string(100, 'a'));
+  put_file(folder / "lebih.csv", std::string(101, 'a'));
+  const struct {
+    const char* name;
+    fs::path path;
+    std::string outcome;  // the bytes read, or the failure
+    bool ok;
+  } cases[] = {
+      {"at the bound", folder / "pas.csv", std::string(100, 'a'), true},
+      {"one byte past", folder / "lebih.csv", "terlalu besar", false},
+      // Its size says 0, and it holds more than 100 bytes.
+      {"more than its size said", "/proc/self/status", "terlalu besar", false},
+      {"a device", "/dev/null", "bukan berkas", false},
+      {"a folder", folder, "Is a directory (os error 21)", false},
+      {"missing", folder / "hilang.csv", "No such file or directory (os error 2)", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto r = sorvek::files::read_regular_file(c.path, bound);
+    ASSERT_EQ(r.ok(), c.ok) << (r.ok() ? *r : r.error_text());
+    EXPECT_EQ(r.ok() ? *r : r.error_text(), c.outcome);
+  }
 }
 
 }  // namespace

@@ -248,7 +248,8 @@ bool holds_control_in_header(const RestRequest& request) {
   for (const auto& line : request.headers) {
     if (text::has_control(line)) return true;
   }
-  return request.multipart && (text::has_control(request.multipart->part) || text::has_control(request.multipart->filename));
+  return request.multipart &&
+         (text::has_control(request.multipart->part) || text::has_control(request.multipart->filename));
 }
 
 // A body past the bound stops the transfer: libcurl takes a short count as a failed write.

@@ -20,7 +20,7 @@ CommandError os_error(int code);
 // How much of a file the user chose may be read, and the texts for what is refused.
 struct ReadBound {
   std::size_t max_bytes;
-  std::string not_regular_text;  // a device, a pipe, a socket: none has an end to read to
+  std::string not_regular_text;  // a device, a pipe, a socket: no sheet, and some never end
   std::string too_large_text;    // past max_bytes, also a file that grows past it while it is read
 };
 

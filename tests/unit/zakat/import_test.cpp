@@ -123,6 +123,18 @@ TEST_F(ZakatImport, TheWholeFileIsTheOnePartNamedFile) {
   EXPECT_EQ(sent[0].body, "file=Data Mustahiq.csv:" + bytes + "\n");
 }
 
+// A line break in the name would start a header line of its own in the part: the sheet goes up,
+// under the name kept for a name that cannot be sent.
+TEST_F(ZakatImport, ANameWithAControlCharacterGoesUpAsImportXlsx) {
+  dialogs->answer(write_file("baris\nbaru.csv", "a,b\n"));
+  server->on("POST", "/api/zakat/muzakki/import", FakeReply{200, "{}"});
+  auto r = call("import_muzakki");
+  ASSERT_TRUE(r.ok()) << r.error_text();
+  auto sent = server->requests_to("/api/zakat/muzakki/import");
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0].body, "file=import.xlsx:a,b\n\n");
+}
+
 TEST_F(ZakatImport, AServerRefusalNamesTheImport) {
   auto path = write_file("a.xlsx", "x");
   server->on("POST", "/api/zakat/mustahiq/import",

@@ -45,7 +45,8 @@ class Dialogs {
 };
 
 // Where the application keeps its files: the configuration folder holds sorvek.db, the data folder
-// holds the key-value stores ("secure.bin") and the web view's storage.
+// holds the key-value stores ("secure.bin"), the safe writes' journal ("unfinished-writes") and the
+// web view's storage.
 struct AppPaths {
   std::filesystem::path config_dir;
   std::filesystem::path data_dir;

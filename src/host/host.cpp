@@ -2,6 +2,7 @@
 
 #include "db/cache.h"
 #include "db/schema.h"
+#include "ground/files.h"
 #include "road/session.h"
 
 namespace sorvek {
@@ -31,6 +32,8 @@ Host::~Host() {
 }
 
 Result<std::unique_ptr<Host>> Host::start(HostOptions options) {
+  // What safe writes of a run that was killed left behind goes first.
+  files::WriteJournal(options.paths.data_dir).remove_leftovers();
   auto runtime = std::make_shared<Runtime>(options.threads);
   ShellHandle app(ShellHandle::Parts{runtime, options.events,
                                      options.dialogs ? options.dialogs : std::make_shared<NoDialogs>(),

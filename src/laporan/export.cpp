@@ -33,14 +33,10 @@ Task<Result<json>> export_laporan(ShellHandle app, json args) {
   if (!chosen) co_return error("Export dibatalkan");
   auto path = files::local_path_of(*chosen);
   if (!path) co_return error("Invalid file path");
-  // A run killed while it wrote left its temporary file beside the kept one: reports of ours
-  // (the default names and the name chosen now) are swept from the folder before this write.
-  const std::string chosen_name = path->filename().string();
-  files::remove_leftover_temps(path->has_parent_path() ? path->parent_path() : ".", [&](std::string_view target) {
-    return target == chosen_name || (target.starts_with("Laporan_") && target.ends_with(".xlsx"));
-  });
-  // Written beside the chosen file and renamed over it: a failure leaves that file as it was.
-  if (auto written = files::write_file_atomic(*path, response.body); !written) co_return written.error();
+  // Written beside the chosen file and renamed over it: a failure leaves that file as it was, and a
+  // run killed meanwhile leaves its temporary file listed for the next start to remove.
+  const files::WriteJournal journal(app.paths().data_dir);
+  if (auto written = files::write_file_atomic(*path, response.body, journal); !written) co_return written.error();
   co_return json(path->string());
 }
 

@@ -13,6 +13,8 @@
 #include <thread>
 #include <unordered_map>
 
+#include "ground/text.h"
+
 namespace sorvek::net {
 
 const char* method_name(Method m) {
@@ -228,6 +230,28 @@ CommandError transport_error(const char* phrase, const RestRequest& request, con
   return error(std::move(text));
 }
 
+// A control character never belongs in a URL, and a NUL would cut it where libcurl reads it: such a
+// URL is refused whole, before anything is sent, and shown with its control characters escaped.
+CommandError unusable_url(const RestRequest& request) {
+  std::string text = "builder error for url (" + text::escape_controls(request.url) + ")";
+  if (!request.quiet) {
+    std::string line = "REST client: " + text + ": the URL holds a control character\n";
+    std::fwrite(line.data(), 1, line.size(), stderr);
+  }
+  return error(std::move(text));
+}
+
+// A line break in a header's text would start a header of its own, a NUL would cut it.
+bool holds_control_in_header(const RestRequest& request) {
+  if (request.bearer && text::has_control(*request.bearer)) return true;
+  if (text::has_control(request.content_type)) return true;
+  for (const auto& line : request.headers) {
+    if (text::has_control(line)) return true;
+  }
+  return request.multipart &&
+         (text::has_control(request.multipart->part) || text::has_control(request.multipart->filename));
+}
+
 // A body past the bound stops the transfer: libcurl takes a short count as a failed write.
 size_t on_body(char* data, size_t size, size_t count, void* user) {
   auto* t = static_cast<Transfer*>(user);
@@ -399,6 +423,10 @@ RestClient::~RestClient() = default;
 void RestClient::shutdown() { impl_->shutdown(); }
 
 Task<Result<RestResponse>> RestClient::send(RestRequest request) {
+  if (text::has_control(request.url)) co_return unusable_url(request);
+  if (holds_control_in_header(request)) {
+    co_return transport_error("builder error", request, "a header holds a control character");
+  }
   if (!written_url(request.url)) co_return transport_error("builder error", request, "the URL does not parse");
   OneShot<Result<RestResponse>> outcome;
   auto t = std::make_unique<Transfer>();

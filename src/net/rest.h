@@ -79,8 +79,10 @@ class RestClient {
   // "error sending request" (no connection, name resolution, TLS, the transfer failed), "error
   // following redirect", "request or response body error" (also a body past the request's
   // max_reply_bytes) or "error decoding response body",
-  // followed by " for url ({the URL as written})" whenever the URL parses. libcurl's own detail goes
-  // to standard error.
+  // followed by " for url ({the URL as written})" whenever the URL parses. A URL holding a control
+  // character is "builder error for url ({the URL, its control characters as \u00XX})", and a header
+  // holding one (the bearer token, a header line, the upload's names) a "builder error": neither is
+  // sent. libcurl's own detail goes to standard error.
   Task<Result<RestResponse>> send(RestRequest request);
 
   // Ends every transfer under way with "client shut down" and refuses later ones the same way.

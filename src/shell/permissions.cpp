@@ -4,6 +4,8 @@
 #include <set>
 #include <stdexcept>
 
+#include "ground/text.h"
+
 namespace sorvek::shell {
 
 using nlohmann::json;
@@ -247,6 +249,12 @@ bool url_in_scope(const ScopeLists& scope, std::string_view url) {
 CallRoute route_call(const CommandPermissions& permissions, std::string_view full_name, std::string_view window_label,
                      std::string_view webview_label, const CallOrigin& origin) {
   constexpr std::string_view prefix = "plugin:";
+  // No command's name holds a control character; the refusal shows the name whole, escaped.
+  if (text::has_control(full_name)) {
+    const std::string shown = text::escape_controls(full_name);
+    return {CallRoute::refused, "", "",
+            "Command " + shown + (full_name.starts_with(prefix) ? " not allowed by ACL" : " not found")};
+  }
   if (!full_name.starts_with(prefix)) {
     if (permissions.app_commands_checked &&
         !check_command(permissions, full_name, window_label, webview_label, origin).allowed) {

@@ -104,7 +104,9 @@ struct CallRoute {
   enum Kind { application, shell, refused } kind = application;
   std::string service;  // for a shell command: "window", "dialog", …
   std::string command;  // "minimize"
-  std::string error;    // for a refused one: "Command {name} not allowed by ACL"
+  std::string error;    // for a refused one: "Command {name} not allowed by ACL"; a name holding a
+                        // control character is refused with it escaped (\u00XX), "... not found"
+                        // for an application name
 };
 
 CallRoute route_call(const CommandPermissions& permissions, std::string_view full_name, std::string_view window_label,

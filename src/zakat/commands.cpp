@@ -23,14 +23,21 @@ std::string distributions_select(const std::string& params) {
 
 // ---- spreadsheet import ----------------------------------------------------------------------
 
+// A real sheet is well under a megabyte (the server takes 5,000 rows at most); the bound is far
+// above that, and keeps a device, a pipe or a huge file picked by mistake from filling the memory.
+constexpr std::size_t kMaxImportBytes = std::size_t{16} << 20;
+
+// The name goes into the part's header: one that is no UTF-8 or holds a control character is not
+// sent.
 std::string upload_file_name(const std::filesystem::path& path) {
   std::string name = path.filename().string();
-  if (name.empty() || !text::valid_utf8(name)) return "import.xlsx";
+  if (name.empty() || !text::valid_utf8(name) || text::has_control(name)) return "import.xlsx";
   return name;
 }
 
 // The open dialog with the one filter "Excel/CSV"; the whole file goes up as the multipart part
-// "file" to `{path}/import`.
+// "file" to `{path}/import`. Only a regular file within the bound is read; anything else is
+// refused in the import's own words before anything is sent.
 Task<Result<json>> import_file(const std::string& command, const std::string& path, const std::string& failure,
                                ShellHandle app) {
   SORVEK_CO_TRY(net, road::net_state(app, command));
@@ -39,7 +46,9 @@ Task<Result<json>> import_file(const std::string& command, const std::string& pa
   if (!chosen) co_return error("Import dibatalkan");
   auto local = files::local_path_of(*chosen);
   if (!local) co_return error("Invalid file path");
-  SORVEK_CO_TRY(bytes, files::read_whole_file(*local));
+  const files::ReadBound bound{kMaxImportBytes, failure + ": berkas yang dipilih bukan berkas biasa",
+                               failure + ": berkas lebih besar dari 16 MB"};
+  SORVEK_CO_TRY(bytes, files::read_regular_file(*local, bound));
 
   auto request = net::rest_request(net::Method::Post, net->base_url + path + "/import");
   net::rest_multipart_body(request, "file", upload_file_name(*local), std::move(bytes));

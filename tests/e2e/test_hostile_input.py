@@ -1,6 +1,6 @@
 """What a hostile or broken caller sends through the page's bridge: every message with the page's key
 is answered, also one the host cannot read, and a page of another origin gets nothing from it."""
-from harness import ShellTestCase, wait_until
+from harness import ShellTestCase, api_base_url, wait_until
 
 
 def answer_within(send, wait_ms):
@@ -28,6 +28,20 @@ class BridgeMessagesTest(ShellTestCase):
                 self.assertTrue(reply["error"].startswith(text), reply)
         # The bridge goes on answering.
         self.assertEqual(self.program.invoke("get_auth_token"), {"ok": None})
+
+    def test_a_name_or_path_with_a_control_character_is_refused_whole(self):
+        # A NUL would cut the name in the reply ("Command get_auth_status") and the path on the wire
+        # (a GET of /api/zakat/muzakki); each is refused, shown whole with its escapes.
+        cases = [
+            ("'get_auth_status\\u0000x'", "({})", "Command get_auth_status\\u0000x not found"),
+            ("'plugin:app|version\\u0000x'", "({})", "Command plugin:app|version\\u0000x not allowed by ACL"),
+            ("'api_request'", "({request: {method: 'GET', path: '/zakat/muzakki\\u0000/../../users'}})",
+             f"builder error for url ({api_base_url()}/zakat/muzakki\\u0000/../../users)"),
+        ]
+        for command, args, text in cases:
+            with self.subTest(command=command):
+                reply = self.program.run_async(answer_within(f"window.__SORVEK_IPC__.invoke({command}, {args})", 10000))
+                self.assertEqual(reply, {"error": text})
 
     def test_a_page_of_another_origin_gets_no_bridge_and_no_answer(self):
         session = self.program.session

@@ -8,6 +8,7 @@
 #include "ground/json_text.h"
 #include "ground/registry.h"
 #include "ground/serde.h"
+#include "ground/text.h"
 #include "shell/gtk/dialogs.h"
 #include "shell/gtk/shell.h"
 #include "shell/permissions.h"
@@ -71,6 +72,14 @@ constexpr const char* bridge_script = R"JS((() => {
 
 std::string json_text(const json& value) { return value.dump(-1, ' ', false, json::error_handler_t::replace); }
 
+// An error text goes to the page as a C string, which a NUL would end: each is written "\u0000".
+std::string whole_error_text(std::string text) {
+  for (auto at = text.find('\0'); at != std::string::npos; at = text.find('\0', at)) {
+    text.replace(at, 1, "\\u0000");
+  }
+  return text;
+}
+
 // One pending call; lives until its answer has gone back to the page.
 struct PendingCall {
   GRef<WebKitScriptMessageReply> reply;
@@ -84,7 +93,7 @@ struct PendingCall {
   // with it.
   static void deliver(PendingCall* call, Result<json> result) {
     call->ok = result.ok();
-    call->text = call->ok ? json_text(result.value()) : result.error_text();
+    call->text = call->ok ? json_text(result.value()) : whole_error_text(result.error_text());
     g_main_context_invoke_full(
         nullptr, G_PRIORITY_DEFAULT,
         +[](gpointer data) -> gboolean {
@@ -136,6 +145,12 @@ json monitor_json(GdkMonitor* monitor) {
            {{"position", point_json(work.x * scale, work.y * scale)},
             {"size", size_json(work.width * scale, work.height * scale)}}},
           {"scaleFactor", scale}};
+}
+
+// A folder or name the dialog opens on; one holding a NUL, which the dialog would read cut, is none.
+std::string default_path_arg(const json& args) {
+  auto path = text_arg(args, "defaultPath").value_or("");
+  return path.find('\0') == std::string::npos ? path : std::string();
 }
 
 std::vector<FileFilter> filters_arg(const json& args) {
@@ -205,7 +220,7 @@ struct IncomingMessage {
       if (!carries_key) return;
       verdict = Verdict::refuse;
       auto command = command_name_of(body, key_prefix.size());
-      error = command ? "invalid args `args` for command `" + *command + "`: " + call.error
+      error = command ? "invalid args `args` for command `" + text::escape_controls(*command) + "`: " + call.error
                       : "invalid message: " + call.error;
       return;
     }
@@ -435,7 +450,7 @@ struct ShellCommands {
       const bool directory = flag_arg(call.args, "directory") && !save;
       const bool multiple = flag_arg(call.args, "multiple") && !save;
       call.shell.dialogs_->choose(save, directory, text_arg(call.args, "title").value_or(""),
-                                  text_arg(call.args, "defaultPath").value_or(""), filters_arg(call.args),
+                                  default_path_arg(call.args), filters_arg(call.args),
                                   [reply, multiple](std::optional<std::filesystem::path> path) {
                                     if (!path) return reply(json(nullptr));
                                     reply(multiple ? json::array({path->string()}) : json(path->string()));
@@ -579,7 +594,10 @@ const std::map<std::string, ShellCommands::Handler, std::less<>>& ShellCommands:
          auto url = SORVEK_TRY(call.read.text("url"));
          const auto& scopes = call.shell.context_.permissions.global_scopes;
          auto scope = scopes.find("opener");
-         if (scope == scopes.end() || !url_in_scope(scope->second, url)) return error("Not allowed to open url " + url);
+         // A URL with a control character is never in scope: the system would read it cut at a NUL.
+         if (scope == scopes.end() || text::has_control(url) || !url_in_scope(scope->second, url)) {
+           return error("Not allowed to open url " + text::escape_controls(url));
+         }
          GError* failure = nullptr;
          if (!g_app_info_launch_default_for_uri(url.c_str(), nullptr, &failure)) {
            std::string text = failure ? failure->message : "cannot open " + url;

@@ -1,7 +1,11 @@
-// Files replaced whole or not at all: the new bytes arrive complete or the old file stays as it was.
+// Files replaced whole or not at all: the new bytes arrive complete or the old file stays as it was;
+// and a file the user chose, read only within its bound.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -15,7 +19,7 @@
 namespace {
 
 namespace fs = std::filesystem;
-using sorvek::files::write_file_atomic;
+using sorvek::files::WriteJournal;
 
 std::string read_file(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -34,10 +38,14 @@ class AtomicWrite : public ::testing::Test {
   void TearDown() override {
     fs::permissions(folder, fs::perms::owner_all, fs::perm_options::add);
     fs::remove_all(folder);
+    fs::remove_all(data_dir());
   }
+  // The data folder, which holds the journal, beside the folder written to.
+  fs::path data_dir() const { return folder.string() + "-data"; }
+  WriteJournal journal() const { return WriteJournal(data_dir()); }
   std::size_t entries() const { return static_cast<std::size_t>(std::distance(fs::directory_iterator(folder), {})); }
   std::string failure(const fs::path& path, const std::string& bytes) {
-    auto r = write_file_atomic(path, bytes);
+    auto r = sorvek::files::write_file_atomic(path, bytes, journal());
     return r ? std::string() : r.error_text();
   }
   fs::path folder;
@@ -106,6 +114,94 @@ TEST_F(AtomicWrite, AFolderThatCannotBeWrittenChangesNothing) {
 TEST_F(AtomicWrite, AFolderOrAMissingFolderIsRefusedWithTheSystemText) {
   EXPECT_EQ(failure(folder, "new"), "Is a directory (os error 21)");
   EXPECT_EQ(failure(folder / "missing" / "x.xlsx", "new"), "No such file or directory (os error 2)");
+}
+
+// A run killed while it writes leaves its temporary file, whatever the name chosen; the next start
+// removes it by the journal's list, and nothing the journal did not list.
+TEST_F(AtomicWrite, TheNextStartRemovesWhatAKilledWriteLeftAndNothingElse) {
+  const fs::path target = folder / "bulan-juli.xlsx";
+  put_file(target, "the report of June");
+  const fs::path lookalike = folder / ".bulan-juli.xlsx.Ab3xYz";  // not made by a write of ours
+  put_file(lookalike, "someone's");
+  const auto kill_mid_write = [&] {
+    const pid_t child = ::fork();
+    if (child == 0) {
+      // Past the file-size limit the system kills the process in the middle of its write.
+      struct rlimit none {
+        0, 0
+      };
+      setrlimit(RLIMIT_CORE, &none);
+      struct rlimit small {};
+      getrlimit(RLIMIT_FSIZE, &small);
+      small.rlim_cur = 100'000;
+      setrlimit(RLIMIT_FSIZE, &small);
+      std::signal(SIGXFSZ, SIG_DFL);
+      (void)sorvek::files::write_file_atomic(target, std::string(300'000, 'j'), journal());
+      ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ) << status;
+  };
+  const auto leftovers = [&] {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(folder)) {
+      const auto name = e.path().filename().string();
+      if (name.starts_with(".bulan-juli.xlsx.") && e.path() != lookalike) names.push_back(name);
+    }
+    return names;
+  };
+
+  kill_mid_write();
+  ASSERT_EQ(leftovers().size(), 1u);
+  EXPECT_EQ(fs::file_size(folder / leftovers()[0]), 100'000u);
+  EXPECT_EQ(journal().remove_leftovers(), 1u);
+  EXPECT_TRUE(leftovers().empty());
+
+  // One that a write still holds stays listed, and goes at a later start.
+  kill_mid_write();
+  ASSERT_EQ(leftovers().size(), 1u);
+  const fs::path held = folder / leftovers()[0];
+  const int lock = ::open(held.c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_EQ(::flock(lock, LOCK_EX), 0);
+  EXPECT_EQ(journal().remove_leftovers(), 0u);
+  ::close(lock);
+  EXPECT_EQ(journal().remove_leftovers(), 1u);
+  EXPECT_FALSE(fs::exists(held));
+
+  // A write that ended, well or not, leaves nothing listed.
+  EXPECT_EQ(failure(target, "PK"), "");
+  EXPECT_EQ(journal().remove_leftovers(), 0u);
+  EXPECT_EQ(read_file(target), "PK");
+  EXPECT_EQ(read_file(lookalike), "someone's");
+}
+
+// A chosen file is read only when it is a regular one within the bound, and never past the bound,
+// also when it holds more than its size said (a file that grows while it is read).
+TEST_F(AtomicWrite, AChosenFileIsReadWithinItsBoundOnly) {
+  const sorvek::files::ReadBound bound{100, "bukan berkas", "terlalu besar"};
+  put_file(folder / "pas.csv", std::string(100, 'a'));
+  put_file(folder / "lebih.csv", std::string(101, 'a'));
+  const struct {
+    const char* name;
+    fs::path path;
+    std::string outcome;  // the bytes read, or the failure
+    bool ok;
+  } cases[] = {
+      {"at the bound", folder / "pas.csv", std::string(100, 'a'), true},
+      {"one byte past", folder / "lebih.csv", "terlalu besar", false},
+      // Its size says 0, and it holds more than 100 bytes.
+      {"more than its size said", "/proc/self/status", "terlalu besar", false},
+      {"a device", "/dev/null", "bukan berkas", false},
+      {"a folder", folder, "Is a directory (os error 21)", false},
+      {"missing", folder / "hilang.csv", "No such file or directory (os error 2)", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto r = sorvek::files::read_regular_file(c.path, bound);
+    ASSERT_EQ(r.ok(), c.ok) << (r.ok() ? *r : r.error_text());
+    EXPECT_EQ(r.ok() ? *r : r.error_text(), c.outcome);
+  }
 }
 
 }  // namespace

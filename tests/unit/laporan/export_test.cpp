@@ -2,12 +2,14 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <csignal>
 #include <fstream>
 #include <iterator>
 
+#include "ground/files.h"
 #include "support/host_fixture.h"
 
 namespace sorvek::testing {
@@ -74,44 +76,47 @@ TEST_F(ExportTest, AnExistingFileIsReplacedWhole) {
   EXPECT_EQ(read_file(target), kWorkbook);
 }
 
-// A run killed while it saved a report leaves its temporary file beside the kept one; the next
-// export to that folder removes such files of its own naming, and only those nobody holds.
-TEST_F(ExportTest, TheNextExportRemovesTheTemporaryFilesOfAKilledOne) {
+// A run killed while it saves a report under a name of the user's leaves its temporary file there;
+// the next start removes it, and no file it did not make.
+TEST_F(ExportTest, TheNextStartRemovesWhatAKilledExportLeft) {
   const fs::path folder = home.path() / "laporan";
   fs::create_directories(folder);
-  const auto make = [&](const std::string& name, bool old) {
-    std::ofstream(folder / name, std::ios::binary) << std::string(1000, 't');
-    if (old) fs::last_write_time(folder / name, fs::file_time_type::clock::now() - std::chrono::minutes(5));
-    return folder / name;
-  };
-  const fs::path kept = make("Laporan_12_2026.xlsx", true);
-  struct Case {
-    std::string name;
-    bool old;
-    bool removed;
-  };
-  const std::vector<Case> cases = {
-      {".Laporan_12_2026.xlsx.Ab3xYz", true, true},    // another month's report
-      {".Tahunan.xlsx.q1W2e3", true, true},            // the name chosen now
-      {".Laporan_01_2027.xlsx.Zz9Zz9", false, false},  // just made: may be a write starting
-      {".Laporan_12_2026.xlsx.held01", true, false},   // held by a write under way
-      {".catatan.txt.Ab3xYz", true, false},            // not a report of ours
-      {".Laporan_12_2026.xlsx.tmp", true, false},      // not our temporary naming
-      {".Laporan_12_2026.xlsx.Ab-xYz", true, false},
-  };
-  for (const auto& c : cases) make(c.name, c.old);
-  const int held = ::open((folder / ".Laporan_12_2026.xlsx.held01").c_str(), O_RDONLY | O_CLOEXEC);
-  ASSERT_GE(held, 0);
-  ASSERT_EQ(::flock(held, LOCK_EX), 0);
-
+  const fs::path chosen = folder / "bulan-juli.xlsx";
+  const fs::path lookalike = folder / ".bulan-juli.xlsx.Ab3xYz";
+  std::ofstream(lookalike, std::ios::binary) << "someone's";
   serve(200, kWorkbook);
-  dialogs->answer(folder / "Tahunan.xlsx");
-  auto r = run();
-  ::close(held);
-  ASSERT_TRUE(r.ok()) << r.error_text();
-  for (const auto& c : cases) EXPECT_EQ(fs::exists(folder / c.name), !c.removed) << c.name;
-  EXPECT_EQ(read_file(kept), std::string(1000, 't'));
-  EXPECT_EQ(read_file(folder / "Tahunan.xlsx"), kWorkbook);
+  dialogs->answer(chosen);
+  ASSERT_TRUE(run().ok());
+
+  // The save once more, from a process the system kills in the middle of its write.
+  const pid_t child = ::fork();
+  if (child == 0) {
+    struct rlimit none {
+      0, 0
+    };
+    setrlimit(RLIMIT_CORE, &none);
+    struct rlimit small {};
+    getrlimit(RLIMIT_FSIZE, &small);
+    small.rlim_cur = 1000;
+    setrlimit(RLIMIT_FSIZE, &small);
+    std::signal(SIGXFSZ, SIG_DFL);
+    (void)files::write_file_atomic(chosen, kWorkbook, files::WriteJournal(paths.data_dir));
+    ::_exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFSIGNALED(status)) << status;
+  const auto hidden = [&] {
+    std::size_t n = 0;
+    for (const auto& e : fs::directory_iterator(folder)) n += e.path().filename().string().starts_with(".");
+    return n;
+  };
+  ASSERT_EQ(hidden(), 2u);
+
+  restart_host();
+  EXPECT_EQ(hidden(), 1u);
+  EXPECT_EQ(read_file(lookalike), "someone's");
+  EXPECT_EQ(read_file(chosen), kWorkbook);
 }
 
 struct RefusedCase {

@@ -116,6 +116,30 @@ TEST_F(ApiRequestTest, PathsAreGluedToTheBaseUrlUnchanged) {
   EXPECT_EQ(sent[1].target, "/api/q?a=1&b=two");
 }
 
+// A control character never reaches the wire: a NUL would cut the path where the client reads it
+// (here to "/zakat/muzakki"), a line break would start a header. The refusal shows the path whole.
+TEST_F(ApiRequestTest, AControlCharacterInThePathOrTheTokenIsRefusedBeforeAnythingIsSent) {
+  using namespace std::string_literals;
+  server->otherwise(FakeReply{200, "{}"});
+  const std::string base = server->base_url();
+  const struct {
+    std::string path;
+    std::string shown;
+  } cases[] = {
+      {"/zakat/muzakki\0/../../users"s, "/zakat/muzakki\\u0000/../../users"},
+      {"/a\r\nX-Evil: 1", "/a\\u000d\\u000aX-Evil: 1"},
+      {"/a\tb\x7f", "/a\\u0009b\\u007f"},
+  };
+  const auto failure = [](const Result<json>& r) { return r.ok() ? "answered " + r->dump() : r.error_text(); };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.shown);
+    EXPECT_EQ(failure(api("GET", c.path)), "builder error for url (" + base + c.shown + ")");
+  }
+  sign_in("tok\r\nX-Evil: 1");
+  EXPECT_EQ(failure(api("GET", "/ok")), "builder error for url (" + base + "/ok)");
+  EXPECT_TRUE(server->requests().empty());
+}
+
 TEST_F(ApiRequestTest, A401ClearsTheSessionAndAnswersUnauthorized) {
   sign_in();
   auto store = host->app().kv().open("secure.bin");

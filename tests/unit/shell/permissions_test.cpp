@@ -112,6 +112,27 @@ TEST(CommandPermissions, CallsAreRoutedOrRefusedWithTheExactText) {
   }
 }
 
+// A name with a control character names no command; the refusal shows the whole name, escaped, as
+// a NUL would otherwise end the text where the page's reply takes it.
+TEST(CommandPermissions, ANameWithAControlCharacterIsRefusedWholeAndEscaped) {
+  using namespace std::string_literals;
+  const CommandPermissions p = built_in_permissions();
+  const struct {
+    std::string name;
+    std::string error;
+  } cases[] = {
+      {"get_auth_status\0x"s, "Command get_auth_status\\u0000x not found"},
+      {"get_auth_status\n", "Command get_auth_status\\u000a not found"},
+      {"plugin:app|version\0x"s, "Command plugin:app|version\\u0000x not allowed by ACL"},
+      {"plugin:window|minimize\x7f", "Command plugin:window|minimize\\u007f not allowed by ACL"},
+  };
+  for (const auto& c : cases) {
+    CallRoute r = route_call(p, c.name, "main", "main", local_page);
+    EXPECT_EQ(r.kind, CallRoute::refused) << c.error;
+    EXPECT_EQ(r.error, c.error);
+  }
+}
+
 TEST(CommandPermissions, ADeniedGrantWinsOverAnAllowedOne) {
   nlohmann::json catalogue = {{"services", {{"x", {{"commands", {"go"}}, {"default", {"allow-go", "deny-go"}}}}}}};
   AppCapability capability{"c", {"main"}, {}, true, {}, {"x:default"}};

@@ -59,6 +59,9 @@ void write_queue(db::SqlPool& pool, const std::string& sql, const std::vector<db
   db::report_failed_statement(sql, pool.execute(sql, params));
 }
 
+// The client's text for a request it could not build, sent nowhere.
+bool unsendable(const std::string& error_text) { return error_text.starts_with("builder error"); }
+
 Task<void> replay_row(const ShellHandle& app, db::SqlPool& pool, const net::NetState& net,
                       const std::optional<std::string>& token, const QueuedWrite& row, std::optional<json> body) {
   write_queue(pool, "UPDATE offline_queue SET status = 'syncing' WHERE id = $1", {row.id});
@@ -67,6 +70,14 @@ Task<void> replay_row(const ShellHandle& app, db::SqlPool& pool, const net::NetS
   if (body) net::rest_json_body(request, *body);
 
   auto reply = co_await road::send_as(*net.client, std::move(request), token);
+  if (!reply && unsendable(reply.error_text())) {
+    // A path the client refuses to build (a control character in it) would be refused at every
+    // pass; the row fails as one the server refused, so the queue does not wait on it for ever.
+    write_queue(pool, "UPDATE offline_queue SET status = 'failed', error_message = $1 WHERE id = $2",
+                {reply.error_text(), row.id});
+    app.emit_event("sync-status-changed", "failed");
+    co_return;
+  }
   if (!reply) {
     write_queue(pool, "UPDATE offline_queue SET status = 'pending', error_message = $1 WHERE id = $2",
                 {reply.error_text(), row.id});

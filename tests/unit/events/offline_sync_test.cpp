@@ -244,6 +244,26 @@ TEST_F(OfflineQueue, APayloadNestedTooDeepIsSentWithoutABodyAndSettledByTheAnswe
   EXPECT_EQ(sync_status(), (json{{"pending", 0}, {"failed", 1}}));
 }
 
+TEST_F(OfflineQueue, ARowWhosePathCannotBeSentFailsOnceInsteadOfWaitingForEver) {
+  server->otherwise(FakeReply{200, "{}"});
+  auto cut = enqueue(std::string("POST"), std::string("/zakat/muzakki\0/../../users", 27), Null{}, "2024-01-01");
+  enqueue(std::string("POST"), std::string("/next"), Null{}, "2024-01-02");
+  start_loop();
+  run_pass();
+  run_pass();
+
+  auto requests = server->requests();
+  ASSERT_EQ(requests.size(), 1u);
+  EXPECT_EQ(requests[0].path, "/api/next");
+  auto r = row(cut);
+  ASSERT_TRUE(r.has_value());
+  EXPECT_EQ(r->status, SqlValue(std::string("failed")));
+  std::vector<json> outcomes;
+  for (const auto& e : sink->events("sync-status-changed")) outcomes.push_back(e.payload);
+  EXPECT_EQ(outcomes, (std::vector<json>{"failed", "success"}));
+  EXPECT_EQ(sync_status(), (json{{"pending", 0}, {"failed", 1}}));
+}
+
 TEST_F(OfflineQueue, ARowLeftSyncingByAnEndedRunIsSentAgain) {
   server->otherwise(FakeReply{200, "{}"});
   auto id = enqueue(std::string("PUT"), std::string("/kas/1"), Null{}, "2024-01-01", std::string("syncing"));

@@ -1,6 +1,7 @@
 #include "ground/kv_store.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -50,12 +51,29 @@ Result<void> write_atomically(const std::filesystem::path& file, const std::stri
   }
   return {};
 }
+// A run killed between a save's temporary file and its rename left "{file}.tmp-{pid}" behind; it is
+// removed once no process of that number runs. A live number (a second copy of the program, or a
+// reused one) keeps its file for a later start.
+void remove_dead_temporaries(const std::filesystem::path& file) {
+  const std::string prefix = file.filename().string() + ".tmp-";
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator(file.parent_path(), ec)) {
+    const std::string name = entry.path().filename().string();
+    if (!name.starts_with(prefix) || !entry.is_regular_file(ec)) continue;
+    const std::string digits = name.substr(prefix.size());
+    if (digits.empty() || digits.size() > 9 || digits.find_first_not_of("0123456789") != std::string::npos) continue;
+    const auto pid = static_cast<pid_t>(std::stol(digits));
+    if (::kill(pid, 0) == 0 || errno != ESRCH) continue;
+    std::filesystem::remove(entry.path(), ec);
+  }
+}
 }  // namespace
 
 KvStore::KvStore(std::filesystem::path file, std::shared_ptr<Runtime> runtime)
     : file_(std::move(file)), runtime_(std::move(runtime)) {}
 
 void KvStore::load() {
+  remove_dead_temporaries(file_);
   std::ifstream in(file_, std::ios::binary);
   if (!in) return;
   std::stringstream ss;

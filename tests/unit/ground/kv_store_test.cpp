@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <thread>
@@ -52,6 +54,25 @@ TEST_F(KeyValueStoreTest, ASaveWithNobodyToTellThatFailsIsReportedOnce) {
   EXPECT_EQ(::testing::internal::GetCapturedStderr(), "write failed: store blocked.json: failed to write " +
                                                           (paths.data_dir / "blocked.json").string() +
                                                           ": Is a directory\n");
+}
+
+// A save killed before its rename leaves "{file}.tmp-{pid}"; the next open removes it once that
+// process is gone, and leaves a live process's and any other file alone.
+TEST_F(KeyValueStoreTest, OpeningAStoreRemovesTheTemporaryFileOfAKilledSave) {
+  pid_t child = ::fork();
+  if (child == 0) ::_exit(0);
+  ASSERT_GT(child, 0);
+  ::waitpid(child, nullptr, 0);
+  std::filesystem::create_directories(paths.data_dir);
+  const auto dead = paths.data_dir / ("left.json.tmp-" + std::to_string(child));
+  const auto live = paths.data_dir / ("left.json.tmp-" + std::to_string(::getpid()));
+  const auto other = paths.data_dir / "left.json.tmp-notes";
+  for (const auto& f : {dead, live, other}) std::ofstream(f) << "{}";
+
+  ASSERT_TRUE(host->app().kv().open("left.json").ok());
+  EXPECT_FALSE(std::filesystem::exists(dead));
+  EXPECT_TRUE(std::filesystem::exists(live));
+  EXPECT_TRUE(std::filesystem::exists(other));
 }
 
 TEST_F(KeyValueStoreTest, AnUnreadableStoreFileStartsEmpty) {

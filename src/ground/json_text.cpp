@@ -87,4 +87,8 @@ std::optional<nlohmann::json> parse_json_text(std::string_view text) {
   return std::move(read.value);
 }
 
+std::string answer_text(const nlohmann::json& value) {
+  return value.dump(-1, ' ', false, json::error_handler_t::replace);
+}
+
 }  // namespace sorvek

@@ -32,4 +32,7 @@ JsonText read_json_text(std::string_view text, std::size_t max_depth = kMaxJsonD
 // The value, or nothing for a text that read_json_text refuses.
 std::optional<nlohmann::json> parse_json_text(std::string_view text);
 
+// A command's answer as JSON text for the page: compact, invalid UTF-8 replaced.
+std::string answer_text(const nlohmann::json& value);
+
 }  // namespace sorvek

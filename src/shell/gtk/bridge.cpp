@@ -69,7 +69,7 @@ constexpr const char* bridge_script = R"JS((() => {
   Object.defineProperty(window, '__SORVEK_IPC__', { value: Object.freeze(ipc), enumerable: false, configurable: false, writable: false });
 })();)JS";
 
-std::string json_text(const json& value) { return value.dump(-1, ' ', false, json::error_handler_t::replace); }
+std::string json_text(const json& value) { return answer_text(value); }
 
 // One pending call; lives until its answer has gone back to the page.
 struct PendingCall {

@@ -99,6 +99,8 @@ inline Task<Result<RestResponse>> rest_send(RestClient& client, RestRequest requ
 bool rest_success(long status);
 // The body decoded by the charset of the content type (UTF-8 when none), bad bytes replaced.
 std::string rest_read_text(const RestResponse& response);
+// The same, taking the body itself when it is UTF-8 already (no copy of a large reply).
+std::string rest_read_text(RestResponse&& response);
 // The body as one JSON value, or nothing when it is not JSON.
 std::optional<json> rest_read_json(const RestResponse& response);
 

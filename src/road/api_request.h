@@ -1,5 +1,7 @@
 // The generic pass-through: the front end names a method, a path and a body, and the host sends it
-// to the REST server with the session token. A 401 signs the session out ("Unauthorized").
+// to the REST server with the session token. A 401 signs the session out ("Unauthorized"). A 2xx
+// JSON body is answered as the text it is (carry_json_text: checked, never built into a value), any
+// other 2xx body as a JSON string; an error status answers "API Error ({status}): {compact body}".
 #pragma once
 
 #include <optional>

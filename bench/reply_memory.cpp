@@ -88,7 +88,11 @@ Outcome call(sorvek::Host& host, const std::string& name, json args) {
   host.invoke(name, std::move(args), [&](sorvek::Result<json> r) {
     Outcome o;
     o.ok = r.ok();
-    o.text = o.ok ? sorvek::answer_text(r.value()) : r.error_text();
+    if (o.ok) {
+      o.text = sorvek::answer_text(r.value());
+    } else {
+      o.text = r.error_text();
+    }
     r = sorvek::error("");
     std::lock_guard lock(m);
     out.emplace(std::move(o));

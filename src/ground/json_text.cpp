@@ -159,8 +159,15 @@ std::string answer_text(const nlohmann::json& value) {
   if (!is_carried_json_text(value)) return value.dump(-1, ' ', /*ensure_ascii=*/true, json::error_handler_t::replace);
   const auto& bytes = value.get_binary();
   const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  // Room for the escapes too, counted first: a string grown by doubling would for a moment hold
+  // the text twice over besides the carried one.
+  std::size_t escapes = 0;
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte >= 0xC0) escapes += byte >= 0xF0 ? 12 : 6;
+  }
   std::string out;
-  out.reserve(text.size());
+  out.reserve(text.size() + escapes);
   append_ascii(out, text);
   return out;
 }

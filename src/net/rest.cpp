@@ -263,6 +263,14 @@ size_t on_body(char* data, size_t size, size_t count, void* user) {
   auto* t = static_cast<Transfer*>(user);
   const size_t n = size * count;
   if (n > t->request.max_reply_bytes - std::min(t->body.size(), t->request.max_reply_bytes)) return 0;
+  if (t->body.empty()) {
+    // Room for the declared length at once: grown by doubling, a large body is copied at every
+    // step and, at the last, held one and a half times over.
+    curl_off_t length = -1;
+    if (curl_easy_getinfo(t->easy.h, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) == CURLE_OK && length > 0) {
+      t->body.reserve(std::min(static_cast<std::size_t>(length), t->request.max_reply_bytes));
+    }
+  }
   t->body.append(data, n);
   return n;
 }

@@ -1,5 +1,7 @@
 #include "road/feature_road.h"
 
+#include <utility>
+
 #include "ground/text.h"
 #include "road/session.h"
 
@@ -82,6 +84,8 @@ const json& reply_root(const json& body) {
   return body;
 }
 
+json& reply_root(json& body) { return const_cast<json&>(reply_root(std::as_const(body))); }
+
 const json* nested_member(const json& value, std::string_view first, std::string_view second) {
   if (!value.is_object()) return nullptr;
   auto outer = value.find(first);
@@ -89,6 +93,10 @@ const json* nested_member(const json& value, std::string_view first, std::string
   auto inner = outer->find(second);
   if (inner == outer->end()) return nullptr;
   return &*inner;
+}
+
+json* nested_member(json& value, std::string_view first, std::string_view second) {
+  return const_cast<json*>(nested_member(std::as_const(value), first, second));
 }
 
 std::optional<std::int32_t> meta_int(const json* meta, std::string_view key) {

@@ -84,7 +84,13 @@ struct PendingCall {
   // with it.
   static void deliver(PendingCall* call, Result<json> result) {
     call->ok = result.ok();
-    call->text = call->ok ? json_text(result.value()) : result.error_text();
+    // Not a conditional: with the error's text on its other side, it copied the answer's text.
+    if (call->ok) {
+      call->text = json_text(result.value());
+    } else {
+      call->text = result.error_text();
+    }
+    result = error("");  // the value goes before the text is handed on
     g_main_context_invoke_full(
         nullptr, G_PRIORITY_DEFAULT,
         +[](gpointer data) -> gboolean {

@@ -1,5 +1,7 @@
 #include "ground/json_text.h"
 
+#include <memory>
+
 namespace sorvek {
 
 namespace {
@@ -66,6 +68,15 @@ class Bounded {
 };
 
 using DomBuilder = nlohmann::detail::json_sax_dom_parser<json>;
+
+using Writer = nlohmann::detail::serializer<json>;
+
+// Counts what a writer writes.
+struct Counter : nlohmann::detail::output_adapter_protocol<char> {
+  void write_character(char /*c*/) override { ++count; }
+  void write_characters(const char* /*s*/, std::size_t length) override { count += length; }
+  std::size_t count = 0;
+};
 
 // Marks a carried text among binary values.
 constexpr std::uint64_t kCarriedText = 0x4A534F4E;  // "JSON"
@@ -156,7 +167,17 @@ nlohmann::json carried_value(nlohmann::json value) {
 }
 
 std::string answer_text(const nlohmann::json& value) {
-  if (!is_carried_json_text(value)) return value.dump(-1, ' ', /*ensure_ascii=*/true, json::error_handler_t::replace);
+  if (!is_carried_json_text(value)) {
+    // Written twice, first only counted: the text then never grows, which for a large answer
+    // would for a moment hold it one and a half times over.
+    auto counter = std::make_shared<Counter>();
+    Writer(counter, ' ', json::error_handler_t::replace).dump(value, false, /*ensure_ascii=*/true, 0);
+    std::string out;
+    out.reserve(counter->count);
+    Writer(nlohmann::detail::output_adapter<char>(out), ' ', json::error_handler_t::replace)
+        .dump(value, false, /*ensure_ascii=*/true, 0);
+    return out;
+  }
   const auto& bytes = value.get_binary();
   const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
   // Room for the escapes too, counted first: a string grown by doubling would for a moment hold

@@ -153,8 +153,9 @@ int main(int argc, char** argv) {
   const double megabytes = argc > 1 ? std::atof(argv[1]) : bound * 0.95;
   const auto bytes = static_cast<std::size_t>(megabytes * 1048576.0);
   if (bytes >= sorvek::net::kMaxReplyBytes) {
-    std::printf("note: %.1f MB is past the client's bound of %zu MB; the calls fail as for an unreadable body\n",
-                megabytes, sorvek::net::kMaxReplyBytes >> 20);
+    std::printf("%.1f MB is past the client's bound of %zu MB: the calls fail as for an unreadable body\n", megabytes,
+                sorvek::net::kMaxReplyBytes >> 20);
+    return 1;
   }
 
   // Each child forks before this process has a thread, then waits for the server's address.

@@ -65,7 +65,8 @@ Task<Result<json>> send_for_value(const ShellHandle& app, net::NetState& net, ne
   SORVEK_CO_TRY(reply, co_await send(app, net, std::move(request)));
   const long status = reply.status;
   std::string text = net::rest_read_text(std::move(reply));
-  json value = net::parse_json(text).value_or(json(std::move(text)));
+  auto parsed = net::parse_json(text);
+  json value = parsed ? std::move(*parsed) : json(std::move(text));
   if (!net::rest_success(status)) co_return error(status_failure(failure_action, status, value));
   co_return value;
 }

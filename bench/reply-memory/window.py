@@ -69,7 +69,10 @@ def serve(port, body):
             self.send_header("Content-Type", "application/json")
             self.send_header("Content-Length", str(len(reply)))
             self.end_headers()
-            self.wfile.write(reply)
+            try:
+                self.wfile.write(reply)
+            except (BrokenPipeError, ConnectionResetError):
+                pass  # a body past the client's bound: it hangs up once the length is read
 
         do_GET = do_POST = do_PUT = do_DELETE = handle_any
 

@@ -22,6 +22,7 @@
 
 #include "db/cache.h"
 #include "db/sql.h"
+#include "ground/json_text.h"
 #include "ground/serde.h"
 #include "host/host.h"
 #include "support/fake_server.h"
@@ -136,8 +137,9 @@ struct StandIn {
     json login = {{"method", "POST"},
                   {"path", "/auth/login"},
                   {"body", {{"email", "admin@sorvek.test"}, {"password", "sorvek123"}}}};
-    auto reply = call(*host, "api_request", {{"request", login}});
-    if (!reply) fail("signing in to the stand-in failed: " + reply.error_text());
+    auto answer = call(*host, "api_request", {{"request", login}});
+    if (!answer) fail("signing in to the stand-in failed: " + answer.error_text());
+    auto reply = sorvek::Result<json>(sorvek::carried_value(std::move(answer).value()));
     const json* data = reply->contains("data") ? &(*reply)["data"] : &*reply;
     if (!data->contains("token")) fail("the stand-in's login reply has no token: " + reply->dump());
     token = (*data)["token"].get<std::string>();

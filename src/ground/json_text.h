@@ -32,4 +32,20 @@ JsonText read_json_text(std::string_view text, std::size_t max_depth = kMaxJsonD
 // The value, or nothing for a text that read_json_text refuses.
 std::optional<nlohmann::json> parse_json_text(std::string_view text);
 
+// A JSON text carried as it stands: a value that stands for the JSON it holds, so that a reply the
+// host only hands on (api_request) is never built into a value and written out again; a value
+// costs many times its text. It is a binary value of a subtype of its own, which nothing else in
+// the host makes. Nothing for a text that read_json_text refuses; a leading byte order mark, which
+// the reader skips and the page's JSON.parse does not, is left out.
+std::optional<nlohmann::json> carry_json_text(std::string_view text, std::size_t max_depth = kMaxJsonDepth);
+bool is_carried_json_text(const nlohmann::json& value);
+// The value a carried text stands for, read; any other value as it is.
+nlohmann::json carried_value(nlohmann::json value);
+
+// A command's answer as JSON text for the page: compact, invalid UTF-8 replaced, and every
+// character outside ASCII written as a \u escape, so that the text stays one byte a character
+// in the engine's strings on its way into the page (one such character would double them all). A
+// carried text is written as it stands but for those escapes.
+std::string answer_text(const nlohmann::json& value);
+
 }  // namespace sorvek

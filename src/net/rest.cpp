@@ -92,6 +92,41 @@ void append_utf8(std::string& out, std::uint32_t cp) {
   }
 }
 
+// The length of the well-formed UTF-8 sequence at `i`, or 0 for a malformed one.
+std::size_t utf8_sequence(const unsigned char* s, std::size_t n, std::size_t i) {
+  const unsigned char c = s[i];
+  if (c < 0x80) return 1;
+  std::size_t len = 0;
+  std::uint32_t cp = 0, min = 0;
+  if ((c & 0xE0) == 0xC0) {
+    len = 2, cp = c & 0x1F, min = 0x80;
+  } else if ((c & 0xF0) == 0xE0) {
+    len = 3, cp = c & 0x0F, min = 0x800;
+  } else if ((c & 0xF8) == 0xF0) {
+    len = 4, cp = c & 0x07, min = 0x10000;
+  } else {
+    return 0;
+  }
+  if (i + len > n) return 0;
+  for (std::size_t k = 1; k < len; ++k) {
+    if ((s[i + k] & 0xC0) != 0x80) return 0;
+    cp = (cp << 6) | (s[i + k] & 0x3F);
+  }
+  if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
+  return len;
+}
+
+bool is_utf8(const std::string& in) {
+  const auto* s = reinterpret_cast<const unsigned char*>(in.data());
+  const std::size_t n = in.size();
+  for (std::size_t i = 0; i < n;) {
+    const std::size_t len = utf8_sequence(s, n, i);
+    if (len == 0) return false;
+    i += len;
+  }
+  return true;
+}
+
 // UTF-8 with each malformed sequence replaced by U+FFFD.
 std::string sanitize_utf8(const std::string& in) {
   std::string out;
@@ -99,52 +134,47 @@ std::string sanitize_utf8(const std::string& in) {
   const auto* s = reinterpret_cast<const unsigned char*>(in.data());
   std::size_t n = in.size(), i = 0;
   while (i < n) {
-    unsigned char c = s[i];
-    std::size_t len = 0;
-    std::uint32_t cp = 0, min = 0;
-    if (c < 0x80) {
-      out += static_cast<char>(c);
-      ++i;
-      continue;
-    } else if ((c & 0xE0) == 0xC0) {
-      len = 2, cp = c & 0x1F, min = 0x80;
-    } else if ((c & 0xF0) == 0xE0) {
-      len = 3, cp = c & 0x0F, min = 0x800;
-    } else if ((c & 0xF8) == 0xF0) {
-      len = 4, cp = c & 0x07, min = 0x10000;
-    }
-    bool ok = len > 0 && i + len <= n;
-    for (std::size_t k = 1; ok && k < len; ++k) {
-      if ((s[i + k] & 0xC0) != 0x80)
-        ok = false;
-      else
-        cp = (cp << 6) | (s[i + k] & 0x3F);
-    }
-    if (ok && (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))) ok = false;
-    if (ok) {
+    const std::size_t len = utf8_sequence(s, n, i);
+    if (len > 0) {
       out.append(in, i, len);
       i += len;
-    } else {
-      out += "\xEF\xBF\xBD";
+      continue;
+    }
+    // The bytes a malformed sequence's lead promises go with it, as far as they continue it.
+    const unsigned char c = s[i];
+    std::size_t promised = (c & 0xE0) == 0xC0 ? 2 : (c & 0xF0) == 0xE0 ? 3 : (c & 0xF8) == 0xF0 ? 4 : 0;
+    out += "\xEF\xBF\xBD";
+    ++i;
+    while (i < n && (s[i] & 0xC0) == 0x80 && promised > 1) {
       ++i;
-      while (i < n && (s[i] & 0xC0) == 0x80 && len > 1) {
-        ++i;
-        --len;
-      }
+      --promised;
     }
   }
+  return out;
+}
+
+bool latin_charset(const std::string& content_type) {
+  auto cs = charset_of(content_type);
+  return cs == "iso-8859-1" || cs == "latin1" || cs == "us-ascii" || cs == "windows-1252";
+}
+
+std::string latin_to_utf8(const std::string& in) {
+  std::string out;
+  out.reserve(in.size());
+  for (unsigned char c : in) append_utf8(out, c);
   return out;
 }
 
 }  // namespace
 
 std::string rest_read_text(const RestResponse& response) {
-  auto cs = charset_of(response.content_type);
-  if (cs == "iso-8859-1" || cs == "latin1" || cs == "us-ascii" || cs == "windows-1252") {
-    std::string out;
-    for (unsigned char c : response.body) append_utf8(out, c);
-    return out;
-  }
+  if (latin_charset(response.content_type)) return latin_to_utf8(response.body);
+  return sanitize_utf8(response.body);
+}
+
+std::string rest_read_text(RestResponse&& response) {
+  if (latin_charset(response.content_type)) return latin_to_utf8(response.body);
+  if (is_utf8(response.body)) return std::move(response.body);
   return sanitize_utf8(response.body);
 }
 
@@ -257,6 +287,14 @@ size_t on_body(char* data, size_t size, size_t count, void* user) {
   auto* t = static_cast<Transfer*>(user);
   const size_t n = size * count;
   if (n > t->request.max_reply_bytes - std::min(t->body.size(), t->request.max_reply_bytes)) return 0;
+  if (t->body.empty()) {
+    // Room for the declared length at once: grown by doubling, a large body is copied at every
+    // step and, at the last, held one and a half times over.
+    curl_off_t length = -1;
+    if (curl_easy_getinfo(t->easy.h, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) == CURLE_OK && length > 0) {
+      t->body.reserve(std::min(static_cast<std::size_t>(length), t->request.max_reply_bytes));
+    }
+  }
   t->body.append(data, n);
   return n;
 }

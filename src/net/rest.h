@@ -29,10 +29,11 @@ struct MultipartFile {
 };
 
 // The most of a reply body the client reads (after content decoding). The longest real reply, a
-// 1,000-row list page, is well under 1 MB; a body past this bound is a server gone wrong, and
-// holding it (then its text and its JSON value, several times its size) would take the process's
-// memory with it.
-inline constexpr std::size_t kMaxReplyBytes = std::size_t{32} << 20;
+// 1,000-row list page, is some 250 kB, a choice list of every payer of a large mosque well under
+// 1 MB; a body past this bound is a server gone wrong. A list's JSON value costs some six times its
+// text, and a list command holds about ten times the body at its peak (bench/README.md), so the
+// bound is what keeps one reply from taking the process's memory with it.
+inline constexpr std::size_t kMaxReplyBytes = std::size_t{8} << 20;
 
 struct RestRequest {
   Method method = Method::Get;
@@ -101,6 +102,8 @@ inline Task<Result<RestResponse>> rest_send(RestClient& client, RestRequest requ
 bool rest_success(long status);
 // The body decoded by the charset of the content type (UTF-8 when none), bad bytes replaced.
 std::string rest_read_text(const RestResponse& response);
+// The same, taking the body itself when it is UTF-8 already (no copy of a large reply).
+std::string rest_read_text(RestResponse&& response);
 // The body as one JSON value, or nothing when it is not JSON.
 std::optional<json> rest_read_json(const RestResponse& response);
 

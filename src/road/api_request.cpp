@@ -1,5 +1,6 @@
 #include "road/api_request.h"
 
+#include "ground/json_text.h"
 #include "ground/serde.h"
 #include "net/net_state.h"
 #include "road/feature_road.h"
@@ -75,10 +76,15 @@ Task<Result<json>> api_request(ShellHandle app, ApiRequest request) {
     report_session_write(clear_session(app));
     co_return error("Unauthorized");
   }
-  std::string text = rest_read_text(reply);
+  const long status = reply.status;
+  std::string text = rest_read_text(std::move(reply));
+  if (rest_success(status)) {
+    // Handed on as it came: the page reads the text itself, so it is checked but never built.
+    if (auto carried = carry_json_text(text)) co_return std::move(*carried);
+    co_return json(std::move(text));
+  }
   json value = parse_json(text).value_or(json(text));
-  if (rest_success(reply.status)) co_return value;
-  co_return error("API Error (" + status_display(reply.status) + "): " + to_json_text(value));
+  co_return error("API Error (" + status_display(status) + "): " + to_json_text(value));
 }
 
 void register_commands(CommandRegistry& registry) {

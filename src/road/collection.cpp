@@ -106,10 +106,10 @@ json read_choices(const json& root, const std::string& key, const RecordTable& t
 
 ListShape paged_shape(std::string reply_key, std::string choices_key, const RecordTable* choices) {
   ListShape shape;
-  shape.read = [reply_key, choices_key, choices](const json& body, const RecordTable& record) -> Result<ListPage> {
-    const json& root = reply_root(body);
-    const json* items = nested_member(root, reply_key, "items");
-    auto records = SORVEK_TRY(record.read_list(items ? *items : root));
+  shape.read = [reply_key, choices_key, choices](json& body, const RecordTable& record) -> Result<ListPage> {
+    json& root = reply_root(body);
+    json* items = nested_member(root, reply_key, "items");
+    auto records = SORVEK_TRY(record.take_list(items ? *items : root));
     ListPage page;
     page.meta = list_meta(nested_member(root, reply_key, "meta"), records.size());
     page.items = std::move(records);
@@ -131,7 +131,7 @@ ListShape paged_shape(std::string reply_key, std::string choices_key, const Reco
 ListShape items_shape(std::string response_name, std::string meta_name,
                       std::function<const json&(const json& body)> locate) {
   ListShape shape;
-  shape.read = [response_name, meta_name, locate](const json& body, const RecordTable& record) -> Result<ListPage> {
+  shape.read = [response_name, meta_name, locate](json& body, const RecordTable& record) -> Result<ListPage> {
     const json& source = locate ? locate(body) : reply_root(body);
     auto read = SORVEK_TRY(
         read_items_response(source, response_name, meta_name, [&record](const json& v) { return record.read(v); }));
@@ -147,8 +147,8 @@ ListShape items_shape(std::string response_name, std::string meta_name,
 
 ListShape array_shape() {
   ListShape shape;
-  shape.read = [](const json& body, const RecordTable& record) -> Result<ListPage> {
-    auto records = SORVEK_TRY(record.read_list(reply_root(body)));
+  shape.read = [](json& body, const RecordTable& record) -> Result<ListPage> {
+    auto records = SORVEK_TRY(record.take_list(reply_root(body)));
     const auto count = records.size();
     return ListPage{std::move(records), cached_meta(count)};
   };

@@ -41,8 +41,9 @@ struct ListPage {
 
 // Where a list reply keeps its records, and how the command answers them.
 struct ListShape {
-  // The page of a 2xx JSON reply; a failure sends the list to the cache.
-  std::function<Result<ListPage>(const json& body, const RecordTable& record)> read;
+  // The page of a 2xx JSON reply; a failure sends the list to the cache. The reader may take the
+  // records out of the body, which is not used again.
+  std::function<Result<ListPage>(json& body, const RecordTable& record)> read;
   // The answer for a page from the server.
   std::function<json(ListPage page)> answer;
   // The answer for the rows read from the cache.

@@ -1,5 +1,7 @@
 #include "road/feature_road.h"
 
+#include <utility>
+
 #include "ground/text.h"
 #include "road/session.h"
 
@@ -62,8 +64,9 @@ Task<Result<json>> send_for_value(const ShellHandle& app, net::NetState& net, ne
                                   std::string_view failure_action) {
   SORVEK_CO_TRY(reply, co_await send(app, net, std::move(request)));
   const long status = reply.status;
-  std::string text = net::rest_read_text(reply);
-  json value = net::parse_json(text).value_or(json(text));
+  std::string text = net::rest_read_text(std::move(reply));
+  auto parsed = net::parse_json(text);
+  json value = parsed ? std::move(*parsed) : json(std::move(text));
   if (!net::rest_success(status)) co_return error(status_failure(failure_action, status, value));
   co_return value;
 }
@@ -82,6 +85,8 @@ const json& reply_root(const json& body) {
   return body;
 }
 
+json& reply_root(json& body) { return const_cast<json&>(reply_root(std::as_const(body))); }
+
 const json* nested_member(const json& value, std::string_view first, std::string_view second) {
   if (!value.is_object()) return nullptr;
   auto outer = value.find(first);
@@ -89,6 +94,10 @@ const json* nested_member(const json& value, std::string_view first, std::string
   auto inner = outer->find(second);
   if (inner == outer->end()) return nullptr;
   return &*inner;
+}
+
+json* nested_member(json& value, std::string_view first, std::string_view second) {
+  return const_cast<json*>(nested_member(std::as_const(value), first, second));
 }
 
 std::optional<std::int32_t> meta_int(const json* meta, std::string_view key) {

@@ -63,8 +63,10 @@ Task<std::optional<json>> fetch_list_body(const ShellHandle& app, net::NetState&
 
 // The member "data" of an object reply that has one (whatever it holds), else the reply itself.
 const json& reply_root(const json& body);
+json& reply_root(json& body);
 // value[first][second] when value and value[first] are objects holding those members.
 const json* nested_member(const json& value, std::string_view first, std::string_view second);
+json* nested_member(json& value, std::string_view first, std::string_view second);
 
 // A page-meta integer: an integer JSON number within the 32-bit range. Anything else (a fraction
 // or exponent, a text, null, a value outside 32 bits) gives nothing, so the caller's default

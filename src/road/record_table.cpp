@@ -164,6 +164,17 @@ Result<std::vector<json>> RecordTable::read_list(const json& value) const {
   return serde::read_sequence<json>(value, [this](const json& v) { return read(v); });
 }
 
+Result<std::vector<json>> RecordTable::take_list(json& value) const {
+  if (!value.is_array()) return read_list(value);
+  std::vector<json> out;
+  out.reserve(value.size());
+  for (auto& element : value) {
+    out.push_back(SORVEK_TRY(read(element)));
+    element = nullptr;
+  }
+  return out;
+}
+
 db::SqlRowValues RecordTable::row(const json& record) const {
   db::SqlRowValues values;
   values.reserve(fields_.size());

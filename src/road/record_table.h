@@ -77,6 +77,9 @@ class RecordTable {
   Result<json> read(const json& value) const;
   // A list of records; one unreadable element fails the list (no partial list).
   Result<std::vector<json>> read_list(const json& value) const;
+  // The same, each element of `value` dropped as soon as it is read: the list read and the one it
+  // is read from are never both held whole (a large reply's value costs many times its text).
+  Result<std::vector<json>> take_list(json& value) const;
 
   // The cache bindings of a written record, in column order (the order of `columns()`).
   db::SqlRowValues row(const json& record) const;

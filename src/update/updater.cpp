@@ -15,6 +15,9 @@ namespace sorvek::update {
 
 namespace {
 
+// The most of a package download read (the package is some 2 MB).
+constexpr std::size_t kMaxPackageBytes = std::size_t{32} << 20;
+
 bool is_https(const std::string& url) {
   constexpr std::string_view scheme = "https://";
   if (url.size() <= scheme.size()) return false;
@@ -105,6 +108,8 @@ Task<Result<json>> Updater::download_and_install(std::int64_t rid) {
   request.headers = {"Accept: application/octet-stream", "User-Agent: " + user_agent()};
   request.https_only = true;
   request.ca_file = config_.ca_file;
+  // A package is bytes, never a value: it may be larger than any reply of the server.
+  request.max_reply_bytes = kMaxPackageBytes;
   SORVEK_CO_TRY(response, co_await client_.send(std::move(request)));
   if (!net::rest_success(response.status)) {
     co_return error("Download request failed with status: " + net::status_display(response.status));

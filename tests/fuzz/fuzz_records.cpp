@@ -60,7 +60,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (auto record = table->read(value)) (void)record->dump();
     (void)table->read_list(value);
     for (const auto& shape : shapes()) {
-      auto page = shape.read(value, *table);
+      json body = value;  // a shape may take the records out of the body
+      auto page = shape.read(body, *table);
       if (page) (void)shape.answer(std::move(page).value()).dump();
     }
   }

@@ -7,6 +7,7 @@
 
 #include "auth/session.h"
 #include "db/sql.h"
+#include "ground/json_text.h"
 
 namespace sorvek::testing {
 
@@ -192,6 +193,8 @@ std::optional<Result<json>> HostTest::Pending::wait(std::chrono::milliseconds ti
 HostTest::Pending HostTest::send(const std::string& name, json args) {
   Pending p;
   p.handled = host->invoke(name, std::move(args), [p](Result<json> r) {
+    // A JSON text a command hands on as it came is seen as the value the page reads from it.
+    if (r && is_carried_json_text(*r)) r = carried_value(std::move(r).value());
     {
       std::lock_guard lock(*p.mutex);
       p.result->emplace(std::move(r));

@@ -70,7 +70,7 @@ constexpr const char* bridge_script = R"JS((() => {
   Object.defineProperty(window, '__SORVEK_IPC__', { value: Object.freeze(ipc), enumerable: false, configurable: false, writable: false });
 })();)JS";
 
-std::string json_text(const json& value) { return value.dump(-1, ' ', false, json::error_handler_t::replace); }
+std::string json_text(const json& value) { return answer_text(value); }
 
 // An error text goes to the page as a C string, which a NUL would end: each is written "\u0000".
 std::string whole_error_text(std::string text) {
@@ -93,7 +93,13 @@ struct PendingCall {
   // with it.
   static void deliver(PendingCall* call, Result<json> result) {
     call->ok = result.ok();
-    call->text = call->ok ? json_text(result.value()) : whole_error_text(result.error_text());
+    // Not a conditional: with the error's text on its other side, it copied the answer's text.
+    if (call->ok) {
+      call->text = json_text(result.value());
+    } else {
+      call->text = whole_error_text(result.error_text());
+    }
+    result = error("");  // the value goes before the text is handed on
     g_main_context_invoke_full(
         nullptr, G_PRIORITY_DEFAULT,
         +[](gpointer data) -> gboolean {

@@ -1,6 +1,8 @@
 // The host's one JSON reader: whole texts only, nesting bounded before any walk can overflow.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "ground/json_text.h"
 #include "ground/kv_store.h"
 #include "support/host_fixture.h"
@@ -59,6 +61,7 @@ TEST(JsonText, ReadsWholeValuesNestedUpToTheBound) {
     EXPECT_EQ(static_cast<bool>(read), c.kind == Kind::value) << c.name;
     EXPECT_EQ(read.error.empty(), c.kind == Kind::value) << c.name << ": " << read.error;
     EXPECT_EQ(parse_json_text(c.text).has_value(), c.kind == Kind::value) << c.name;
+    EXPECT_EQ(carry_json_text(c.text).has_value(), c.kind == Kind::value) << c.name;
   }
   EXPECT_EQ(read_json_text(R"({"b":1,"a":[true,null]})").value, (json{{"a", {true, nullptr}}, {"b", 1}}));
   EXPECT_EQ(read_json_text(nested(kMaxJsonDepth + 1)).error, "nested deeper than 512 levels");
@@ -69,6 +72,40 @@ TEST(JsonText, ReadsWholeValuesNestedUpToTheBound) {
   ASSERT_TRUE(long_error.ends_with("...")) << long_error;
   EXPECT_LE(long_error.size(), 243u);
   EXPECT_TRUE(whole_characters(long_error)) << long_error;
+}
+
+bool ascii(const std::string& text) {
+  return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+// The page reads the answer's text with JSON.parse: it must mean the same value, and stay ASCII so
+// that the engine keeps it one byte a character.
+TEST(JsonText, AnswersReachThePageAsAsciiTextOfTheSameValue) {
+  const std::vector<std::string> texts = {
+      R"({"name":"Andr\u00e9","city":"Bandung"})",
+      "{\"name\":\"Andr\xC3\xA9 \xE2\x80\x94 \xF0\x9F\x95\x8C\",\"n\":[1,2.5,null,true]}",  // é — 🕌
+      "\xEF\xBB\xBF{\"bom\":\"\xE2\x82\xAC\"}",                                             // a byte order mark
+      "  [\"\\\"\\\\\xC2\xA0\"]  ",
+  };
+  for (const auto& text : texts) {
+    auto expected = parse_json_text(text);
+    ASSERT_TRUE(expected) << text;
+    auto carried = carry_json_text(text);
+    ASSERT_TRUE(carried) << text;
+    EXPECT_TRUE(is_carried_json_text(*carried));
+    EXPECT_EQ(carried_value(*carried), *expected) << text;
+    for (const std::string& answer : {answer_text(*carried), answer_text(*expected)}) {
+      EXPECT_TRUE(ascii(answer)) << answer;
+      EXPECT_FALSE(answer.starts_with("\xEF\xBB\xBF")) << answer;
+      EXPECT_EQ(parse_json_text(answer), expected) << answer;
+    }
+  }
+  // Past U+FFFF a character is a pair of escapes, as JSON.parse reads it.
+  EXPECT_EQ(answer_text(json("\xF0\x9F\x95\x8C")), R"("\ud83d\udd4c")");
+  EXPECT_EQ(answer_text(*carry_json_text("\"\xF0\x9F\x95\x8C\"")), R"("\ud83d\udd4c")");
+  // Any other value is what it was, a text that is not JSON no carried text.
+  EXPECT_EQ(carried_value(json{{"a", 1}}), (json{{"a", 1}}));
+  EXPECT_FALSE(is_carried_json_text(json::binary({1, 2})));
 }
 
 TEST(JsonText, AStoredFileNestedTooDeepIsReadAsAnEmptyStore) {

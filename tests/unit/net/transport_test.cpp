@@ -146,7 +146,7 @@ TEST_F(TransportTest, ABodyPastTheBoundIsABodyThatCouldNotBeRead) {
   }
 }
 
-TEST_F(TransportTest, AReplyPastThirtyTwoMegabytesFailsTheCommandWithTheClientsText) {
+TEST_F(TransportTest, AReplyPastTheBoundFailsTheCommandWithTheClientsText) {
   server->on("GET", "/api/dashboard", FakeReply{200, "\"" + std::string(net::kMaxReplyBytes, 'a') + "\""});
   auto r = call("api_request", {{"request", {{"method", "GET"}, {"path", "/dashboard"}}}});
   EXPECT_EQ(r.error_text(), "request or response body error for url (" + server->base_url() + "/dashboard)");

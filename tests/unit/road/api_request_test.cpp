@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <future>
+
 #include "auth/session.h"
+#include "ground/json_text.h"
 #include "road/api_request.h"
 #include "support/host_fixture.h"
 
@@ -53,6 +57,42 @@ TEST_F(ApiRequestTest, RepliesBecomeValuesOrErrorTexts) {
     } else {
       EXPECT_EQ(r.error_text(), c.error);
     }
+  }
+}
+
+// A JSON body is handed on as its own text, whole, as the page reads it: a large list with names
+// outside ASCII, a byte order mark, a body in Latin-1 and one with a broken byte.
+TEST_F(ApiRequestTest, AJsonBodyReachesThePageWholeAsItsOwnText) {
+  std::string list = "{\"data\":[";
+  for (int i = 0; i < 40000; ++i) {
+    if (i > 0) list += ',';
+    list += "{\"id\":\"m" + std::to_string(i) + "\",\"name\":\"Andr\xC3\xA9 " + std::to_string(i) +
+            "\",\"n\":" + std::to_string(i) + "}";
+  }
+  list += "],\"meta\":{\"total\":40000}}";
+  struct Case {
+    std::string body;
+    std::string content_type;
+    json value;
+  };
+  const std::vector<Case> cases = {
+      {list, "application/octet-stream", *parse_json_text(list)},  // a type the fake server does not compress
+      {"\xEF\xBB\xBF{\"a\":\"\xE2\x82\xAC\"}", "application/json", json{{"a", "\xE2\x82\xAC"}}},
+      {"{\"a\":\"caf\xE9\"}", "application/json; charset=iso-8859-1", json{{"a", "caf\xC3\xA9"}}},
+      {"{\"a\":\"x\xFFy\"}", "application/json", json{{"a", "x\xEF\xBF\xBDy"}}},
+  };
+  for (const auto& c : cases) {
+    server->on("GET", "/api/big", FakeReply{200, c.body, c.content_type});
+    std::promise<Result<json>> done;
+    ASSERT_TRUE(host->invoke("api_request", {{"request", {{"method", "GET"}, {"path", "/big"}}}},
+                             [&done](Result<json> r) { done.set_value(std::move(r)); }));
+    auto r = done.get_future().get();
+    ASSERT_TRUE(r.ok()) << r.error_text();
+    const std::string text = answer_text(*r);
+    EXPECT_TRUE(std::all_of(text.begin(), text.end(), [](char ch) { return static_cast<unsigned char>(ch) < 0x80; }));
+    auto read = read_json_text(text);
+    ASSERT_TRUE(read) << read.error;
+    EXPECT_EQ(read.value, c.value) << c.body.substr(0, 80);
   }
 }
 

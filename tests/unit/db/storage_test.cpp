@@ -28,7 +28,8 @@ TEST_F(StorageTest, ASecondStartAppliesNothingAndKeepsRows) {
   ASSERT_TRUE(pool().execute("INSERT INTO muzakki (id, name) VALUES ('m1', 'Budi')").ok());
   host.reset();
   start_host();
-  EXPECT_EQ(std::get<std::int64_t>(pool().fetch_scalar("SELECT COUNT(*) FROM _migrations").value()), 1);
+  EXPECT_EQ(std::get<std::int64_t>(pool().fetch_scalar("SELECT COUNT(*) FROM _migrations").value()),
+            static_cast<std::int64_t>(db::migrations().size()));
   EXPECT_EQ(std::get<std::int64_t>(pool().fetch_scalar("SELECT COUNT(*) FROM muzakki").value()), 1);
 }
 

@@ -6,6 +6,7 @@
 #include <random>
 
 #include "auth/session.h"
+#include "db/schema.h"
 #include "support/host_fixture.h"
 
 namespace sorvek::testing {
@@ -64,7 +65,8 @@ TEST_P(DamagedCacheTest, IsMovedAsideAndAFreshCacheIsMade) {
   EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
   EXPECT_NE(err.find(aside[0].string()), std::string::npos) << err;
   EXPECT_EQ(std::get<std::int64_t>(pool().fetch_scalar("SELECT COUNT(*) FROM muzakki").value()), 0);
-  EXPECT_EQ(std::get<std::int64_t>(pool().fetch_scalar("SELECT COUNT(*) FROM _migrations").value()), 1);
+  EXPECT_EQ(std::get<std::int64_t>(pool().fetch_scalar("SELECT COUNT(*) FROM _migrations").value()),
+            static_cast<std::int64_t>(db::migrations().size()));
   EXPECT_TRUE(pool().execute("INSERT INTO muzakki (id, name) VALUES ('n', 'Baru')").ok());
 
   // The fresh cache is sound: the next start keeps it and moves nothing more.

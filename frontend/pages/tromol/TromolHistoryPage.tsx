@@ -49,7 +49,7 @@ const columns: DataTableColumn<TromolDeposit>[] = [
   {
     key: "box",
     header: "Kotak Tromol",
-    least: 7,
+    least: 6.75,
     render: (d) =>
       d.tromol_box?.name ? (
         <span
@@ -65,7 +65,7 @@ const columns: DataTableColumn<TromolDeposit>[] = [
   {
     key: "creator",
     header: "Petugas Input",
-    least: 7,
+    least: 6.75,
     render: (d) =>
       d.creator ? (
         <span className="flex items-center gap-2" title={d.creator.name || undefined}>
@@ -81,13 +81,13 @@ const columns: DataTableColumn<TromolDeposit>[] = [
   {
     key: "notes",
     header: "Catatan",
-    least: 7,
+    least: 6.75,
     render: (d) => (d.notes ? <CellText text={d.notes} /> : <span className="italic text-slate-400">-</span>),
   },
   {
     key: "amount",
     header: "Nominal Setoran",
-    fit: 7.75,
+    fit: 8,
     headerClassName: "text-right",
     cellClassName: "text-right font-bold text-emerald-600",
     render: (d) => `+ ${depositMoney.format(Number(d.amount) || 0)}`,

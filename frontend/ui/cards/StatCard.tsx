@@ -40,8 +40,8 @@ export interface StatCardProps {
 
 // A figure stays on one line: a long one (up to Rp 999.999.999.999 in a narrow card) takes a type
 // small enough for its characters to fit the card's width, a short one keeps the card's own size.
-// A digit of the bold type is about 0.56 of its size wide.
-const figureFit = "text-[length:min(var(--figure-size),calc(100cqi/var(--figure-chars)/0.56))]";
+// A character of the bold figure (digits, "Rp", "+") is at most about 0.6 of its size wide.
+const figureFit = "text-[length:min(var(--figure-size),calc(100cqi/var(--figure-chars)/0.6))]";
 
 /** One figure card: an icon tile, a label and a figure, with its loading and refreshing looks. */
 export function StatCard({

@@ -77,7 +77,7 @@ export function entryColumns<T extends ZakatEntryRow>(
     {
       key: "waktu",
       header: "Waktu & Transaksi",
-      fit: 8.5,
+      fit: 8.75,
       render: (r) => (
         <div>
           <p className="font-bold uppercase text-slate-900 dark:text-slate-100">{entryDate(r.effective_date)}</p>

@@ -5,7 +5,7 @@ stay readable in the dark, and every drawer and dialog fits the window, keeps th
 from the page behind it and closes on Escape."""
 from concurrent.futures import ThreadPoolExecutor
 
-from harness import DEMO_PASSWORD, Program, button, wait_until
+from harness import DEMO_PASSWORD, PULSE_WAIT, Program, button, wait_until
 from test_zakat import ZakatTestCase
 
 ESCAPE, TAB = "\ue00c", "\ue004"
@@ -269,6 +269,57 @@ class SmallWindowTest(ZakatTestCase):
                     cut, panel = program.run(CUT, free)
                     self.assertEqual(cut, [])
                     self.assertGreaterEqual(panel, 400)
+
+    def test_text_fields_stop_at_the_servers_lengths_and_an_offline_save_says_why(self):
+        """Each drawer's text field takes no more than the server keeps (typed past it, it stops
+        there; a note counts toward it), and a drawer that cannot save offline says why."""
+        program = self.small_window()
+        drawers = (
+            ("/kas", "Catat Transaksi", {"kas-notes": 500}),
+            ("/agenda", "Buat Agenda", {"agenda-title": 200, "agenda-speaker": 150, "agenda-location": 150, "agenda-description": 2000}),
+            ("/inventaris", "Catat Inventaris", {"inventaris-name": 150, "inventaris-source-details": 255,
+                                                 "inventaris-location": 150, "inventaris-notes": 1000}),
+            ("/zakat/muzakki", "Daftarkan Muzakki", {"muzakki-name": 150, "muzakki-alamat": 500}),
+            ("/zakat/mustahiq", "Daftarkan Mustahiq", {"mustahiq-name": 150, "mustahiq-address": 500, "mustahiq-description": 500}),
+            ("/zakat/penerimaan", "Catat Zakat", {"receipt-notes": 2000}),
+            ("/zakat/penyaluran", "Salurkan Zakat", {"distribution-notes": 2000}),
+            ("/user-management", "Tambah Staf", {"staff-name": 150, "staff-email": 255}),
+        )
+        for route, opener, fields in drawers:
+            self.open_page(program, route)
+            program.click(button(opener))
+            program.wait_for("//*[@role='dialog']")
+            program.wait_dialog_at_rest()
+            for field_id, limit in fields.items():
+                with self.subTest(route=route, field=field_id):
+                    xpath = f"//*[@role='dialog']//*[@id='{field_id}']"
+                    # Enabled first where the form asks for a kind before its other fields.
+                    if program.run("return document.getElementById(arguments[0]).disabled", field_id):
+                        program.click("(//*[@role='dialog']//button[normalize-space()='Pemasukan'])[1]")
+                    # Filled up to two short of the limit through its input event, then typed on.
+                    element = program.wait_for(xpath)
+                    program.run("const [e, v] = arguments; e.scrollIntoView({block: 'center'}); e.focus();"
+                                "Object.getOwnPropertyDescriptor(Object.getPrototypeOf(e), 'value').set.call(e, v);"
+                                "e.dispatchEvent(new Event('input', {bubbles: true}));", {Program.ELEMENT: element}, "a" * (limit - 2))
+                    program.call("POST", f"/session/{program.session}/element/{element}/value", {"text": "bcd"})
+                    self.assertEqual(program.value(xpath), "a" * (limit - 2) + "bc")
+                    counter = program.run("const c = document.getElementById(arguments[0]).parentElement.querySelector('[data-testid=length-count]');"
+                                          "return c && c.textContent", field_id)
+                    if program.run("return document.getElementById(arguments[0]).tagName", field_id) == "TEXTAREA":
+                        self.assertEqual(counter, f"{limit}/{limit}")
+            self.keys(program, ESCAPE)
+            program.wait_gone("//*[@role='dialog']", timeout=5)
+        # Offline, the cash drawer's greyed save button is described by what it says.
+        self.server.stop()
+        program.wait_for("//*[normalize-space()='Mode Offline Aktif']", timeout=PULSE_WAIT)
+        self.open_page(program, "/kas")
+        program.click(button("Catat Transaksi"))
+        program.wait_dialog_at_rest()
+        save = program.wait_for(f"//*[@role='dialog']{button('Simpan Transaksi')}")
+        disabled, note = program.run("const b = arguments[0], n = document.getElementById(b.getAttribute('aria-describedby'));"
+                                     "return [b.disabled, n && n.getClientRects().length ? n.textContent : null]", {Program.ELEMENT: save})
+        self.assertTrue(disabled)
+        self.assertIn("Koneksi terputus", note or "")
 
     def test_every_page_fits_the_small_window(self):
         program = self.small_window()

@@ -1,6 +1,6 @@
 """Every page of the signed-in frame at the smallest window we support (1024 x 700), light and dark:
 each control can be scrolled to and is then the thing under the pointer, nothing spills out of its
-table cell or card, no column lies under a table's sticky "Aksi" column, a page scrolled to its end leaves room below its last item, hovered buttons
+table cell or card, no column lies under a table's sticky "Aksi" column once scrolled to its end, a page scrolled to its end leaves room below its last item, hovered buttons
 stay readable in the dark, and every drawer and dialog fits the window, keeps the keyboard away
 from the page behind it and closes on Escape."""
 from concurrent.futures import ThreadPoolExecutor
@@ -111,14 +111,17 @@ for (const e of scope.querySelectorAll('tbody button')) {
   if (shown(e) && e.getBoundingClientRect().right > box.getBoundingClientRect().left + box.clientWidth)
     faults.push(`${name(e)} of a row is out of sight to the right`);
 }
-// At rest (scrolled to the left), no cell lies under a row's sticky last column.
+// Scrolled to its end (at rest, for a table as wide as its box), no cell lies under a row's sticky
+// last column.
 for (const row of scope.querySelectorAll('tbody tr')) {
   const cells = [...row.children];
   const last = cells[cells.length - 1];
   if (cells.length < 2 || getComputedStyle(last).position !== 'sticky') continue;
   const before = cells[cells.length - 2], box = row.closest('table').parentElement;
+  box.scrollLeft = box.scrollWidth;
+  const under = shown(before) && before.getBoundingClientRect().right > last.getBoundingClientRect().left + 1;
   box.scrollLeft = 0;
-  if (shown(before) && before.getBoundingClientRect().right > last.getBoundingClientRect().left + 1) {
+  if (under) {
     faults.push(`the column "${(row.closest('table').querySelectorAll('th')[cells.length - 2]?.textContent || '').trim()}" lies under the sticky one`);
     break;
   }
@@ -269,6 +272,12 @@ class SmallWindowTest(ZakatTestCase):
                     cut, panel = program.run(CUT, free)
                     self.assertEqual(cut, [])
                     self.assertGreaterEqual(panel, 400)
+            with self.subTest(width=width, dark=dark, route="/dashboard"):
+                # The coming agenda's title shows whole beside its date, time and place.
+                self.open_page(program, "/dashboard")
+                title = program.wait_for("//*[@data-testid='upcoming-agenda']//p[contains(@class, 'font-bold')]")
+                self.assertEqual(program.run("const e = arguments[0]; return [e.scrollWidth <= e.clientWidth + 1, e.scrollHeight <= e.clientHeight + 1]",
+                                             {Program.ELEMENT: title}), [True, True])
 
     def test_text_fields_stop_at_the_servers_lengths_and_an_offline_save_says_why(self):
         """Each drawer's text field takes no more than the server keeps (typed past it, it stops

@@ -306,13 +306,12 @@ class EverydayUseTest(ZakatTestCase):
         program.click(f"{scope}{button('Pemasukan')}")
         self.choose(program, scope, "Kategori *", "Infaq / Sedekah")
         program.type(field(scope, "Nominal (Rp) *"), "10000")
-        # Five hundred characters set as the page reads a paste (a key at a time would take seconds),
-        # the one too many typed.
+        # Typed or pasted, the field stops at the server's 500 characters; a script's value does not,
+        # so the server's refusal of 501 is still shown as it would be.
         note = field(scope, "Keterangan *")
         program.run("const e = arguments[0];"
                     "Object.getOwnPropertyDescriptor(Object.getPrototypeOf(e), 'value').set.call(e, arguments[1]);"
-                    "e.dispatchEvent(new Event('input', {bubbles: true}));", {Program.ELEMENT: program.wait_for(note)}, "x" * 500)
-        self.append(program, note, "x")
+                    "e.dispatchEvent(new Event('input', {bubbles: true}));", {Program.ELEMENT: program.wait_for(note)}, "x" * 501)
         self.assertEqual(program.value(note), "x" * 501)
         program.click(f"{scope}{button('Simpan Transaksi')}")
         program.wait_for(toast("Gagal Mencatat Transaksi"))

@@ -130,8 +130,9 @@ class StartWithoutServerTest(StandInTestCase):
         program.wait_for(OFFLINE_BANNER, timeout=5)
 
     def test_the_offline_notice_leaves_the_title_bar_usable(self):
-        """The notice lies over the title bar, the window's only frame: the window buttons stay in
-        sight and are what a press there reaches, and a press on the notice lands on the drag region."""
+        """The notice lies over the title bar, the window's only frame, and covers its whole height:
+        the window buttons stay in sight and are what a press there reaches, and a press on the
+        notice lands on the drag region."""
         self.server.stop()
         program = self.start_program(self.home())
         program.wait_for(OFFLINE_BANNER, timeout=5)
@@ -139,11 +140,14 @@ class StartWithoutServerTest(StandInTestCase):
             const banner = document.querySelector('[role=alert]').getBoundingClientRect();
             const at = (r) => document.elementFromPoint(r.left + r.width / 2, r.top + r.height / 2);
             const buttons = [...document.querySelectorAll('button[title=Minimize], button[title=Maximize], button[title=Close]')];
+            const bar = document.querySelector('[data-testid=drag-brand]').parentElement.getBoundingClientRect();
             return {
               banner: [Math.round(banner.left), Math.round(banner.top), banner.height > 0],
+              heights: [Math.round(banner.height), Math.round(bar.height)],
               buttons: buttons.map((b) => b.contains(at(b.getBoundingClientRect()))),
               drag: at(banner)?.closest('[data-testid^=drag-]')?.dataset.testid ?? null,
             };""")
         self.assertEqual(hits["banner"], [0, 0, True])
+        self.assertEqual(hits["heights"], [44, 44])
         self.assertEqual(hits["buttons"], [True, True, True])
         self.assertIn(hits["drag"], ("drag-brand", "drag-middle"))

@@ -1,9 +1,11 @@
 """Every page of the signed-in frame at the smallest window we support (1024 x 700), light and dark:
 each control can be scrolled to and is then the thing under the pointer, nothing spills out of its
-table cell or card, no column lies under a table's sticky "Aksi" column, a page scrolled to its end leaves room below its last item, hovered buttons
+table cell or card, no column lies under a table's sticky "Aksi" column once scrolled to its end, a page scrolled to its end leaves room below its last item, hovered buttons
 stay readable in the dark, and every drawer and dialog fits the window, keeps the keyboard away
 from the page behind it and closes on Escape."""
-from harness import Program, button, wait_until
+from concurrent.futures import ThreadPoolExecutor
+
+from harness import DEMO_PASSWORD, PULSE_WAIT, Program, button, wait_until
 from test_zakat import ZakatTestCase
 
 ESCAPE, TAB = "\ue00c", "\ue004"
@@ -59,6 +61,42 @@ const cut = (i) => [...table.querySelectorAll(`tbody tr > :nth-child(${i + 1}) .
 return [primary ? width(primary) : 0,
         heads.filter((th, i) => th !== primary && cut(i) && width(th) > width(primary)).map((th) => [th.textContent.trim(), width(th)])];"""
 
+# The lists, and in each the columns of free text (by header), which may end in an ellipsis and
+# show their whole text on hover: for a column a selector of its free parts, or "*" for all of it.
+# Every other text, badge, date and figure shows whole.
+LISTS = {
+    "/kas": {"Keterangan": "*"},
+    "/agenda": {"Agenda": ".text-xs", "Lokasi": "*"},
+    "/zakat/muzakki": {"Alamat & Lokasi": "*"},
+    "/zakat/mustahiq": {"Alamat": "*", "Keterangan": "*"},
+    "/zakat/penerimaan": {},
+    "/zakat/penyaluran": {},
+    "/inventaris": {"Lokasi": "*"},
+    "/tromol/history": {"Catatan": "*"},
+    "/user-management": {"Alamat Email": "*"},
+}
+
+# Runs in the page: what of the list's table is cut (a clipping element whose content runs past it
+# either way), as [header, text], leaving out its free parts (`arguments[0]`, as in LISTS); with the
+# table panel's height.
+CUT = """
+const free = arguments[0];
+const table = document.querySelector('main table');
+const heads = [...table.querySelectorAll('thead th')];
+const clips = (e) => { const s = getComputedStyle(e); return s.overflowX !== 'visible' || s.overflowY !== 'visible'; };
+const cut = (e) => e.getClientRects().length > 0 && (e.scrollWidth > e.clientWidth + 1 || e.scrollHeight > e.clientHeight + 1);
+const found = [];
+heads.forEach((th, i) => {
+  const head = th.textContent.trim();
+  if (free[head] === '*') return;
+  for (const cell of [th, ...table.querySelectorAll(`tbody tr > :nth-child(${i + 1})`)]) {
+    if (cell.colSpan > 1) continue;
+    for (const e of [cell, ...cell.querySelectorAll('*')])
+      if ((e === cell || clips(e)) && !(free[head] && e.closest(free[head])) && cut(e)) { found.push([head, e.textContent.trim()]); break; }
+  }
+});
+return [found, Math.round(table.closest('[data-table-box]').parentElement.getBoundingClientRect().height)];"""
+
 # Runs in the page: the faults of the part of the window in `arguments[0]` (a CSS selector; the
 # open dialog, else the page's main area), as texts.
 FAULTS = """
@@ -73,14 +111,17 @@ for (const e of scope.querySelectorAll('tbody button')) {
   if (shown(e) && e.getBoundingClientRect().right > box.getBoundingClientRect().left + box.clientWidth)
     faults.push(`${name(e)} of a row is out of sight to the right`);
 }
-// At rest (scrolled to the left), no cell lies under a row's sticky last column.
+// Scrolled to its end (at rest, for a table as wide as its box), no cell lies under a row's sticky
+// last column.
 for (const row of scope.querySelectorAll('tbody tr')) {
   const cells = [...row.children];
   const last = cells[cells.length - 1];
   if (cells.length < 2 || getComputedStyle(last).position !== 'sticky') continue;
   const before = cells[cells.length - 2], box = row.closest('table').parentElement;
+  box.scrollLeft = box.scrollWidth;
+  const under = shown(before) && before.getBoundingClientRect().right > last.getBoundingClientRect().left + 1;
   box.scrollLeft = 0;
-  if (shown(before) && before.getBoundingClientRect().right > last.getBoundingClientRect().left + 1) {
+  if (under) {
     faults.push(`the column "${(row.closest('table').querySelectorAll('th')[cells.length - 2]?.textContent || '').trim()}" lies under the sticky one`);
     break;
   }
@@ -181,6 +222,114 @@ class SmallWindowTest(ZakatTestCase):
             {"type": "pointer", "id": "mouse", "parameters": {"pointerType": "mouse"},
              "actions": [{"type": "pointerMove", "x": x, "y": y, "origin": "viewport", "duration": 0}]}]})
 
+    def add_long_records(self):
+        """Records with names and titles of about 30 characters in every list, and a cash entry
+        recorded by a treasurer whose name is as long."""
+        status, reply = self.server.request("POST", "/auth/login", body={"email": "bendahara@sorvek.test", "password": DEMO_PASSWORD})
+        self.assertEqual(status, 200, reply)
+        treasurer = reply["data"]["token"]
+
+        def send(method, path, body, token=self.token_value):
+            status, reply = self.server.request(method, path, token, body)
+            self.assertLess(status, 300, reply)
+            return reply.get("data")
+
+        send("PUT", "/profile", {"name": "Siti Rahmawati Nurul Hidayatii", "email": "bendahara@sorvek.test"}, treasurer)
+        send("POST", "/kas", {"type": "in", "category": "infaq", "amount": 999999999, "payment_method": "transfer",
+                              "notes": "Donasi pembangunan menara masjid"}, treasurer)
+        payer = send("POST", "/zakat/muzakki", {"name": "Muhammad Abdurrahman Al-Fatihi", "jenis_kelamin": "P",
+                                                "phone": "081234567890123", "jumlah_tanggungan": 999})
+        recipient = send("POST", "/zakat/mustahiq", {"name": "Siti Khadijah Nurul Hidayatiah", "ashnaf": "fisabilillah",
+                                                     "address": "Kampung Baru RT 01 RW 02"})
+        send("POST", "/zakat/penerimaan", {"contact_id": payer["id"], "type": "fitrah", "effective_date": "2026-09-30",
+                                           "payment_channel_id": "2", "jiwa": 999, "nominal_per_jiwa": 999999})
+        send("POST", "/zakat/penyaluran", {"mustahiq_profile_id": recipient["id"], "type": "maal", "effective_date": "2026-09-30",
+                                           "payment_channel_id": "1", "amount": 999999999})
+        send("POST", "/inventaris", {"item_name": "Karpet Sajadah Turki Premium Hj", "category": "aset", "condition": "rusak_ringan",
+                                     "source": "wakaf", "quantity": 1000000, "location": "Gudang Belakang Masjid Lantai Dua"})
+        send("POST", "/agenda", {"title": "Kajian Tafsir Al-Quran Juz Amma", "speaker_name": "Ustadz Abdurrahman Al-Fatih Sy",
+                                 "start_time": "2026-09-30 01:00:00", "end_time": "2026-09-30 03:00:00", "location": "Aula Utama",
+                                 "type": "kegiatan_sosial", "status": "berlangsung"})
+        send("POST", "/users", {"name": "Bendahara Muhammad Rizki Pratam", "email": "rizki@sorvek.test", "password": "sorvek12345",
+                                "password_confirmation": "sorvek12345", "role": "petugas_zakat", "seckey": "kunci-admin-demo"})
+
+    def test_every_list_shows_its_names_dates_badges_and_figures_whole(self):
+        """At the smallest window and larger ones, light and dark, every list shows its texts whole
+        but for its free text; where its box is too narrow the table keeps its width and scrolls
+        sideways. Each list's table is at least 400 px high (the page scrolls where the window is
+        lower, which the test of every page's end checks)."""
+        program = self.small_window()
+        self.add_long_records()
+        for width, height, dark in ((1024, 700, False), (1280, 800, False), (1600, 1000, False), (1024, 700, True)):
+            program.call("POST", f"/session/{program.session}/window/rect", {"width": width, "height": height})
+            wait_until(lambda: program.run("return [innerWidth, innerHeight]") == [width, height], what=f"a window {width} × {height}")
+            if dark:
+                program.click("//button[@aria-label='Mode Gelap']")
+                wait_until(lambda: program.run("return document.documentElement.classList.contains('dark')"), what="the dark theme")
+            for route, free in LISTS.items():
+                with self.subTest(width=width, dark=dark, route=route):
+                    self.open_page(program, route)
+                    cut, panel = program.run(CUT, free)
+                    self.assertEqual(cut, [])
+                    self.assertGreaterEqual(panel, 400)
+            with self.subTest(width=width, dark=dark, route="/dashboard"):
+                # The coming agenda's title shows whole beside its date, time and place.
+                self.open_page(program, "/dashboard")
+                title = program.wait_for("//*[@data-testid='upcoming-agenda']//p[contains(@class, 'font-bold')]")
+                self.assertEqual(program.run("const e = arguments[0]; return [e.scrollWidth <= e.clientWidth + 1, e.scrollHeight <= e.clientHeight + 1]",
+                                             {Program.ELEMENT: title}), [True, True])
+
+    def test_text_fields_stop_at_the_servers_lengths_and_an_offline_save_says_why(self):
+        """Each drawer's text field takes no more than the server keeps (typed past it, it stops
+        there; a note counts toward it), and a drawer that cannot save offline says why."""
+        program = self.small_window()
+        drawers = (
+            ("/kas", "Catat Transaksi", {"kas-notes": 500}),
+            ("/agenda", "Buat Agenda", {"agenda-title": 200, "agenda-speaker": 150, "agenda-location": 150, "agenda-description": 2000}),
+            ("/inventaris", "Catat Inventaris", {"inventaris-name": 150, "inventaris-source-details": 255,
+                                                 "inventaris-location": 150, "inventaris-notes": 1000}),
+            ("/zakat/muzakki", "Daftarkan Muzakki", {"muzakki-name": 150, "muzakki-alamat": 500}),
+            ("/zakat/mustahiq", "Daftarkan Mustahiq", {"mustahiq-name": 150, "mustahiq-address": 500, "mustahiq-description": 500}),
+            ("/zakat/penerimaan", "Catat Zakat", {"receipt-notes": 2000}),
+            ("/zakat/penyaluran", "Salurkan Zakat", {"distribution-notes": 2000}),
+            ("/user-management", "Tambah Staf", {"staff-name": 150, "staff-email": 255}),
+        )
+        for route, opener, fields in drawers:
+            self.open_page(program, route)
+            program.click(button(opener))
+            program.wait_for("//*[@role='dialog']")
+            program.wait_dialog_at_rest()
+            for field_id, limit in fields.items():
+                with self.subTest(route=route, field=field_id):
+                    xpath = f"//*[@role='dialog']//*[@id='{field_id}']"
+                    # Enabled first where the form asks for a kind before its other fields.
+                    if program.run("return document.getElementById(arguments[0]).disabled", field_id):
+                        program.click("(//*[@role='dialog']//button[normalize-space()='Pemasukan'])[1]")
+                    # Filled up to two short of the limit through its input event, then typed on.
+                    element = program.wait_for(xpath)
+                    program.run("const [e, v] = arguments; e.scrollIntoView({block: 'center'}); e.focus();"
+                                "Object.getOwnPropertyDescriptor(Object.getPrototypeOf(e), 'value').set.call(e, v);"
+                                "e.dispatchEvent(new Event('input', {bubbles: true}));", {Program.ELEMENT: element}, "a" * (limit - 2))
+                    program.call("POST", f"/session/{program.session}/element/{element}/value", {"text": "bcd"})
+                    self.assertEqual(program.value(xpath), "a" * (limit - 2) + "bc")
+                    counter = program.run("const c = document.getElementById(arguments[0]).parentElement.querySelector('[data-testid=length-count]');"
+                                          "return c && c.textContent", field_id)
+                    if program.run("return document.getElementById(arguments[0]).tagName", field_id) == "TEXTAREA":
+                        self.assertEqual(counter, f"{limit}/{limit}")
+            self.keys(program, ESCAPE)
+            program.wait_gone("//*[@role='dialog']", timeout=5)
+        # Offline, the cash drawer's greyed save button is described by what it says.
+        self.server.stop()
+        program.wait_for("//*[normalize-space()='Mode Offline Aktif']", timeout=PULSE_WAIT)
+        self.open_page(program, "/kas")
+        program.click(button("Catat Transaksi"))
+        program.wait_dialog_at_rest()
+        save = program.wait_for(f"//*[@role='dialog']{button('Simpan Transaksi')}")
+        disabled, note = program.run("const b = arguments[0], n = document.getElementById(b.getAttribute('aria-describedby'));"
+                                     "return [b.disabled, n && n.getClientRects().length ? n.textContent : null]", {Program.ELEMENT: save})
+        self.assertTrue(disabled)
+        self.assertIn("Koneksi terputus", note or "")
+
     def test_every_page_fits_the_small_window(self):
         program = self.small_window()
         for route, _ in PAGES:
@@ -205,31 +354,46 @@ class SmallWindowTest(ZakatTestCase):
 
     def test_cards_take_the_columns_the_window_has_room_for(self):
         """Four cash cards stand in one row from a window 1024 px wide, and the charity boxes
-        stand in as many columns as their content needs; each figure stays on one line."""
+        stand in as many columns as their content needs; each figure stays on one line and inside
+        its card, also a figure past Rp 999.999.999.999."""
+        # A thousand entries of the largest amount: the balance and the month's income pass a
+        # trillion rupiah. Recorded before the window signs in, so its first figures hold them.
+        status, reply = self.server.request("POST", "/auth/login", body={"email": "bendahara@sorvek.test", "password": DEMO_PASSWORD})
+        self.assertEqual(status, 200, reply)
+        entry = {"type": "in", "category": "infaq", "amount": 999999999, "payment_method": "tunai", "notes": "Donasi"}
+        with ThreadPoolExecutor(4) as pool:
+            statuses = set(pool.map(lambda _: self.server.request("POST", "/kas", reply["data"]["token"], entry)[0], range(1000)))
+        self.assertEqual(statuses, {201})
         program = self.start_signed_in(email="admin@sorvek.test")
         layout = """
             const shown = [...document.querySelectorAll(arguments[0])].filter((e) => e.getBoundingClientRect().width > 0);
             const columns = new Set(shown.map((e) => Math.round(e.getBoundingClientRect().left))).size;
             const lines = (e) => { const r = document.createRange(); r.selectNodeContents(e);
                                    return new Set([...r.getClientRects()].map((b) => Math.round(b.top))).size; };
-            return [shown.length, columns, Math.max(0, ...[...document.querySelectorAll('main [data-testid=stat-figure]')].map(lines))];"""
+            const figures = [...document.querySelectorAll('main [data-testid=stat-figure]')];
+            return [shown.length, columns, Math.max(0, ...figures.map(lines)),
+                    figures.filter((e) => e.scrollWidth > e.clientWidth + 1 || e.getBoundingClientRect().right > e.closest('[data-testid=stat-card]').getBoundingClientRect().right)
+                           .map((e) => e.textContent)];"""
         pages = (("/kas", "[data-testid=kas-stat-cards] > [data-testid=stat-card]"),
                  ("/dashboard", "[data-testid=kas-stat-cards] > [data-testid=stat-card]"),
+                 ("/laporan", "[data-testid=kas-stat-cards] > [data-testid=stat-card]"),
                  ("/tromol", "[data-testid=tromol-card]"))
-        expected = {1600: {"/kas": [4, 4], "/dashboard": [3, 3], "/tromol": [5, 3]},
-                    1024: {"/kas": [4, 4], "/dashboard": [3, 3], "/tromol": [5, 2]}}
-        for width in (1600, 1024):
+        expected = {1600: {"/kas": [4, 4], "/dashboard": [3, 3], "/laporan": [4, 4], "/tromol": [5, 3]},
+                    1280: {"/kas": [4, 4], "/dashboard": [3, 3], "/laporan": [4, 4], "/tromol": [5, 2]},
+                    1024: {"/kas": [4, 4], "/dashboard": [3, 3], "/laporan": [4, 4], "/tromol": [5, 2]}}
+        for width in (1600, 1280, 1024):
             program.call("POST", f"/session/{program.session}/window/rect", {"width": width, "height": 700})
             wait_until(lambda: program.run("return innerWidth") <= width, what=f"a window {width} px wide")
             for route, cards in pages:
                 with self.subTest(width=width, route=route):
                     self.open_page(program, route)
                     # The cards come with the page's first answer, which a loaded machine may give later.
-                    count, columns, lines = wait_until(
+                    count, columns, lines, outside = wait_until(
                         lambda: (lambda found: found if found[0] >= expected[width][route][0] else None)(
                             program.run(layout, cards)), what=f"the cards of {route}")
                     self.assertEqual([count, columns], expected[width][route])
                     self.assertLessEqual(lines, 1, "a figure wraps")
+                    self.assertEqual(outside, [])
 
     def test_the_dashboard_keeps_its_lines_at_every_window_size(self):
         """The panels' titles, the latest entries' category, date and amount, and the header's date

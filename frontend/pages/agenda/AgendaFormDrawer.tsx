@@ -32,6 +32,7 @@ export function AgendaFormDrawer({ isOpen, onClose, editingAgenda }: AgendaFormD
       saveText="Simpan Agenda"
     >
       {field.text("title", {
+        maxLength: 200,
         label: "Judul Agenda *",
         id: "agenda-title",
         required: true,
@@ -39,6 +40,7 @@ export function AgendaFormDrawer({ isOpen, onClose, editingAgenda }: AgendaFormD
         placeholder: "Misal: Kajian Rutin Ba'da Subuh",
       })}
       {field.text("speaker_name", {
+        maxLength: 150,
         label: "Nama Pemateri / Pengisi",
         id: "agenda-speaker",
         placeholder: "Contoh: Ustadz Hanif Maulana / Ustadzah Aisyah Rahma",
@@ -50,9 +52,10 @@ export function AgendaFormDrawer({ isOpen, onClose, editingAgenda }: AgendaFormD
       <div className="grid grid-cols-1 gap-4 md:grid-cols-3">
         {field.select("type", { label: "Tipe Kegiatan *", options: TYPE_OPTIONS })}
         {field.select("status", { label: "Status *", options: STATUS_OPTIONS })}
-        {field.text("location", { label: "Lokasi", id: "agenda-location", placeholder: "Contoh: Masjid Utama" })}
+        {field.text("location", { maxLength: 150, label: "Lokasi", id: "agenda-location", placeholder: "Contoh: Masjid Utama" })}
       </div>
       {field.area("description", {
+        maxLength: 2000,
         label: "Deskripsi Kegiatan",
         id: "agenda-description",
         rows: 3,

@@ -70,8 +70,7 @@ export function AgendaPage() {
     {
       key: "waktu",
       header: "Waktu",
-      width: "w-32",
-      cellClassName: "whitespace-normal",
+      fit: 13.75,
       render: (a) => {
         const { date, time } = agendaTimeLines(a);
         return (
@@ -88,10 +87,10 @@ export function AgendaPage() {
     {
       key: "agenda",
       header: "Agenda",
-      width: "2xl:w-[28%]",
+      least: 10,
       render: (a) => (
         <div>
-          <CellText className="font-bold text-slate-900 dark:text-slate-100" text={a.title} />
+          <CellText lines={2} className="font-bold text-slate-900 dark:text-slate-100" text={a.title} />
           {a.description ? (
             <CellText className="text-xs text-slate-500" text={a.description} />
           ) : (
@@ -103,19 +102,19 @@ export function AgendaPage() {
     {
       key: "pemateri",
       header: "Pemateri",
-      width: "w-[11%] xl:w-[13%] 2xl:w-[16%]",
-      render: (a) => (a.speaker_name ? <CellText className="text-sm uppercase" text={a.speaker_name} /> : unset),
+      least: 10,
+      render: (a) => (a.speaker_name ? <CellText lines={2} className="text-sm uppercase" text={a.speaker_name} /> : unset),
     },
     {
       key: "kategori",
       header: "Kategori",
-      width: "w-[5.5rem] xl:w-36",
+      fit: 7,
       render: (a) => (a.type ? <Badge tone={typeTone(a.type)}>{typeText(a.type)}</Badge> : "-"),
     },
     {
       key: "lokasi",
       header: "Lokasi",
-      width: "w-[11%] xl:w-[13%] 2xl:w-[16%]",
+      least: 10,
       render: (a) =>
         a.location ? (
           <span className="flex items-center gap-1 text-sm uppercase" title={a.location}>
@@ -129,7 +128,7 @@ export function AgendaPage() {
     {
       key: "status",
       header: "Status",
-      width: "w-24 xl:w-32",
+      fit: 6.25,
       render: (a) => <Badge tone={statusTone(a.status)}>{statusText(a.status)}</Badge>,
     },
   ];

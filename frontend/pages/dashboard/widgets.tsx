@@ -31,24 +31,26 @@ export function UpcomingAgendaWidget({ agendaList }: Pick<DashboardBorrowed, "ag
           <span className="text-lg font-extrabold leading-none">{when.format("DD")}</span>
         </div>
         <div className="min-w-0 flex-1">
-          <p className="truncate font-bold text-slate-800 dark:text-slate-100">{entry.title}</p>
+          <p className="line-clamp-2 break-words font-bold text-slate-800 dark:text-slate-100" title={entry.title ?? undefined}>
+            {entry.title}
+          </p>
           {entry.description ? (
-            <p className="mt-0.5 flex items-center gap-1 truncate text-xs text-slate-500">
+            <p className="mt-0.5 flex items-center gap-1 text-xs text-slate-500" title={entry.description}>
               <TextAlignStart className="h-3 w-3 shrink-0" />
-              {entry.description}
+              <span className="truncate">{entry.description}</span>
             </p>
           ) : (
             <p className="mt-0.5 text-xs italic text-slate-400">Tidak ada deskripsi</p>
           )}
         </div>
-        <div className="shrink-0 text-right text-xs text-slate-500">
+        <div className="min-w-0 max-w-[40%] shrink-0 text-right text-xs text-slate-500">
           <p className="flex items-center justify-end gap-1 font-bold text-slate-700 dark:text-slate-200">
             <Clock className="h-3 w-3" />
             {when.format("HH:mm")}
           </p>
-          <p className="mt-0.5 flex items-center justify-end gap-1">
-            <MapPin className="h-3 w-3" />
-            {entry.location || "-"}
+          <p className="mt-0.5 flex items-center justify-end gap-1" title={entry.location || undefined}>
+            <MapPin className="h-3 w-3 shrink-0" />
+            <span className="truncate">{entry.location || "-"}</span>
           </p>
         </div>
       </div>

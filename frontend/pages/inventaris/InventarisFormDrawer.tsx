@@ -35,6 +35,7 @@ export function InventarisFormDrawer({ isOpen, onClose, editingItem }: Inventari
       savingText="Memproses..."
     >
       {field.text("item_name", {
+        maxLength: 150,
         label: "Nama Barang *",
         id: "inventaris-name",
         required: true,
@@ -57,6 +58,7 @@ export function InventarisFormDrawer({ isOpen, onClose, editingItem }: Inventari
       <div className="grid grid-cols-1 gap-4 md:grid-cols-2">
         {field.select("source", { label: "Sumber *", options: SOURCE_OPTIONS })}
         {field.text("source_details", {
+          maxLength: 255,
           label: "Keterangan Sumber",
           id: "inventaris-source-details",
           placeholder: "Misal: Bpk. H. Abdullah",
@@ -64,12 +66,14 @@ export function InventarisFormDrawer({ isOpen, onClose, editingItem }: Inventari
         })}
       </div>
       {field.text("location", {
+        maxLength: 150,
         label: "Lokasi Penyimpanan",
         id: "inventaris-location",
         placeholder: "Misal: Gudang Belakang",
         edit: stripBrackets,
       })}
       {field.area("notes", {
+        maxLength: 1000,
         label: "Keterangan / Catatan",
         id: "inventaris-notes",
         rows: 3,

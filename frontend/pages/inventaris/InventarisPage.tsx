@@ -71,7 +71,7 @@ export function InventarisPage() {
     {
       key: "item_code",
       header: "Kode",
-      width: "w-24 xl:w-28",
+      fit: 5.75,
       render: (i) =>
         i.item_code ? (
           <span className="rounded-lg border border-slate-200 px-2 py-1 font-mono text-xs tracking-wider text-slate-600 uppercase dark:border-slate-700 dark:text-slate-300">
@@ -84,13 +84,13 @@ export function InventarisPage() {
     {
       key: "item_name",
       header: "Nama Barang",
-      width: "2xl:w-[32%]",
-      render: (i) => <CellText className="font-bold text-slate-900 dark:text-slate-100" text={i.item_name} />,
+      least: 10,
+      render: (i) => <CellText lines={2} className="font-bold text-slate-900 dark:text-slate-100" text={i.item_name} />,
     },
     {
       key: "condition",
       header: "Kondisi",
-      width: "w-32 xl:w-36",
+      fit: 7.25,
       render: (i) => (
         <span
           className={clsx(
@@ -105,7 +105,7 @@ export function InventarisPage() {
     {
       key: "quantity",
       header: "Jumlah",
-      width: "w-20 xl:w-24",
+      fit: 6,
       render: (i) => (
         <span>
           <span className="font-bold text-slate-900 dark:text-slate-100">{i.quantity}</span>{" "}
@@ -116,7 +116,7 @@ export function InventarisPage() {
     {
       key: "location",
       header: "Lokasi",
-      width: "w-[18%] 2xl:w-[20%]",
+      least: 10,
       render: (i) => <CellText className="text-xs font-bold text-slate-600 uppercase dark:text-slate-300" text={i.location} />,
     },
     editDeleteColumn(["Edit", "Hapus"], drawer.openEdit, deletion.ask),

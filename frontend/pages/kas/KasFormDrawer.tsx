@@ -110,6 +110,7 @@ export function KasFormDrawer({ isOpen, onClose }: KasFormDrawerProps) {
       </Field>
       {field.select("payment_method", { label: "Metode Pembayaran", options: kasPaymentMethods, disabled: noType })}
       {field.area("notes", {
+        maxLength: 500,
         label: "Keterangan *",
         id: "kas-notes",
         rows: 3,

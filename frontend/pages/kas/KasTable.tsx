@@ -1,7 +1,7 @@
 // The cash book's entries: when, who recorded it, category, method, amount, note, verification and
-// the row's actions. From a wide window the columns take their shares of the table; below it the
-// columns of dates, figures and badges keep the room their content needs, and the three text
-// columns share the rest, cut with an ellipsis (the note on two lines), whole on hover.
+// the row's actions. The columns of dates, figures and badges are as wide as their content, the name
+// and the note share the rest, each on up to two lines (cut with an ellipsis past them, whole on
+// hover); in a narrow window the table keeps its least width and scrolls sideways.
 import { Check, Receipt, Trash2 } from "lucide-react";
 import clsx from "clsx";
 import {
@@ -46,7 +46,7 @@ export function KasTable({
     {
       key: "waktu",
       header: "Waktu",
-      width: "w-24 xl:w-28 2xl:w-[13%]",
+      fit: 5.5,
       render: (t) => (
         <div>
           <p className="font-semibold text-slate-900 dark:text-slate-100">{formatServerTimeIntl(t.created_at, DAY)}</p>
@@ -57,13 +57,13 @@ export function KasTable({
     {
       key: "pengimput",
       header: "Pengimput",
-      width: "w-[9%] xl:w-[12%] 2xl:w-[16%]",
-      render: (t) => <CellText className="font-medium uppercase" text={t.user?.name} />,
+      least: 10,
+      render: (t) => <CellText lines={2} className="font-medium uppercase" text={t.user?.name} />,
     },
     {
       key: "kategori",
       header: "Kategori",
-      width: "w-[8%] xl:w-[10%] 2xl:w-[12%]",
+      fit: 7.25,
       render: (t) => (
         <span
           title={categoryText(t.category)}
@@ -73,11 +73,11 @@ export function KasTable({
         </span>
       ),
     },
-    { key: "metode", header: "Metode", width: "w-[4.75rem] xl:w-[5.25rem] 2xl:w-[10%]", render: (t) => methodText(t.payment_method) },
+    { key: "metode", header: "Metode", fit: 3.5, render: (t) => methodText(t.payment_method) },
     {
       key: "nominal",
       header: "Nominal",
-      width: "w-[7.5rem] xl:w-36 2xl:w-[15%]",
+      fit: 7.5,
       render: (t) => (
         <span className={clsx("font-bold", isIncome(t.type) ? "text-emerald-600 dark:text-emerald-400" : "text-red-600 dark:text-red-400")}>
           {nominalText(t.type, t.amount)}
@@ -87,8 +87,7 @@ export function KasTable({
     {
       key: "keterangan",
       header: "Keterangan",
-      // The most telling column: what the others leave, below a wide window.
-      width: "2xl:w-[24%]",
+      least: 10,
       render: (t) => (
         <p className="line-clamp-2 whitespace-normal break-words" title={t.notes || undefined}>
           <span>{t.notes || "-"}</span>
@@ -98,7 +97,7 @@ export function KasTable({
     {
       key: "status",
       header: "Status",
-      width: "w-24 xl:w-28 2xl:w-[12%]",
+      fit: 5.25,
       render: (t) =>
         isVerified(t) ? (
           <span className="inline-flex items-center gap-1 rounded-full bg-emerald-50 px-2.5 py-1 text-xs font-bold text-emerald-700 dark:bg-emerald-500/10 dark:text-emerald-400">
@@ -112,21 +111,17 @@ export function KasTable({
           </span>
         ),
     },
-    {
-      width: "w-[5.25rem] xl:w-24 2xl:w-[10%]",
-      ...actionsColumn((t) => (
-        <>
-          {isBendaharaOrAdmin && !isVerified(t) ? <RowAction icon={Check} label="Verifikasi" onClick={() => onVerify(t.id)} /> : null}
-          {isSuperAdmin ? <RowAction icon={Trash2} label="Hapus" danger onClick={() => onDelete(t.id)} /> : null}
-        </>
-      )),
-    },
+    actionsColumn((t) => (
+      <>
+        {isBendaharaOrAdmin && !isVerified(t) ? <RowAction icon={Check} label="Verifikasi" onClick={() => onVerify(t.id)} /> : null}
+        {isSuperAdmin ? <RowAction icon={Trash2} label="Hapus" danger onClick={() => onDelete(t.id)} /> : null}
+      </>
+    )),
   ];
 
   return (
     <PagedTable
       tableFixed
-      className="min-h-[400px] flex-1"
       columns={columns}
       data={transactions}
       keyExtractor={(t) => t.id}

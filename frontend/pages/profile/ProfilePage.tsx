@@ -101,6 +101,7 @@ export function UpdateProfileSection({
         <Field label="Nama Lengkap" htmlFor="name">
           <TextInput
             id="name"
+            maxLength={150}
             value={form.name}
             onChange={(e) => setForm((f) => ({ ...f, name: e.target.value }))}
             required
@@ -112,6 +113,7 @@ export function UpdateProfileSection({
           <TextInput
             id="email"
             type="email"
+            maxLength={255}
             value={form.email}
             onChange={(e) => setForm((f) => ({ ...f, email: e.target.value }))}
             required

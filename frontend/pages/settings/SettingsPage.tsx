@@ -105,6 +105,7 @@ export function SettingsPage() {
               <InputLabel htmlFor="masjid_name" value="Nama Masjid" />
               <TextInput
                 id="masjid_name"
+                maxLength={150}
                 value={v.masjid_name}
                 onChange={change("masjid_name")}
                 placeholder="Contoh: Masjid Al-Ikhlas"
@@ -117,6 +118,7 @@ export function SettingsPage() {
                 <Phone className="pointer-events-none absolute left-4 top-1/2 h-4 w-4 -translate-y-1/2 text-slate-400" />
                 <TextInput
                   id="contact_phone"
+                  maxLength={20}
                   value={v.contact_phone}
                   onChange={change("contact_phone")}
                   placeholder="0812..."
@@ -130,6 +132,7 @@ export function SettingsPage() {
                 <MapPin className="pointer-events-none absolute left-4 top-3.5 h-4 w-4 text-slate-400" />
                 <textarea
                   id="masjid_address"
+                  maxLength={500}
                   value={v.masjid_address}
                   onChange={change("masjid_address")}
                   placeholder="Masukkan alamat lengkap masjid..."

@@ -43,13 +43,13 @@ const columns: DataTableColumn<TromolDeposit>[] = [
   {
     key: "time",
     header: "Tanggal & Waktu",
-    width: "w-36 xl:w-40 2xl:w-[20%]",
+    fit: 8,
     render: (d) => formatServerTimeIntl(d.created_at, timeOptions),
   },
   {
     key: "box",
     header: "Kotak Tromol",
-    width: "w-[20%] 2xl:w-[18%]",
+    least: 6.75,
     render: (d) =>
       d.tromol_box?.name ? (
         <span
@@ -65,7 +65,7 @@ const columns: DataTableColumn<TromolDeposit>[] = [
   {
     key: "creator",
     header: "Petugas Input",
-    width: "w-[18%] 2xl:w-[20%]",
+    least: 6.75,
     render: (d) =>
       d.creator ? (
         <span className="flex items-center gap-2" title={d.creator.name || undefined}>
@@ -81,13 +81,13 @@ const columns: DataTableColumn<TromolDeposit>[] = [
   {
     key: "notes",
     header: "Catatan",
-    width: "2xl:w-[24%]",
+    least: 6.75,
     render: (d) => (d.notes ? <CellText text={d.notes} /> : <span className="italic text-slate-400">-</span>),
   },
   {
     key: "amount",
     header: "Nominal Setoran",
-    width: "w-32 xl:w-40 2xl:w-[18%]",
+    fit: 8,
     headerClassName: "text-right",
     cellClassName: "text-right font-bold text-emerald-600",
     render: (d) => `+ ${depositMoney.format(Number(d.amount) || 0)}`,

@@ -48,13 +48,14 @@ export function AddStaffDrawer({ isOpen, form, errors, sending, onChange, onClos
       }
     >
       {field.text("email", {
+        maxLength: 255,
         label: "Alamat Email",
         id: "staff-email",
         type: "email",
         placeholder: "pengurus@masjid.id",
         autoComplete: "off",
       })}
-      {field.text("name", { label: "Nama Lengkap", id: "staff-name", placeholder: "Nama Pengurus", autoComplete: "off" })}
+      {field.text("name", { maxLength: 150, label: "Nama Lengkap", id: "staff-name", placeholder: "Nama Pengurus", autoComplete: "off" })}
       {field.select("role", { label: "Peran Akses", options: STAFF_ROLES })}
       <div className="grid grid-cols-2 gap-3">
         {field.text("password", { label: "Kata Sandi", id: "staff-password", ...password })}

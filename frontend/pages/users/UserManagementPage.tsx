@@ -81,21 +81,21 @@ export function UserManagementPage() {
     {
       key: "name",
       header: "Nama Staf",
-      width: "2xl:w-[34%]",
+      least: 11,
       render: (row) => (
         <div className="flex items-center gap-3" title={row.name}>
           <span className="flex h-9 w-9 shrink-0 items-center justify-center rounded-full bg-emerald-50 text-sm font-bold text-emerald-700 dark:bg-emerald-500/10">
             {row.name.charAt(0).toUpperCase()}
           </span>
-          <CellText className="min-w-0 font-bold text-slate-800 dark:text-slate-100" text={row.name} />
+          <CellText lines={2} className="min-w-0 font-bold text-slate-800 dark:text-slate-100" text={row.name} />
         </div>
       ),
     },
-    { key: "email", header: "Alamat Email", width: "2xl:w-[30%]", render: (row) => <CellText text={row.email} /> },
+    { key: "email", header: "Alamat Email", width: "w-[26%]", least: 11, render: (row) => <CellText text={row.email} /> },
     {
       key: "role",
       header: "Peran (Role)",
-      width: "w-44",
+      fit: 7.75,
       render: (row) => (
         <span className={clsx("rounded-full px-3 py-1 text-xs font-bold ring-1", roleBadgeClass(row.role))}>{roleBadgeText(row.role)}</span>
       ),
@@ -103,7 +103,7 @@ export function UserManagementPage() {
     {
       key: "aksi",
       header: "Aksi",
-      width: "w-40",
+      fit: 7,
       stickyRight: true,
       headerClassName: "text-right",
       cellClassName: "text-right",
@@ -162,6 +162,7 @@ export function UserManagementPage() {
     >
       <DataTable
         tableFixed
+        className="min-h-[400px] flex-1"
         columns={columns}
         data={rows}
         keyExtractor={(row) => row.id}

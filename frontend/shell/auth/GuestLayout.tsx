@@ -20,7 +20,7 @@ export function GuestLayout({ children }: { children: ReactNode }) {
         <div
           role="alert"
           className={clsx(
-            "pointer-events-none fixed left-0 top-0 z-[100] flex items-center justify-center gap-2 bg-red-600 py-2 text-sm font-semibold text-white",
+            "pointer-events-none fixed left-0 top-0 z-[100] flex h-11 items-center justify-center gap-2 bg-red-600 text-sm font-semibold text-white",
             windowControls.clearOf,
           )}
         >

@@ -1,4 +1,4 @@
-import type { ReactNode } from "react";
+import type { CSSProperties, ReactNode } from "react";
 import { LoaderCircle, type LucideIcon } from "lucide-react";
 import clsx from "clsx";
 import { Skeleton } from "../list/States";
@@ -38,6 +38,11 @@ export interface StatCardProps {
   compact?: boolean;
 }
 
+// A figure stays on one line: a long one (up to Rp 999.999.999.999 in a narrow card) takes a type
+// small enough for its characters to fit the card's width, a short one keeps the card's own size.
+// A character of the bold figure (digits, "Rp", "+") is at most about 0.6 of its size wide.
+const figureFit = "text-[length:min(var(--figure-size),calc(100cqi/var(--figure-chars)/0.6))]";
+
 /** One figure card: an icon tile, a label and a figure, with its loading and refreshing looks. */
 export function StatCard({
   icon: Icon,
@@ -70,7 +75,7 @@ export function StatCard({
       <span className={clsx("flex h-10 w-10 items-center justify-center rounded-xl", tiles[tone])}>
         <Icon className="h-5 w-5" />
       </span>
-      <div className="min-w-0">
+      <div className="@container min-w-0">
         <p className="text-xs font-semibold text-slate-500 dark:text-slate-400">{label}</p>
         {loading ? (
           <Skeleton className="mt-2 h-7 w-3/4" />
@@ -79,11 +84,14 @@ export function StatCard({
             data-testid="stat-figure"
             data-tone={figureTone}
             className={clsx(
-              "mt-1 break-words font-bold transition-opacity",
-              compact ? "text-base xl:text-xl" : "text-xl",
+              "mt-1 whitespace-nowrap font-bold transition-opacity",
+              "leading-7",
+              compact ? "[--figure-size:1rem] xl:[--figure-size:1.25rem]" : "[--figure-size:1.25rem]",
+              typeof figure === "string" ? figureFit : "text-(length:--figure-size)",
               statFigureColours[figureTone],
               isFetching && "opacity-50",
             )}
+            style={typeof figure === "string" ? ({ "--figure-chars": figure.length } as CSSProperties) : undefined}
           >
             {figure}
           </p>

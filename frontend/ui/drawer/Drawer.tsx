@@ -9,6 +9,9 @@ import { ModalLayer, useDialogPresence } from "../modalLayer";
 // The overlay fades and the panel slides, 300 ms each way.
 const EXIT_MS = 300;
 
+/** Why a drawer's save button is greyed out while the server cannot be reached. */
+export const OFFLINE_SAVE_TEXT = "Koneksi terputus: data dapat disimpan lagi setelah koneksi kembali.";
+
 export interface DrawerProps {
   isOpen: boolean;
   onClose: () => void;
@@ -123,6 +126,12 @@ export function Drawer({
             </form>
           </div>
           <div className="border-t border-slate-100 px-6 pb-5 dark:border-slate-800">
+            {/* A save refused while offline says why, beside the greyed button. */}
+            {!footer && !online && !offlineSaves ? (
+              <p id={`${formId}-offline`} className="pt-4 text-center text-xs font-semibold text-amber-700 dark:text-amber-400">
+                {OFFLINE_SAVE_TEXT}
+              </p>
+            ) : null}
             {footer ?? (
               <FormActions
                 layout="full-width"
@@ -132,6 +141,7 @@ export function Drawer({
                 loadingText={savingText}
                 processing={saving}
                 submitDisabled={(!online && !offlineSaves) || submitDisabled}
+                submitNote={!online && !offlineSaves ? `${formId}-offline` : undefined}
               />
             )}
           </div>

@@ -37,6 +37,8 @@ export interface FormActionsProps {
   loadingText?: string;
   processing?: boolean;
   submitDisabled?: boolean;
+  /** The id of a text that says why the submit button is greyed out. */
+  submitNote?: string;
   layout?: "flex-end" | "full-width";
   formId?: string;
   className?: string;
@@ -49,6 +51,7 @@ export function FormActions({
   loadingText = "Menyimpan...",
   processing = false,
   submitDisabled = false,
+  submitNote,
   layout = "flex-end",
   formId,
   className,
@@ -64,7 +67,7 @@ export function FormActions({
       <SecondaryButton onClick={onCancel} disabled={processing} className={clsx(full && "w-full")}>
         {cancelText}
       </SecondaryButton>
-      <PrimaryButton form={formId} disabled={processing || submitDisabled} className={clsx(full && "w-full")}>
+      <PrimaryButton form={formId} disabled={processing || submitDisabled} aria-describedby={submitNote} className={clsx(full && "w-full")}>
         {processing ? loadingText : submitText}
       </PrimaryButton>
     </div>

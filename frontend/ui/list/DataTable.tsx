@@ -1,4 +1,4 @@
-import type { ReactNode } from "react";
+import type { CSSProperties, ReactNode } from "react";
 import clsx from "clsx";
 
 export interface DataTableColumn<T> {
@@ -17,6 +17,17 @@ export interface DataTableColumn<T> {
    * takes the width of its own content, so scrolled to the end no other column lies under it.
    */
   stickyRight?: boolean;
+  /**
+   * In a fixed-layout table: the width in rem of what the column shows (a date, a figure, a badge,
+   * the row's buttons, and its header), so that it always shows whole; its cell padding is added.
+   */
+  fit?: number;
+  /**
+   * In a fixed-layout table, for a column that shares the room the others leave (a name, a note): the
+   * least width in rem of what it shows. The table is never narrower than its columns' widths at
+   * these least widths and scrolls sideways in a narrower box.
+   */
+  least?: number;
 }
 
 // The sticky column's left edge: two sharp, faint strips, not a blurred shadow, which a window
@@ -48,26 +59,48 @@ export interface DataTableProps<T> {
 }
 
 /**
- * A cell's text on one line, cut with an ellipsis where the column ends; the whole text shows on
- * hover. The text stands in an inner element of its own, unclipped, which the window's automation
- * (and a screen reader) counts as shown even while its end is cut.
+ * A cell's text on one line (or on up to two with `lines`, broken between words), cut with an
+ * ellipsis where the column ends; the whole text shows on hover. The text stands in an inner element
+ * of its own, unclipped, which the window's automation (and a screen reader) counts as shown even
+ * while its end is cut.
  */
-export function CellText({ text, className }: { text: ReactNode; className?: string }) {
+export function CellText({ text, className, lines = 1 }: { text: ReactNode; className?: string; lines?: 1 | 2 }) {
   return (
-    <span className={clsx("block truncate", className)} title={typeof text === "string" && text ? text : undefined}>
+    <span
+      className={clsx(lines === 2 ? "line-clamp-2 whitespace-normal break-words" : "block truncate", className)}
+      title={typeof text === "string" && text ? text : undefined}
+    >
       <span>{text || "-"}</span>
     </span>
   );
 }
 
 // The sticky column of a fixed table without a width of its own: two row buttons and the gaps.
-const stickyFixedWidth = "w-[5.25rem] xl:w-24";
+const STICKY_FIT = 4.25;
 
 const PLACEHOLDER_ROWS = 5;
 
-// A fixed-layout table has many columns in the room of its box: narrower gaps until the window is wide,
-// so that the columns' widths go to their texts.
-const cellPadding = (fixed: boolean) => (fixed ? "px-2 py-4 xl:px-3 2xl:px-6" : "px-6 py-4");
+// A fixed-layout table has many columns in the room of its box: narrower gaps until the window is
+// wide, so that the columns' widths go to their texts. A cell's two gaps together are --cell-x, which
+// the columns' widths and the table's least width count in.
+const fixedGaps = "[--cell-x:1rem] xl:[--cell-x:1.5rem] 2xl:[--cell-x:2rem]";
+const cellPadding = (fixed: boolean) => (fixed ? "px-[calc(var(--cell-x)/2)] py-4" : "px-6 py-4");
+
+const columnFit = <T,>(c: DataTableColumn<T>) => c.fit ?? (c.stickyRight && !c.width ? STICKY_FIT : undefined);
+
+/**
+ * The widths of a fixed table's columns and its own least width: each column that fits its content
+ * is that wide, the others share the rest alike, each at least the largest of their least widths.
+ */
+function fixedWidths<T>(columns: DataTableColumn<T>[]): { table?: CSSProperties; cols: (CSSProperties | undefined)[] } {
+  const fits = columns.map(columnFit);
+  const shared = columns.filter((_, i) => fits[i] === undefined);
+  const least = Math.max(0, ...shared.map((c) => c.least ?? 0));
+  const fixed = fits.reduce<number>((sum, f) => sum + (f ?? 0), 0);
+  const cols = fits.map((f) => (f === undefined ? undefined : { width: `calc(${f}rem + var(--cell-x))` }));
+  if (!fits.some((f) => f !== undefined) && least === 0) return { cols };
+  return { table: { minWidth: `calc(${fixed + least * shared.length}rem + ${columns.length} * var(--cell-x))` }, cols };
+}
 
 /**
  * A row's key: its own, or for a row without one (an empty text, or none at all) its place in the
@@ -88,6 +121,7 @@ export function DataTable<T>({
   tableFixed = false,
 }: DataTableProps<T>) {
   const placeholder = loading || (isFetching && data.length === 0);
+  const widths = tableFixed ? fixedWidths(columns) : { cols: [] };
   const refreshing = !placeholder && isFetching && data.length > 0;
 
   let body: ReactNode;
@@ -95,7 +129,7 @@ export function DataTable<T>({
     body = Array.from({ length: PLACEHOLDER_ROWS }, (_, i) => (
       <tr key={i} data-testid="placeholder-row" className="animate-pulse">
         {columns.map((c) => (
-          <td key={c.key} className="px-6 py-4">
+          <td key={c.key} className={cellPadding(tableFixed)}>
             <div className="h-4 w-3/4 rounded bg-slate-200 dark:bg-slate-800" />
           </td>
         ))}
@@ -146,12 +180,13 @@ export function DataTable<T>({
       >
         {/* Laid out by its content unless fixed: no column is narrower than what its cells hold (a
             `width` is a share of the room beyond that), so nothing spills into the next column, and
-            the table is as wide as the window allows before it scrolls sideways. */}
-        <table className={clsx("w-full whitespace-nowrap text-left", tableFixed && "table-fixed")}>
-          {columns.some((c) => c.width) ? (
+            the table is as wide as the window allows before it scrolls sideways. A fixed table is as
+            wide as its box, but never narrower than its columns' least widths. */}
+        <table className={clsx("w-full whitespace-nowrap text-left", tableFixed && ["table-fixed", fixedGaps])} style={widths.table}>
+          {columns.some((c, i) => c.width || widths.cols[i]) ? (
             <colgroup>
-              {columns.map((c) => (
-                <col key={c.key} className={c.width ?? (c.stickyRight && tableFixed ? stickyFixedWidth : undefined)} />
+              {columns.map((c, i) => (
+                <col key={c.key} className={widths.cols[i] ? undefined : c.width} style={widths.cols[i]} />
               ))}
             </colgroup>
           ) : null}
@@ -162,7 +197,7 @@ export function DataTable<T>({
                   key={c.key}
                   className={clsx(
                     cellPadding(tableFixed),
-                    c.width ?? (c.stickyRight && (tableFixed ? stickyFixedWidth : "w-px")),
+                    tableFixed ? undefined : (c.width ?? (c.stickyRight && "w-px")),
                     c.stickyRight && stickyHead,
                     c.headerClassName,
                   )}

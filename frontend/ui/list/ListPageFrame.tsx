@@ -46,7 +46,7 @@ export function ListPageFrame({ title, description, headerRight, filterBar, summ
         </PageHeader>
         {summary}
         {filterBar}
-        <div className="flex min-h-[320px] flex-1 flex-col [&_.flex-1>[data-table-box]]:[contain:size]">{children}</div>
+        <div className="flex min-h-[400px] flex-1 flex-col [&_.flex-1>[data-table-box]]:[contain:size]">{children}</div>
       </div>
       {overlays}
     </>

@@ -26,7 +26,8 @@ export function PagedTable<T>({
   alwaysShown,
   stepFrom,
   loading = false,
-  className = "flex-1",
+  // A list's table fills the page's remaining height, and is at least 400 px high.
+  className = "min-h-[400px] flex-1",
   ...table
 }: PagedTableProps<T>) {
   const { current_page: current, last_page: last } = meta;

@@ -155,6 +155,25 @@ describe("DataTable", () => {
     expect(screen.queryByRole("progressbar") !== null).toBe(bar);
   });
 
+  it("a fixed table is never narrower than its fitted columns and its shared ones at their least width", () => {
+    type Row = { id: number; name: string };
+    const fixed = [
+      { key: "date", header: "Waktu", fit: 5.5, render: () => "1 Des" },
+      { key: "name", header: "Nama", least: 10, render: (r: Row) => r.name },
+      { key: "notes", header: "Catatan", least: 8, render: () => "-" },
+      actionsColumn<Row>(() => null),
+    ];
+    const { container } = render(<DataTable tableFixed columns={fixed} data={rows} keyExtractor={(r) => r.id} />);
+    // The two shared columns split the rest alike, so each needs the larger least width.
+    expect(container.querySelector("table")?.style.minWidth).toBe("calc(29.75rem + 4 * var(--cell-x))");
+    expect([...container.querySelectorAll("col")].map((c) => c.style.width)).toEqual([
+      "calc(5.5rem + var(--cell-x))",
+      "",
+      "",
+      "calc(4.25rem + var(--cell-x))",
+    ]);
+  });
+
   it("shows the default empty text, or the given empty state", () => {
     const { rerender } = render(<DataTable columns={columns} keyExtractor={(r) => r.id} />);
     expect(screen.getByText("Tidak ada data ditemukan")).toBeInTheDocument();

@@ -29,10 +29,21 @@ export function MustahiqFormDrawer({ isOpen, onClose, mustahiq }: MustahiqFormDr
 
   return (
     <Drawer {...drawer} title={mustahiq ? "Edit Mustahiq" : "Daftarkan Mustahiq"} formId="mustahiq-form" saveText="Simpan Data">
-      {field.text("name", { label: "Nama Lengkap *", id: "mustahiq-name", isFocused: isOpen, placeholder: "Contoh: Siti Aminah" })}
+      {field.text("name", {
+        maxLength: 150,
+        label: "Nama Lengkap *",
+        id: "mustahiq-name",
+        isFocused: isOpen,
+        placeholder: "Contoh: Siti Aminah",
+      })}
       {field.select("ashnaf", { label: "Kategori Ashnaf *", options: ashnafOptions })}
-      {field.text("address", { label: "Alamat *", id: "mustahiq-address", placeholder: "Jl. Anggrek..." })}
-      {field.text("description", { label: "Keterangan (Opsional)", id: "mustahiq-description", placeholder: "Keterangan tambahan..." })}
+      {field.text("address", { maxLength: 500, label: "Alamat *", id: "mustahiq-address", placeholder: "Jl. Anggrek..." })}
+      {field.text("description", {
+        maxLength: 500,
+        label: "Keterangan (Opsional)",
+        id: "mustahiq-description",
+        placeholder: "Keterangan tambahan...",
+      })}
       <InputError message={errors.form} />
     </Drawer>
   );

@@ -16,13 +16,13 @@ export function MustahiqPage() {
     {
       key: "name",
       header: "Nama Mustahiq",
-      width: "2xl:w-[24%]",
-      render: (m) => <CellText className="font-bold text-slate-900 dark:text-slate-100" text={m.name} />,
+      least: 10,
+      render: (m) => <CellText lines={2} className="font-bold text-slate-900 dark:text-slate-100" text={m.name} />,
     },
     {
       key: "ashnaf",
       header: "Kategori Ashnaf",
-      width: "w-28 xl:w-36 2xl:w-48",
+      fit: 7.75,
       render: (m) => (
         <span className="inline-flex rounded-full bg-blue-50 px-2.5 py-1 text-xs font-bold uppercase text-blue-700 dark:bg-blue-500/10 dark:text-blue-400">
           {(m.ashnaf ?? "").replace(/_/g, " ").toUpperCase()}
@@ -32,7 +32,7 @@ export function MustahiqPage() {
     {
       key: "tanggungan",
       header: "Tanggungan",
-      width: "w-16 xl:w-20 2xl:w-36",
+      fit: 6,
       headerClassName: "text-center",
       cellClassName: "text-center",
       render: () => "-",
@@ -40,13 +40,13 @@ export function MustahiqPage() {
     {
       key: "address",
       header: "Alamat",
-      width: "w-[18%] 2xl:w-[24%]",
+      least: 10,
       render: (m) => <CellText text={m.address} />,
     },
     {
       key: "description",
       header: "Keterangan",
-      width: "w-[16%] 2xl:w-[20%]",
+      least: 10,
       render: (m) => <CellText className="text-xs italic text-slate-500" text={m.description} />,
     },
     editDeleteColumn(["Edit Data", "Hapus Data"], drawer.openEdit, deletion.ask),

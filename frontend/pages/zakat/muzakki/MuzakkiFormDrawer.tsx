@@ -64,7 +64,13 @@ export function MuzakkiFormDrawer({ isOpen, onClose, muzakki }: MuzakkiFormDrawe
 
   return (
     <Drawer {...drawer} title={muzakki ? "Edit Muzakki" : "Daftarkan Muzakki"} formId="muzakki-form" saveText="Simpan Data">
-      {field.text("name", { label: "Nama Lengkap *", id: "muzakki-name", isFocused: isOpen, placeholder: "Contoh: Ahmad Fauzi" })}
+      {field.text("name", {
+        maxLength: 150,
+        label: "Nama Lengkap *",
+        id: "muzakki-name",
+        isFocused: isOpen,
+        placeholder: "Contoh: Ahmad Fauzi",
+      })}
       <div className="grid grid-cols-2 gap-4">
         {field.select("jenis_kelamin", { label: "Jenis Kelamin *", options: GENDERS })}
         {field.text("jumlah_tanggungan", {
@@ -87,7 +93,13 @@ export function MuzakkiFormDrawer({ isOpen, onClose, muzakki }: MuzakkiFormDrawe
         },
       })}
       <div className="grid grid-cols-5 gap-4">
-        {field.text("alamat", { label: "Alamat", id: "muzakki-alamat", fieldClassName: "col-span-3", placeholder: "Jl. Mawar..." })}
+        {field.text("alamat", {
+          maxLength: 500,
+          label: "Alamat",
+          id: "muzakki-alamat",
+          fieldClassName: "col-span-3",
+          placeholder: "Jl. Mawar...",
+        })}
         {field.text("rt", { label: "RT", id: "muzakki-rt", className: "text-center", placeholder: "00", edit: threeDigits })}
         {field.text("rw", { label: "RW", id: "muzakki-rw", className: "text-center", placeholder: "00", edit: threeDigits })}
       </div>

@@ -26,23 +26,23 @@ export function MuzakkiPage() {
     {
       key: "name",
       header: "Nama Muzakki",
-      width: "2xl:w-[24%]",
-      render: (m) => <CellText className="font-bold text-slate-900 dark:text-slate-100" text={m.name} />,
+      least: 10,
+      render: (m) => <CellText lines={2} className="font-bold text-slate-900 dark:text-slate-100" text={m.name} />,
     },
-    { key: "jk", header: "L/P", width: "w-24 xl:w-28", render: (m) => (m.jenis_kelamin === "L" ? "Laki-laki" : "Perempuan") },
+    { key: "jk", header: "L/P", fit: 4.75, render: (m) => (m.jenis_kelamin === "L" ? "Laki-laki" : "Perempuan") },
     {
       key: "tanggungan",
       header: "Tanggungan",
-      width: "w-16 xl:w-20 2xl:w-36",
+      fit: 6,
       headerClassName: "text-center",
       cellClassName: "text-center",
       render: (m) => m.jumlah_tanggungan || 0,
     },
-    { key: "phone", header: "Nomor HP", width: "w-32 xl:w-[8.5rem] 2xl:w-40", render: (m) => <CellText text={m.phone} /> },
+    { key: "phone", header: "Nomor HP", fit: 7.75, render: (m) => <CellText text={m.phone} /> },
     {
       key: "alamat",
       header: "Alamat & Lokasi",
-      width: "w-[14%] xl:w-[20%] 2xl:w-[26%]",
+      least: 10,
       render: (m) => {
         const line = rtRwLine(m.rt, m.rw);
         return (
@@ -56,7 +56,7 @@ export function MuzakkiPage() {
     {
       key: "status",
       header: "Status",
-      width: "w-20 xl:w-24 2xl:w-28",
+      fit: 4.75,
       render: (m) => {
         const active = isActiveFlag(m.is_active);
         return (

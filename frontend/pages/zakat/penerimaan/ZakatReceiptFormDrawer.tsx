@@ -127,7 +127,7 @@ export function ZakatReceiptFormDrawer({ isOpen, onClose, muzakkis }: ZakatRecei
         {field.input("effective_date", { label: "Tanggal Terima *", id: "receipt-date", type: "date" })}
         {field.select("payment_channel_id", { label: "Metode Pembayaran *", options: PAYMENT_CHANNELS })}
       </div>
-      {field.area("notes", { label: "Catatan Tambahan", id: "receipt-notes", rows: 3, placeholder: "Opsional..." })}
+      {field.area("notes", { maxLength: 2000, label: "Catatan Tambahan", id: "receipt-notes", rows: 3, placeholder: "Opsional..." })}
       <InputError message={errors.form} />
     </Drawer>
   );

@@ -53,6 +53,7 @@ export function ZakatDistributionFormDrawer({ isOpen, onClose, mustahiqs }: Zaka
         {field.select("payment_channel_id", { label: "Metode Penyaluran *", options: PAYMENT_CHANNELS })}
       </div>
       {field.area("notes", {
+        maxLength: 2000,
         label: "Keterangan / Notes",
         id: "distribution-notes",
         rows: 3,

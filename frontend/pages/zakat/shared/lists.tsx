@@ -77,7 +77,7 @@ export function entryColumns<T extends ZakatEntryRow>(
     {
       key: "waktu",
       header: "Waktu & Transaksi",
-      width: "w-36 xl:w-40",
+      fit: 8.75,
       render: (r) => (
         <div>
           <p className="font-bold uppercase text-slate-900 dark:text-slate-100">{entryDate(r.effective_date)}</p>
@@ -88,21 +88,18 @@ export function entryColumns<T extends ZakatEntryRow>(
     {
       key: "nama",
       header: nameHeader,
-      width: "2xl:w-[40%]",
-      render: (r) => <CellText className="font-bold" text={name(r)} />,
+      least: 10,
+      render: (r) => <CellText lines={2} className="font-bold" text={name(r)} />,
     },
-    { key: "jenis", header: "Jenis Zakat", width: "w-28 xl:w-32", render: (r) => <CategoryBadge category={r.category} /> },
+    { key: "jenis", header: "Jenis Zakat", fit: 5.75, render: (r) => <CategoryBadge category={r.category} /> },
     {
       key: "nominal",
       header: "Nominal",
-      width: "w-32",
+      fit: 8.25,
       headerClassName: "text-right",
       cellClassName: `text-right font-bold ${amountColour}`,
       render: (r) => formatRupiah(r.amount),
     },
-    {
-      width: "w-14 xl:w-20",
-      ...actionsColumn((r) => <RowAction icon={Trash2} label="Hapus Catatan" danger onClick={() => onDelete(r.id)} />),
-    },
+    { ...actionsColumn((r) => <RowAction icon={Trash2} label="Hapus Catatan" danger onClick={() => onDelete(r.id)} />), fit: 2.25 },
   ];
 }

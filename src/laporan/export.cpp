@@ -17,7 +17,7 @@ Task<Result<json>> export_laporan(ShellHandle app, json args) {
   SORVEK_CO_TRY(month, a.text("month"));
   SORVEK_CO_TRY(year, a.text("year"));
   // Checked before anything is sent: a month or year that is none never reaches the query.
-  if (auto period = road::check_period(month, year); !period) co_return period.error();
+  SORVEK_CO_TRY(road::check_period(month, year));
   SORVEK_CO_TRY(net, road::net_state(app, kCommand));
 
   auto request =
@@ -40,7 +40,7 @@ Task<Result<json>> export_laporan(ShellHandle app, json args) {
     return target == chosen_name || (target.starts_with("Laporan_") && target.ends_with(".xlsx"));
   });
   // Written beside the chosen file and renamed over it: a failure leaves that file as it was.
-  if (auto written = files::write_file_atomic(*path, response.body); !written) co_return written.error();
+  SORVEK_CO_TRY(files::write_file_atomic(*path, response.body));
   co_return json(path->string());
 }
 

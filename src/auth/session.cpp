@@ -46,8 +46,7 @@ void register_commands(CommandRegistry& registry) {
     Args a("set_auth_data", args);
     SORVEK_CO_TRY(token, a.text("token"));
     SORVEK_CO_TRY(user, a.record<users::User>("user", &users::read_user));
-    auto r = set_auth_data(app, token, user);
-    if (!r) co_return r.error();
+    SORVEK_CO_TRY(set_auth_data(app, token, user));
     co_return json(nullptr);
   });
   registry.add(
@@ -62,8 +61,7 @@ void register_commands(CommandRegistry& registry) {
         return *held ? json(**held) : json(nullptr);
       });
   registry.add("clear_auth_data", [](ShellHandle app, json) -> Task<Result<json>> {
-    auto r = clear_auth_data(app);
-    if (!r) co_return r.error();
+    SORVEK_CO_TRY(clear_auth_data(app));
     co_return json(nullptr);
   });
   // Signed out, the status needs no server: the page's start-up check is answered at once.

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <type_traits>
 #include <utility>
 #include <variant>
 
@@ -78,12 +79,23 @@ inline void try_value(Result<void>&&) {}
     ::sorvek::detail::try_value(std::move(sorvek_try_result_));            \
   })
 
-// Inside a coroutine the value is bound to `var` by a declaration: GCC 12 cannot compile a co_await
-// inside a statement expression (an internal compiler error), and the awaited call is most often
-// what is tried. `var` names the variable, so it cannot be parenthesised.
+// Inside a coroutine it is a statement: GCC 12 cannot compile a co_await inside a statement
+// expression (an internal compiler error), and the awaited call is most often what is tried.
+// SORVEK_CO_TRY(var, expr) binds the value to `var` by a declaration; SORVEK_CO_TRY(expr), for a
+// result without a value, only returns its error: `SORVEK_CO_TRY(co_await install(package));`.
+// `var` names the variable, so it cannot be parenthesised.
+#define SORVEK_CO_TRY(...) SORVEK_CO_TRY_PICK_(__VA_ARGS__, SORVEK_CO_TRY_BIND_, SORVEK_CO_TRY_CHECK_, )(__VA_ARGS__)
+#define SORVEK_CO_TRY_PICK_(first, second, form, ...) form
 // NOLINTBEGIN(bugprone-macro-parentheses)
-#define SORVEK_CO_TRY(var, expr)                                  \
+#define SORVEK_CO_TRY_BIND_(var, expr)                            \
   auto var##_result_ = (expr);                                    \
   if (!var##_result_) co_return std::move(var##_result_).error(); \
   auto var = std::move(var##_result_).value()
 // NOLINTEND(bugprone-macro-parentheses)
+#define SORVEK_CO_TRY_CHECK_(expr)                                                              \
+  do {                                                                                          \
+    auto sorvek_co_try_result_ = (expr);                                                        \
+    if (!sorvek_co_try_result_) co_return std::move(sorvek_co_try_result_).error();             \
+    static_assert(std::is_same_v<decltype(sorvek_co_try_result_), ::sorvek::Result<void>>,      \
+                  "SORVEK_CO_TRY(expr) would drop a value: name it, SORVEK_CO_TRY(var, expr)"); \
+  } while (false)

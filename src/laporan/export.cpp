@@ -17,7 +17,7 @@ Task<Result<json>> export_laporan(ShellHandle app, json args) {
   SORVEK_CO_TRY(month, a.text("month"));
   SORVEK_CO_TRY(year, a.text("year"));
   // Checked before anything is sent: a month or year that is none never reaches the query.
-  if (auto period = road::check_period(month, year); !period) co_return period.error();
+  SORVEK_CO_TRY(road::check_period(month, year));
   SORVEK_CO_TRY(net, road::net_state(app, kCommand));
 
   auto request =
@@ -36,7 +36,7 @@ Task<Result<json>> export_laporan(ShellHandle app, json args) {
   // Written beside the chosen file and renamed over it: a failure leaves that file as it was, and a
   // run killed meanwhile leaves its temporary file listed for the next start to remove.
   const files::WriteJournal journal(app.paths().data_dir);
-  if (auto written = files::write_file_atomic(*path, response.body, journal); !written) co_return written.error();
+  SORVEK_CO_TRY(files::write_file_atomic(*path, response.body, journal));
   co_return json(path->string());
 }
 

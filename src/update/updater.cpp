@@ -118,8 +118,7 @@ Task<Result<json>> Updater::download_and_install(std::int64_t rid) {
 
   SORVEK_CO_TRY(key, decode_public_key(config_.pubkey));
   SORVEK_CO_TRY(signature, decode_signature(update.entry.signature));
-  auto verified = verify_signature(key, signature, data);
-  if (!verified) co_return verified.error();
+  SORVEK_CO_TRY(verify_signature(key, signature, data));
 
   if (!is_debian_package(data)) co_return error("invalid updater binary format: the download is not a Debian package");
 
@@ -144,7 +143,7 @@ Task<Result<json>> Updater::download_and_install(std::int64_t rid) {
   auto installed = co_await config_.installer->install(package);
   std::error_code ec;
   std::filesystem::remove_all(dir, ec);
-  if (!installed) co_return installed.error();
+  SORVEK_CO_TRY(std::move(installed));
 
   if (config_.before_exit) config_.before_exit();
   config_.installer->restart_and_exit();

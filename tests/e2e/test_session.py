@@ -16,6 +16,14 @@ class StoredSessionTest(StandInTestCase):
         program.stop()
         return home, token
 
+    def wait_signed_out(self, program):
+        """The sign-in form is the start's first frame, drawn while the start-up check still waits
+        for the server's word on the stored session; the session ends when that word comes (or its
+        failure, which the page answers by clearing the store), which on busy cores can be after
+        the form, and after the pulse's offline banner."""
+        wait_until(lambda: self.token(program) is None, what="the start-up check to end the stored session")
+        self.assertEqual(program.path(), "/login")
+
     def test_a_stored_session_is_restored_at_the_next_start(self):
         home, token = self.signed_in_then_killed()
         if os.environ.get("SORVEK_TEST_KEYRING"):  # a keyring answers: the key lives there, not in a file
@@ -36,7 +44,7 @@ class StoredSessionTest(StandInTestCase):
         program = self.start_program(home)
         program.wait_for(EMAIL_FIELD)
         self.assertEqual(program.path(), "/login")
-        self.assertIsNone(self.token(program))
+        self.wait_signed_out(program)
 
     def test_a_start_without_the_server_signs_out_and_shows_the_offline_banner(self):
         home, token = self.signed_in_then_killed()
@@ -45,7 +53,7 @@ class StoredSessionTest(StandInTestCase):
         program.wait_for(EMAIL_FIELD)
         self.assertEqual(program.path(), "/login")
         program.wait_for(OFFLINE_BANNER, timeout=PULSE_WAIT)
-        self.assertIsNone(self.token(program))
+        self.wait_signed_out(program)
 
 
 class ServerSideTest(StandInTestCase):

@@ -1,9 +1,45 @@
 #include "support/fake_server.h"
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
+#include <system_error>
 
 namespace sorvek::testing {
+namespace {
+
+// Ends the reading side of every connection the server accepted on `port`. cpp-httplib's stop
+// returns only once each worker is done, and a worker whose client keeps its connection for the
+// next request (as the host's REST client does) waits out the keep-alive timeout, 5 s, before it
+// looks again; a read side shut down wakes it at once, as the client's closing would. A reply
+// being written still goes out whole. The server's sockets are the ones whose own port is `port`:
+// the host's sockets in this process have it as their peer's.
+void end_reading_of_connections(int port) {
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd", ec)) {
+    int fd = -1;
+    try {
+      fd = std::stoi(entry.path().filename().string());
+    } catch (const std::exception&) {
+      continue;
+    }
+    sockaddr_in own{};
+    socklen_t size = sizeof own;
+    if (::getsockname(fd, reinterpret_cast<sockaddr*>(&own), &size) != 0 || own.sin_family != AF_INET ||
+        ntohs(own.sin_port) != port) {
+      continue;
+    }
+    sockaddr_in peer{};
+    size = sizeof peer;
+    if (::getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &size) == 0) ::shutdown(fd, SHUT_RD);
+  }
+}
+
+}  // namespace
 
 FakeServer::FakeServer() {
   server_.set_keep_alive_max_count(1000);
@@ -26,6 +62,7 @@ void FakeServer::stop() {
   if (stopping_.exchange(true)) return;
   cv_.notify_all();
   server_.stop();
+  end_reading_of_connections(port_);
   if (thread_.joinable()) thread_.join();
 }
 

@@ -1,7 +1,9 @@
 // Files replaced whole or not at all: the new bytes arrive complete or the old file stays as it was;
 // and a file the user chose, read only within its bound.
 #include <fcntl.h>
+#include <grp.h>
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -47,6 +49,39 @@ class AtomicWrite : public ::testing::Test {
   std::string failure(const fs::path& path, const std::string& bytes) {
     auto r = sorvek::files::write_file_atomic(path, bytes, journal());
     return r ? std::string() : r.error_text();
+  }
+  // As failure(), by a user whom the folder's mode binds. Root writes into any folder, so there
+  // (as in CI) the folder is handed to "nobody" and the write runs in a child that has become it;
+  // the child's answer comes back through a pipe.
+  std::string failure_as_user(const fs::path& path, const std::string& bytes) {
+    if (geteuid() != 0) return failure(path, bytes);
+    const passwd* nobody = getpwnam("nobody");
+    if (nobody == nullptr) return "no user nobody";
+    const uid_t uid = nobody->pw_uid;
+    const gid_t gid = nobody->pw_gid;
+    if (chown(folder.c_str(), uid, gid) != 0) return "cannot hand the folder over";
+    int out[2];
+    if (pipe(out) != 0) return "no pipe";
+    const pid_t child = fork();
+    if (child == 0) {
+      close(out[0]);
+      std::string said = "still root";
+      if (setgroups(0, nullptr) == 0 && setgid(gid) == 0 && setuid(uid) == 0 && geteuid() == uid) {
+        said = failure(path, bytes);
+      }
+      const auto wrote = write(out[1], said.data(), said.size());
+      _exit(wrote == static_cast<ssize_t>(said.size()) ? 0 : 1);
+    }
+    close(out[1]);
+    std::string said;
+    char chunk[256];
+    for (ssize_t n; (n = read(out[0], chunk, sizeof chunk)) > 0;) said.append(chunk, static_cast<std::size_t>(n));
+    close(out[0]);
+    int status = 0;
+    if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+      return "the child failed: " + said;
+    }
+    return said;
   }
   fs::path folder;
 };
@@ -103,12 +138,12 @@ TEST_F(AtomicWrite, AFailedWriteLeavesTheOldFileAsItWasAndNoTemporaryFile) {
 }
 
 TEST_F(AtomicWrite, AFolderThatCannotBeWrittenChangesNothing) {
-  if (geteuid() == 0) GTEST_SKIP() << "root writes into any folder";
   fs::path target = folder / "laporan.xlsx";
   put_file(target, "old");
   fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec);
-  EXPECT_EQ(failure(target, "new"), "Permission denied (os error 13)");
+  EXPECT_EQ(failure_as_user(target, "new"), "Permission denied (os error 13)");
   EXPECT_EQ(read_file(target), "old");
+  EXPECT_EQ(entries(), 1u);
 }
 
 TEST_F(AtomicWrite, AFolderOrAMissingFolderIsRefusedWithTheSystemText) {

@@ -219,5 +219,35 @@ TEST(RegistryTask, ATaskThatThrowsStillAnswersWithItsText) {
   EXPECT_EQ(future.get().error_text(), "disk on fire");
 }
 
+TEST(RegistryTask, AFailedStepWithoutAValueEndsTheTaskWithItsText) {
+  auto runs = std::make_shared<int>(0);
+  CommandRegistry registry;
+  registry.add("steps", [runs](ShellHandle, json args) -> Task<Result<json>> {
+    auto step = [runs](bool fail) -> Result<void> {
+      ++*runs;
+      if (fail) return error("step failed");
+      return {};
+    };
+    SORVEK_CO_TRY(step(args.at("fail").get<bool>()));
+    co_return json("after the step");
+  });
+  BareApp bare(1);
+  for (bool fail : {false, true}) {
+    *runs = 0;
+    auto answered = std::make_shared<std::promise<Result<json>>>();
+    auto future = answered->get_future();
+    registry.handle(bare.app, "steps", {{"fail", fail}},
+                    [answered](Result<json> r) { answered->set_value(std::move(r)); });
+    ASSERT_EQ(future.wait_for(std::chrono::seconds(5)), std::future_status::ready);
+    auto r = future.get();
+    if (fail) {
+      EXPECT_EQ(r.error_text(), "step failed");
+    } else {
+      EXPECT_EQ(r.value(), json("after the step"));
+    }
+    EXPECT_EQ(*runs, 1) << "the step runs once";
+  }
+}
+
 }  // namespace
 }  // namespace sorvek::testing

@@ -26,8 +26,9 @@ Task<Result<json>> get_auth_status(ShellHandle app) {
   auto request = net::rest_request(net::Method::Get, net->base_url + "/profile");
   SORVEK_CO_TRY(reply, co_await road::send_as(*net->client, std::move(request), token));
 
+  // The answer is about the session of `token`; a sign-in made meanwhile is left as it is.
   if (reply.status == 401) {
-    road::report_session_write(road::clear_session(app));
+    road::report_session_write(road::clear_session_of(app, token));
     co_return signed_out();
   }
   if (!net::rest_success(reply.status)) co_return signed_out();
@@ -37,7 +38,7 @@ Task<Result<json>> get_auth_status(ShellHandle app) {
   auto user = users::read_user(chosen);
   if (!user) co_return signed_out();
 
-  road::report_session_write(road::store_session_user(app, chosen));
+  road::report_session_write(road::store_session_user_of(app, *token, chosen));
   co_return json{{"is_authenticated", true}, {"user", users::user_to_json_value(*user)}};
 }
 

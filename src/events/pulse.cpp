@@ -38,8 +38,10 @@ Task<void> pulse_pass(const ShellHandle& app, const std::string& base_url, net::
   if (!beat) {
     app.emit_event("network-status", "offline");
   } else if (beat->status == 401 || beat->status == 403) {
-    road::report_session_write(road::clear_session(app));
-    app.emit_event("session-revoked", nullptr);
+    // Only the session the beat was about is revoked: one signed in meanwhile goes on.
+    auto cleared = road::clear_session_of(app, token);
+    road::report_session_write(cleared);
+    if (!cleared || *cleared) app.emit_event("session-revoked", nullptr);
   } else if (net::rest_success(beat->status)) {
     app.emit_event("network-status", "online");
   }

@@ -73,7 +73,7 @@ Task<Result<json>> api_request(ShellHandle app, ApiRequest request) {
   if (*method == Method::Post && request.path == "/auth/logout" && token) after_logout(app, *token, outcome);
   SORVEK_CO_TRY(reply, std::move(outcome));
   if (reply.status == 401) {
-    report_session_write(clear_session(app));
+    report_session_write(clear_session_of(app, token));
     co_return error("Unauthorized");
   }
   const long status = reply.status;

@@ -55,9 +55,31 @@ namespace {
 void remember(const ShellHandle& app, std::optional<std::string> token) {
   if (auto state = app.managed_state<SessionState>()) state->set(std::move(token));
 }
+
+// One change of the session at a time, so a change made only while the token is still the one an
+// answer was about cannot fall between the look and the change.
+std::mutex& change_mutex() {
+  static std::mutex mutex;
+  return mutex;
+}
+
+Result<void> clear_session_unlocked(const ShellHandle& app) {
+  remember(app, std::nullopt);
+  auto store = SORVEK_TRY(app.kv().open(kSessionStore));
+  store->remove("auth_token");
+  store->remove("user");
+  return store->save();
+}
+
+Result<void> store_session_user_unlocked(const ShellHandle& app, const json& user) {
+  auto store = SORVEK_TRY(app.kv().open(kSessionStore));
+  store->set("user", user);
+  return store->save();
+}
 }  // namespace
 
 Result<void> store_session(const ShellHandle& app, const std::string& token, const json& user) {
+  std::lock_guard lock(change_mutex());
   auto store = SORVEK_TRY(app.kv().open(kSessionStore));
   // The token is never kept in the clear: when it cannot be sealed, nothing is stored.
   auto sealed = SORVEK_TRY(seal_token(app.paths(), token));
@@ -68,20 +90,33 @@ Result<void> store_session(const ShellHandle& app, const std::string& token, con
 }
 
 Result<void> store_session_user(const ShellHandle& app, const json& user) {
-  auto store = SORVEK_TRY(app.kv().open(kSessionStore));
-  store->set("user", user);
-  return store->save();
+  std::lock_guard lock(change_mutex());
+  return store_session_user_unlocked(app, user);
 }
 
 Result<void> clear_session(const ShellHandle& app) {
-  remember(app, std::nullopt);
-  auto store = SORVEK_TRY(app.kv().open(kSessionStore));
-  store->remove("auth_token");
-  store->remove("user");
-  return store->save();
+  std::lock_guard lock(change_mutex());
+  return clear_session_unlocked(app);
+}
+
+Result<bool> clear_session_of(const ShellHandle& app, const std::optional<std::string>& token) {
+  std::lock_guard lock(change_mutex());
+  if (session_token(app) != token) return false;
+  SORVEK_TRY(clear_session_unlocked(app));
+  return true;
+}
+
+Result<void> store_session_user_of(const ShellHandle& app, const std::string& token, const json& user) {
+  std::lock_guard lock(change_mutex());
+  if (session_token(app) != token) return {};
+  return store_session_user_unlocked(app, user);
 }
 
 void report_session_write(const Result<void>& written) {
+  report_if_failed(std::string("store ") + kSessionStore, written);
+}
+
+void report_session_write(const Result<bool>& written) {
   report_if_failed(std::string("store ") + kSessionStore, written);
 }
 

@@ -53,9 +53,15 @@ Result<void> store_session(const ShellHandle& app, const std::string& token, con
 Result<void> store_session_user(const ShellHandle& app, const json& user);
 // Signs out: removes the token and the user (other keys of the store stay).
 Result<void> clear_session(const ShellHandle& app);
+// For an answer about the session of `token` (nothing: no session): clears it, or stores its user,
+// only while `token` is still the session's. A sign-in made while the answer was on its way is
+// newer and stays as it is. `clear_session_of` answers whether it cleared.
+Result<bool> clear_session_of(const ShellHandle& app, const std::optional<std::string>& token);
+Result<void> store_session_user_of(const ShellHandle& app, const std::string& token, const json& user);
 // For a caller whose answer a failed session write does not change (a sign-out after a refusal,
 // the user kept after a profile read): a failure is reported on standard error, naming the store.
 void report_session_write(const Result<void>& written);
+void report_session_write(const Result<bool>& written);
 
 // The token as the sealed store holds it, read from the store (the session state's loader).
 std::optional<std::string> stored_token(const ShellHandle& app);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <future>
 
 #include "auth/session.h"
 #include "support/host_fixture.h"
@@ -171,6 +172,30 @@ TEST_F(SessionTest, StatusCheckAgainstTheServer) {
           << c.name;
     }
     EXPECT_EQ(server->requests_to("/api/profile").back().header("authorization"), "Bearer tok");
+  }
+}
+
+// The start-up check is about the session stored when it began. A sign-in made while the server was
+// slow to answer it is newer: neither a 401 nor the old user's profile may touch it.
+TEST_F(SessionTest, AStatusAnswerAboutAnEarlierSessionLeavesASignInMadeMeanwhile) {
+  const json old_user = {{"id", "u1"}, {"name", "Ahmad"}, {"email", "a@x"}, {"role", "super_admin"}};
+  for (const int status : {401, 200}) {
+    sign_in("old");
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    server->on("GET", "/api/profile", [status, released, old_user](const RecordedRequest&) {
+      released.wait();
+      return FakeReply{status, json{{"data", old_user}}.dump()};
+    });
+    auto check = send("get_auth_status");
+    ASSERT_TRUE(server->wait_for("/api/profile"));
+    ASSERT_TRUE(call("set_auth_data", {{"token", "new"}, {"user", kUser}}).ok());
+    release.set_value();
+    ASSERT_TRUE(check.wait(std::chrono::seconds(10)).has_value()) << status;
+
+    EXPECT_EQ(call("get_auth_token").value(), json("new")) << status;
+    EXPECT_EQ(read_secure_bin()["user"], kUser) << status;
+    server->clear();
   }
 }
 

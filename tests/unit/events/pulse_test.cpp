@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <future>
+
 #include "auth/session.h"
 #include "support/host_fixture.h"
 
@@ -228,6 +230,27 @@ TEST_F(Pulse, AHungHeartbeatHoldsOnlyThePulse) {
   EXPECT_TRUE(sink->events().empty());
   EXPECT_EQ(server->count(kCheck), 0u);
   EXPECT_EQ(clock->sleepers(), 0u);
+}
+
+// A refusal is about the session the beat carried: one signed in while the beat was on its way stays,
+// and the page hears of no revocation.
+TEST_F(Pulse, ARefusedBeatLeavesASessionSignedInMeanwhile) {
+  sign_in("old");
+  std::promise<void> release;
+  std::shared_future<void> released = release.get_future().share();
+  server->on("GET", kHeartbeat, [released](const RecordedRequest&) {
+    released.wait();
+    return FakeReply{401, "{}"};
+  });
+  server->on("GET", kCheck, kNoChallenge);
+  ASSERT_TRUE(call("start_app_pulse").ok());
+  ASSERT_TRUE(server->wait_for(kHeartbeat));
+  sign_in("new");
+  release.set_value();
+  ASSERT_TRUE(clock->wait_for_sleepers(1));
+
+  EXPECT_EQ(auth::read_auth_token(host->app()), std::optional<std::string>("new"));
+  EXPECT_TRUE(sink->events("session-revoked").empty());
 }
 
 }  // namespace

@@ -25,6 +25,8 @@ function mount() {
   return { ...view, queryClient };
 }
 
+type Settle = { resolve: (value: unknown) => void; reject: (reason: unknown) => void };
+
 function sessionCommands(bridge: FakeBridge) {
   return bridge.calls.map((c) => c.cmd).filter((c) => !c.startsWith("plugin:"));
 }
@@ -79,6 +81,26 @@ describe("AuthProvider start", () => {
     });
     mount();
     await screen.findByText("out");
+  });
+
+  // The check is about the session stored when it began; a sign-in made while it waited is newer.
+  it.each([
+    ["a signed-out answer", (settle: Settle) => settle.resolve(signedOutStatus)],
+    ["a failure", (settle: Settle) => settle.reject("Couldn't connect to server")],
+  ])("a sign-in made while the check waits outlives %s", async (_, answer) => {
+    let settle!: Settle;
+    const bridge = installFakeBridge({
+      get_auth_status: () => new Promise((resolve, reject) => (settle = { resolve, reject })),
+      set_auth_data: () => null,
+      clear_auth_data: () => null,
+    });
+    mount();
+    await waitFor(() => expect(settle).toBeDefined());
+    const user = { id: "2", name: "Siti", email: "siti@masjid.id", role: "bendahara" };
+    await act(() => auth.login("tok-1", user));
+    await act(async () => answer(settle));
+    await screen.findByText("in:Siti");
+    expect(bridge.callsOf("clear_auth_data")).toHaveLength(0);
   });
 
   it("keeps going when the pulse cannot start", async () => {

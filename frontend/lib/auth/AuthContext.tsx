@@ -21,8 +21,12 @@ export function AuthProvider({ children }: { children: ReactNode }) {
   const [user, setUser] = useState<User | null>(null);
   const [token, setToken] = useState<string | null>(null);
   const [loading, setLoading] = useState(true);
+  // Counts the sign-ins and sign-outs: the start-up check's answer is about the session stored
+  // when it began, and one made since is newer.
+  const sessionChanges = useRef(0);
 
   const login = useCallback(async (nextToken: string, nextUser: User) => {
+    sessionChanges.current += 1;
     await invokeCommand("set_auth_data", { token: nextToken, user: nextUser });
     setToken(nextToken);
     setUser(nextUser);
@@ -38,6 +42,7 @@ export function AuthProvider({ children }: { children: ReactNode }) {
     } catch (err) {
       console.error("Logout failed", err);
     }
+    sessionChanges.current += 1;
     await invokeCommand("clear_auth_data");
     queryClient.clear();
     setToken(null);
@@ -62,13 +67,16 @@ export function AuthProvider({ children }: { children: ReactNode }) {
     invokeCommand("start_app_pulse").catch((err: unknown) => console.error("Starting the session pulse failed", err));
 
     setLoading(true);
+    const changesAtCheck = sessionChanges.current;
+    const sessionChanged = () => sessionChanges.current !== changesAtCheck;
     invokeCommand<AuthStatus>("get_auth_status")
       .then((status) => {
-        if (!active) return;
+        if (!active || sessionChanged()) return;
         setUser(status?.is_authenticated && status.user ? status.user : null);
       })
       .catch(async (err: unknown) => {
         console.error("Auth status check failed", err);
+        if (sessionChanged()) return;
         try {
           await invokeCommand("clear_auth_data");
         } catch (clearErr) {

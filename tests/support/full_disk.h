@@ -5,6 +5,7 @@
 #include <sys/resource.h>
 
 #include <cstddef>
+#include <functional>
 
 namespace sorvek::testing {
 
@@ -28,5 +29,9 @@ class FileSizeLimit {
  private:
   rlimit saved_{};
 };
+
+// Runs `write` in a child that the system kills (SIGXFSZ, no core) once a file of it grows past
+// `bytes`, as a kill in the middle of a save leaves things. Answers whether the child ended so.
+bool killed_writing_past(rlim_t bytes, const std::function<void()>& write);
 
 }  // namespace sorvek::testing

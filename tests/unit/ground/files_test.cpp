@@ -17,11 +17,14 @@
 #include <string>
 
 #include "ground/files.h"
+#include "support/full_disk.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using sorvek::files::WriteJournal;
+using sorvek::testing::FileSizeLimit;
+using sorvek::testing::killed_writing_past;
 
 std::string read_file(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -122,15 +125,11 @@ TEST_F(AtomicWrite, AFailedWriteLeavesTheOldFileAsItWasAndNoTemporaryFile) {
   fs::path target = folder / "laporan.xlsx";
   put_file(target, "the old report");
   // A file-size limit below the download makes the write itself fail, as a full disk would.
-  struct rlimit old_limit {};
-  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old_limit), 0);
-  auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
-  struct rlimit small = old_limit;
-  small.rlim_cur = 1024;
-  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-  std::string text = failure(target, std::string(4096, 'n'));
-  setrlimit(RLIMIT_FSIZE, &old_limit);
-  std::signal(SIGXFSZ, old_handler);
+  std::string text;
+  {
+    FileSizeLimit full(1024);
+    text = failure(target, std::string(4096, 'n'));
+  }
 
   EXPECT_EQ(text, "File too large (os error 27)");
   EXPECT_EQ(read_file(target), "the old report");
@@ -158,25 +157,10 @@ TEST_F(AtomicWrite, TheNextStartRemovesWhatAKilledWriteLeftAndNothingElse) {
   put_file(target, "the report of June");
   const fs::path lookalike = folder / ".bulan-juli.xlsx.Ab3xYz";  // not made by a write of ours
   put_file(lookalike, "someone's");
+  // Past the file-size limit the system kills the process in the middle of its write.
   const auto kill_mid_write = [&] {
-    const pid_t child = ::fork();
-    if (child == 0) {
-      // Past the file-size limit the system kills the process in the middle of its write.
-      struct rlimit none {
-        0, 0
-      };
-      setrlimit(RLIMIT_CORE, &none);
-      struct rlimit small {};
-      getrlimit(RLIMIT_FSIZE, &small);
-      small.rlim_cur = 100'000;
-      setrlimit(RLIMIT_FSIZE, &small);
-      std::signal(SIGXFSZ, SIG_DFL);
-      (void)sorvek::files::write_file_atomic(target, std::string(300'000, 'j'), journal());
-      ::_exit(0);
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ) << status;
+    ASSERT_TRUE(killed_writing_past(
+        100'000, [&] { (void)sorvek::files::write_file_atomic(target, std::string(300'000, 'j'), journal()); }));
   };
   const auto leftovers = [&] {
     std::vector<std::string> names;

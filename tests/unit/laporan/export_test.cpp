@@ -10,6 +10,7 @@
 #include <iterator>
 
 #include "ground/files.h"
+#include "support/full_disk.h"
 #include "support/host_fixture.h"
 
 namespace sorvek::testing {
@@ -89,23 +90,8 @@ TEST_F(ExportTest, TheNextStartRemovesWhatAKilledExportLeft) {
   ASSERT_TRUE(run().ok());
 
   // The save once more, from a process the system kills in the middle of its write.
-  const pid_t child = ::fork();
-  if (child == 0) {
-    struct rlimit none {
-      0, 0
-    };
-    setrlimit(RLIMIT_CORE, &none);
-    struct rlimit small {};
-    getrlimit(RLIMIT_FSIZE, &small);
-    small.rlim_cur = 1000;
-    setrlimit(RLIMIT_FSIZE, &small);
-    std::signal(SIGXFSZ, SIG_DFL);
-    (void)files::write_file_atomic(chosen, kWorkbook, files::WriteJournal(paths.data_dir));
-    ::_exit(0);
-  }
-  int status = 0;
-  ASSERT_EQ(::waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFSIGNALED(status)) << status;
+  ASSERT_TRUE(killed_writing_past(
+      1000, [&] { (void)files::write_file_atomic(chosen, kWorkbook, files::WriteJournal(paths.data_dir)); }));
   const auto hidden = [&] {
     std::size_t n = 0;
     for (const auto& e : fs::directory_iterator(folder)) n += e.path().filename().string().starts_with(".");
@@ -187,15 +173,11 @@ TEST_F(ExportTest, AWriteThatFailsHalfwayLeavesTheChosenFileAsItWas) {
   serve(200, kWorkbook + std::string(300'000, 'z'));
   dialogs->answer(target);
   // A file-size limit below the download fails the write itself, as a full disk would.
-  struct rlimit old_limit {};
-  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old_limit), 0);
-  auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
-  struct rlimit small = old_limit;
-  small.rlim_cur = 100'000;
-  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-  auto r = run();
-  setrlimit(RLIMIT_FSIZE, &old_limit);
-  std::signal(SIGXFSZ, old_handler);
+  Result<json> r = error("not run");
+  {
+    FileSizeLimit full(100'000);
+    r = run();
+  }
   ASSERT_FALSE(r.ok());
   EXPECT_EQ(r.error_text(), "File too large (os error 27)");
   EXPECT_EQ(read_file(target), "the report of last month");

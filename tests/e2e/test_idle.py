@@ -101,3 +101,5 @@ class IdleTest(StandInTestCase):
                     busy[route] = f"{used:.1f} %"
                     break
         self.assertEqual(busy, {}, "pages still busy after 30 s")
+        # A page at rest draws no frame of its own; the driver's picture of it still comes.
+        self.assertTrue(self.program.screenshot().startswith(b"\x89PNG"))

@@ -4,6 +4,7 @@ export * from "./list";
 export * from "./cards";
 export { Drawer, type DrawerProps } from "./drawer/Drawer";
 export { springEasing } from "./motion/springEasing";
+export { PulseDot } from "./motion/PulseDot";
 export { useDrawerForm, type DrawerFormOptions, type FieldErrors } from "./drawer/useDrawerForm";
 export { useEditDrawer, type EditDrawer } from "./drawer/useEditDrawer";
 export { useRecordForm, type RecordFormOptions } from "./drawer/useRecordForm";

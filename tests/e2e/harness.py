@@ -1,6 +1,7 @@
 """Shared helpers of the end-to-end tests: a private X server, WebKitWebDriver driving the real
 program in its automation mode, a fake REST server or the stand-in server on loopback, and a fresh
 HOME for every test. Standard library only."""
+import base64
 import http.server
 import json
 import os
@@ -441,6 +442,19 @@ return [r.x, r.y, r.width, r.height, o, RUNNING];"""
                   "look();")
         if not self.run_async(script, int(timeout * 1000)):
             raise AssertionError("timed out waiting for the transitions to end")
+
+    def screenshot(self):
+        """The web view's picture as the driver's PNG bytes. The driver waits for the view's next
+        frame, and in the CPU drawing plan a page at rest draws none (a still page timed the request
+        out): an invisible change, one transparent colour for another in a pixel at the corner,
+        makes that frame without changing what it shows."""
+        self.run("const e = document.createElement('div');"
+                 "e.style.cssText = 'position: fixed; left: 0; top: 0; width: 1px; height: 1px;"
+                 " pointer-events: none; background: rgb(0 0 0 / 0)';"
+                 "document.body.append(e);"
+                 "requestAnimationFrame(() => { e.style.background = 'rgb(255 255 255 / 0)';"
+                 " setTimeout(() => e.remove(), 2000); });")
+        return base64.b64decode(self.call("GET", f"/session/{self.session}/screenshot"))
 
     def click(self, xpath, timeout=20.0):
         # A node that React replaced between the search and the press (the header of a page just

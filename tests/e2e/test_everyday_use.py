@@ -4,7 +4,6 @@ smallest and a large window, and whose sideways scroll bar shows without hover; 
 drawn over an open drawer; the sidebar's sync card beside its menu; a refusal told in words; the
 native controls in the app's language and theme; and the focus kept where the user was after a
 confirmation."""
-import base64
 import struct
 import zlib
 
@@ -158,7 +157,7 @@ class EverydayUseTest(ZakatTestCase):
         wait_until(opened, what="the user menu to open")
 
     def screenshot(self, program):
-        return png_pixels(base64.b64decode(program.call("GET", f"/session/{program.session}/screenshot")))
+        return png_pixels(program.screenshot())
 
     def test_every_role_reaches_its_profile_and_is_shown_only_links_it_may_follow(self):
         for email, role in ROLES:

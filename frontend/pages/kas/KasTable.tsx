@@ -8,6 +8,7 @@ import {
   CellText,
   EmptyState,
   PagedTable,
+  PulseDot,
   RowAction,
   actionsColumn,
   formatServerTime,
@@ -106,7 +107,7 @@ export function KasTable({
           </span>
         ) : (
           <span className="inline-flex items-center gap-1.5 rounded-full bg-amber-50 px-2.5 py-1 text-xs font-bold text-amber-700 dark:bg-amber-500/10 dark:text-amber-400">
-            <span aria-hidden className="h-1.5 w-1.5 animate-pulse rounded-full bg-amber-500" />
+            <PulseDot className="h-1.5 w-1.5 rounded-full bg-amber-500" />
             <span>Pending</span>
           </span>
         ),

@@ -216,7 +216,6 @@ class Shell {
   ThemeDefaults theme_defaults_;
   std::string theme_ = "light";
   bool maximized_ = false, minimized_ = false, fullscreen_ = false, focused_ = false;
-  bool closing_started_ = false;
   Press last_press_;
   std::map<std::int64_t, Listener> listeners_;
   std::map<std::string, nlohmann::json, std::less<>> last_reports_;

@@ -84,7 +84,11 @@ const free = arguments[0];
 const table = document.querySelector('main table');
 const heads = [...table.querySelectorAll('thead th')];
 const clips = (e) => { const s = getComputedStyle(e); return s.overflowX !== 'visible' || s.overflowY !== 'visible'; };
-const cut = (e) => e.getClientRects().length > 0 && (e.scrollWidth > e.clientWidth + 1 || e.scrollHeight > e.clientHeight + 1);
+// A text that ends in an ellipsis is measured itself: scrollWidth rounds a run a fraction of a
+// pixel too long, which the ellipsis already cuts, down to the box's width.
+const textWidth = (e) => { const r = document.createRange(); r.selectNodeContents(e); return r.getBoundingClientRect().width; };
+const ellipsised = (e) => getComputedStyle(e).textOverflow === 'ellipsis' && textWidth(e) > e.getBoundingClientRect().width + 0.05;
+const cut = (e) => e.getClientRects().length > 0 && (e.scrollWidth > e.clientWidth + 1 || e.scrollHeight > e.clientHeight + 1 || ellipsised(e));
 const found = [];
 heads.forEach((th, i) => {
   const head = th.textContent.trim();

@@ -91,7 +91,7 @@ export function UserManagementPage() {
         </div>
       ),
     },
-    { key: "email", header: "Alamat Email", width: "w-[26%]", least: 11, render: (row) => <CellText text={row.email} /> },
+    { key: "email", header: "Alamat Email", width: "w-[24%]", least: 11, render: (row) => <CellText lines={2} text={row.email} /> },
     {
       key: "role",
       header: "Peran (Role)",

@@ -86,7 +86,14 @@ const PLACEHOLDER_ROWS = 5;
 const fixedGaps = "[--cell-x:1rem] xl:[--cell-x:1.5rem] 2xl:[--cell-x:2rem]";
 const cellPadding = (fixed: boolean) => (fixed ? "px-[calc(var(--cell-x)/2)] py-4" : "px-6 py-4");
 
-const columnFit = <T,>(c: DataTableColumn<T>) => c.fit ?? (c.stickyRight && !c.width ? STICKY_FIT : undefined);
+// A fitted column's text runs a fraction of a pixel past its width in rem (a header's letter spacing,
+// the font's own widths), which already ends it in an ellipsis: each gets this much more.
+const FIT_SLACK = 0.125;
+
+const columnFit = <T,>(c: DataTableColumn<T>) => {
+  const fit = c.fit ?? (c.stickyRight && !c.width ? STICKY_FIT : undefined);
+  return fit === undefined ? undefined : fit + FIT_SLACK;
+};
 
 /**
  * The widths of a fixed table's columns and its own least width: each column that fits its content

@@ -165,12 +165,12 @@ describe("DataTable", () => {
     ];
     const { container } = render(<DataTable tableFixed columns={fixed} data={rows} keyExtractor={(r) => r.id} />);
     // The two shared columns split the rest alike, so each needs the larger least width.
-    expect(container.querySelector("table")?.style.minWidth).toBe("calc(29.75rem + 4 * var(--cell-x))");
+    expect(container.querySelector("table")?.style.minWidth).toBe("calc(30rem + 4 * var(--cell-x))");
     expect([...container.querySelectorAll("col")].map((c) => c.style.width)).toEqual([
-      "calc(5.5rem + var(--cell-x))",
+      "calc(5.625rem + var(--cell-x))",
       "",
       "",
-      "calc(4.25rem + var(--cell-x))",
+      "calc(4.375rem + var(--cell-x))",
     ]);
   });
 

@@ -58,20 +58,7 @@ class Driven(harness.Program):
         return found
 
 
-def descendants(pid):
-    out = []
-    todo = [pid]
-    while todo:
-        parent = todo.pop()
-        try:
-            for task in os.listdir(f"/proc/{parent}/task"):
-                with open(f"/proc/{parent}/task/{task}/children") as f:
-                    for child in f.read().split():
-                        out.append(int(child))
-                        todo.append(int(child))
-        except OSError:
-            pass  # ended while it was read
-    return out
+descendants = harness.descendants
 
 
 def process_name(pid):

@@ -228,14 +228,30 @@ class DevServer:
             return e.code, json.loads(e.read() or b"null")
 
 
+def descendants(pid):
+    """Every process below `pid` (the window's: WebKit's web and network processes), read from /proc."""
+    out, todo = [], [pid]
+    while todo:
+        parent = todo.pop()
+        try:
+            for task in os.listdir(f"/proc/{parent}/task"):
+                with open(f"/proc/{parent}/task/{task}/children") as f:
+                    children = [int(child) for child in f.read().split()]
+                out += children
+                todo += children
+        except OSError:
+            pass  # ended while it was read
+    return out
+
+
 def window_env(display, home, extra=None):
     """The environment a window (the program or the benchmarks' floor) starts in: the user's own,
-    with `display`, a fresh HOME and XDG folders under `home` (no web-view cache, no stored
-    session) and no accessibility bus. Nothing about drawing is set here, and a WebKit switch left
-    in the calling shell (WEBKIT_DISABLE_COMPOSITING_MODE and its kin) is dropped: the program
-    chooses its rendering plan itself, as it does for a user who starts it, and the floor keeps
-    WebKit's defaults. A caller's `extra` (the inspector address) is set after."""
-    env = {k: v for k, v in os.environ.items() if not k.startswith("WEBKIT_")}
+    as it is, with `display`, a fresh HOME and XDG folders under `home` (no web-view cache, no
+    stored session) and no accessibility bus. Nothing about drawing is set or taken away here: the
+    program chooses its rendering plan itself from that environment, as it does for a user who
+    starts it, and the floor takes WebKit's defaults. A caller's `extra` (the inspector address)
+    is set after."""
+    env = dict(os.environ)
     env.update({
         "DISPLAY": display, "HOME": home,
         "XDG_CONFIG_HOME": os.path.join(home, ".config"), "XDG_DATA_HOME": os.path.join(home, ".local/share"),

@@ -7,7 +7,7 @@ far below a page that draws 60 frames a second (a third of a core)."""
 import os
 import time
 
-from harness import StandInTestCase, wait_until
+from harness import StandInTestCase, descendants, wait_until
 
 TICKS = os.sysconf("SC_CLK_TCK")
 # The pill's dot, as the cash book's status column draws it.
@@ -21,18 +21,7 @@ IDLE_BOUND = 8.0
 
 def processes(pid):
     """The window's process and every process below it (WebKit's web and network processes)."""
-    found, todo = [pid], [pid]
-    while todo:
-        parent = todo.pop()
-        try:
-            for task in os.listdir(f"/proc/{parent}/task"):
-                with open(f"/proc/{parent}/task/{task}/children") as f:
-                    children = [int(child) for child in f.read().split()]
-                found += children
-                todo += children
-        except OSError:
-            pass  # ended while it was read
-    return found
+    return [pid, *descendants(pid)]
 
 
 def cpu_ticks(pid):

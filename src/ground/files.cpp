@@ -92,21 +92,26 @@ mode_t current_umask() {
   return 022;
 }
 
+// Writes all of `bytes`; 0, or the errno of the write that failed (EIO for one that made no progress,
+// so that it never spins).
+int write_all(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return errno;
+    if (n == 0) return EIO;
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+  return 0;
+}
+
 // One record of the journal: '+' (listed) or '-' (struck), the path, a NUL. A path never holds a
-// NUL, so the records need no escapes.
+// NUL, so the records need no escapes. A journal that cannot be written does not stop the write.
 void append_record(int journal, char kind, const std::string& path) {
   std::string record(1, kind);
   record += path;
   record += '\0';
-  const char* data = record.data();
-  std::size_t left = record.size();
-  while (left > 0) {
-    const ssize_t n = ::write(journal, data, left);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;
-    data += n;
-    left -= static_cast<std::size_t>(n);
-  }
+  (void)write_all(journal, record);
 }
 
 // Takes the journal's lock, waiting for the program's other writers and sweeps.
@@ -299,18 +304,7 @@ Result<void> write_file_atomic(const std::filesystem::path& chosen, std::string_
   const mode_t mode = ::stat(path.c_str(), &existing) == 0 ? (existing.st_mode & 07777) : (0666 & ~current_umask());
   if (::fchmod(temp.fd(), mode) != 0) return os_error(errno);
 
-  const char* data = bytes.data();
-  std::size_t left = bytes.size();
-  while (left > 0) {
-    const ssize_t n = ::write(temp.fd(), data, left);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return os_error(errno);
-    }
-    if (n == 0) return os_error(EIO);  // no progress: never spin
-    data += n;
-    left -= static_cast<std::size_t>(n);
-  }
+  if (const int failed = write_all(temp.fd(), bytes); failed != 0) return os_error(failed);
   if (::fsync(temp.fd()) != 0) return os_error(errno);
   if (temp.close() != 0) return os_error(errno);
   if (temp.place_at(path) != 0) return os_error(errno);

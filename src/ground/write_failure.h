@@ -1,7 +1,7 @@
 // Writes whose failure changes no answer (a cache table, a store file, the offline queue's
 // bookkeeping) still leave a trace: one line on standard error, "write failed: {what}: {error}".
 // The same what and error are written once in a run, so a table that is missing does not repeat
-// its line at every list; control characters are escaped, so a line stays one line.
+// its line at every list; control characters are escaped (text::escape_controls), so a line stays one line.
 #pragma once
 
 #include <string_view>

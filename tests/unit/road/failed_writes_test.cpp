@@ -114,7 +114,7 @@ TEST_F(FailedCacheWrite, AnotherErrorOnTheSameTableHasALineOfItsOwn) {
   auto [second, other] = call_capturing("list_inventaris", {{"params", ""}});
   ASSERT_TRUE(second.ok()) << second.error_text();
   EXPECT_EQ(*second, *first);
-  EXPECT_EQ(other, "write failed: table inventaris: error returned from database: line\\nbreak\n")
+  EXPECT_EQ(other, "write failed: table inventaris: error returned from database: line\\u000abreak\n")
       << "escaped, so it stays one line";
 }
 

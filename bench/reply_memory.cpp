@@ -18,6 +18,7 @@
 #include <random>
 #include <string>
 
+#include "bench_payer.h"
 #include "ground/json_text.h"
 #include "host/host.h"
 #include "net/rest.h"
@@ -29,16 +30,8 @@ using sorvek::json;
 
 // One payer as a server writes it; a few carry letters outside ASCII, as real names do.
 std::string payer(int i) {
-  json p = {{"id", "mzk-" + std::to_string(1000000 + i)},
-            {"name", i % 500 == 0 ? "Muzakki Andr\u00e9 " + std::to_string(i) : "Muzakki Nomor " + std::to_string(i)},
-            {"jenis_kelamin", i % 2 ? "L" : "P"},
-            {"jumlah_tanggungan", i % 7},
-            {"phone", "0812" + std::to_string(10000000 + i)},
-            {"alamat", "Jl. Masjid Raya No. " + std::to_string(i)},
-            {"rt", "00" + std::to_string(i % 9 + 1)},
-            {"rw", "01"},
-            {"is_active", i % 5 != 0},
-            {"created_at", "2024-05-01T08:00:00.000000Z"}};
+  json p = sorvek::bench::bench_payer(i);
+  if (i % 500 == 0) p["name"] = "Muzakki Andr\u00e9 " + std::to_string(i);
   return p.dump();
 }
 

@@ -20,6 +20,7 @@
 #include <random>
 #include <string>
 
+#include "bench_payer.h"
 #include "db/cache.h"
 #include "db/sql.h"
 #include "ground/json_text.h"
@@ -39,16 +40,7 @@ constexpr int kPayers = 1000;
 std::string page_body(int payers) {
   json items = json::array();
   for (int i = 0; i < payers; ++i) {
-    items.push_back({{"id", "mzk-" + std::to_string(100000 + i)},
-                     {"name", "Muzakki Nomor " + std::to_string(i)},
-                     {"jenis_kelamin", i % 2 ? "L" : "P"},
-                     {"jumlah_tanggungan", i % 7},
-                     {"phone", "0812" + std::to_string(10000000 + i)},
-                     {"alamat", "Jl. Masjid Raya No. " + std::to_string(i)},
-                     {"rt", "00" + std::to_string(i % 9 + 1)},
-                     {"rw", "01"},
-                     {"is_active", i % 5 != 0},
-                     {"created_at", "2024-05-01T08:00:00.000000Z"}});
+    items.push_back(sorvek::bench::bench_payer(i));
   }
   return json{
       {"data", {{"muzakkis", {{"items", items}, {"meta", {{"current_page", 1}, {"last_page", 3}, {"total", 2500}}}}}}}}

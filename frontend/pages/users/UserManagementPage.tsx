@@ -21,6 +21,26 @@ import { AddStaffDrawer } from "./AddStaffDrawer";
 import { useUserMutations, useUsers } from "./hooks";
 import { EMPTY_STAFF_FORM, canRemove, filterStaff, roleBadgeClass, roleBadgeText, staffRows, type StaffForm } from "./rules";
 
+// An address too long for its column breaks before the "@", so both halves stay readable.
+function EmailCell({ email }: { email: string }) {
+  const at = email.indexOf("@");
+  const text =
+    at > 0 ? (
+      <>
+        {email.slice(0, at)}
+        <wbr />
+        {email.slice(at)}
+      </>
+    ) : (
+      email
+    );
+  return (
+    <span title={email}>
+      <CellText lines={2} text={text} />
+    </span>
+  );
+}
+
 export function UserManagementPage() {
   const { user } = useAuth();
   const { search, localSearch, handleSearchChange } = useListFilters();
@@ -91,7 +111,7 @@ export function UserManagementPage() {
         </div>
       ),
     },
-    { key: "email", header: "Alamat Email", width: "w-[24%]", least: 11, render: (row) => <CellText lines={2} text={row.email} /> },
+    { key: "email", header: "Alamat Email", width: "w-[24%]", least: 11, render: (row) => <EmailCell email={row.email} /> },
     {
       key: "role",
       header: "Peran (Role)",

@@ -2,7 +2,8 @@
 import os
 import time
 
-from harness import EMAIL_FIELD, OFFLINE_BANNER, PULSE_WAIT, StandInTestCase, button, shown_text, wait_until
+from harness import (EMAIL_FIELD, FRAME_MENU, OFFLINE_BANNER, PULSE_WAIT, StandInTestCase, button, shown_text,
+                     wait_until)
 
 
 class StoredSessionTest(StandInTestCase):
@@ -89,8 +90,11 @@ class ServerSideTest(StandInTestCase):
         """The account's session on this machine ended while the server was away: the server has
         been told by now, so the next sign-in waits for no approval from that session."""
         self.submit_sign_in(program, "admin@sorvek.test")
-        wait_until(lambda: program.path() in ("/dashboard", "/login/waiting"), what="the sign-in's outcome")
-        self.assertEqual(program.path(), "/dashboard", "the sign-in waits for an approval")
+        # On the way in the address passes "/dashboard" and "/login" again before the user is set
+        # (see wait_signed_in_frame): only the frame or the waiting page is an outcome.
+        wait_until(lambda: program.displayed(FRAME_MENU) or program.path() == "/login/waiting",
+                   what="the sign-in's outcome")
+        self.assertNotEqual(program.path(), "/login/waiting", "the sign-in waits for an approval")
         self.wait_signed_in_frame(program)
         new_token = wait_until(lambda: self.token(program), what="the new session")
         self.assertNotEqual(new_token, old_token)

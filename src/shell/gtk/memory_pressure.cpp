@@ -18,9 +18,10 @@ constexpr unsigned memory_limit_mb = 400;
 // were measured too: they press the collector all the time, also at rest, and leave no less.
 constexpr double conservative_fraction = 0.4;
 constexpr double strict_fraction = 0.55;
-// A check reads the process's memory map; checking every second or every quarter second left
-// no less behind than every five seconds.
-constexpr double poll_interval_s = 5.0;
+// A check reads the process's whole memory map, some 25 ms of CPU: every 5 s that was a third of
+// what a page at rest costs. Checking every 30 s (WebKit's own interval) leaves no more behind
+// through a day of page changes, and checking every second or quarter second left no less.
+constexpr double poll_interval_s = 30.0;
 
 }  // namespace
 

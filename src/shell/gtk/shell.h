@@ -19,7 +19,7 @@
 //   day, month and year, which WebKit takes from the preferred language, not from the page's lang).
 //   Fixed memory-pressure settings for its web process (memory_pressure.cpp: limit 400 MB of the
 //   process's own pages, caches dropped past 40 % of it, a full collection asked for past 55 %,
-//   checked every 5 s, never killed), the same on every machine; WebKit's own limit follows the
+//   checked every 30 s, never killed), the same on every machine; WebKit's own limit follows the
 //   machine's memory (up to 3 GB) and reclaims only past a third of it. Under pressure the engine
 //   only hints at a full collection and the node trees of pages left behind die old, so the host sets
 //   JSC_useGenerationalGC=0 for its web processes at start (unless already set): every collection is

@@ -29,12 +29,12 @@ Task<void> pulse_pass(const ShellHandle& app, const std::string& base_url, net::
     // Signed out: any HTTP answer at all proves the server can be reached.
     auto reply = co_await net::rest_send(client, loop_request(net::Method::Get, base_url));
     app.emit_event("network-status", reply ? "online" : "offline");
-    if (reply) co_await road::send_pending_logouts(app, client, base_url);
+    if (reply) co_await road::send_pending_logouts(app, client, base_url, road::KeptLogoutsFor::Pulse);
     co_return;
   }
 
   auto beat = co_await road::send_as(client, loop_request(net::Method::Get, base_url + "/session-heartbeat"), token);
-  if (beat) co_await road::send_pending_logouts(app, client, base_url);
+  if (beat) co_await road::send_pending_logouts(app, client, base_url, road::KeptLogoutsFor::Pulse);
   if (!beat) {
     app.emit_event("network-status", "offline");
   } else if (beat->status == 401 || beat->status == 403) {

@@ -3,6 +3,7 @@
 #include "db/cache.h"
 #include "db/schema.h"
 #include "ground/files.h"
+#include "road/logout.h"
 #include "road/session.h"
 
 namespace sorvek {
@@ -40,6 +41,7 @@ Result<std::unique_ptr<Host>> Host::start(HostOptions options) {
                                      options.clock ? options.clock : std::make_shared<SteadyClock>(), options.paths});
 
   app.manage(std::make_shared<road::SessionState>());
+  app.manage(std::make_shared<road::KeptLogoutSends>());
   app.manage(std::make_shared<net::NetState>(net::NetState{options.base_url, std::make_shared<net::RestClient>()}));
 
   if (!options.sql_service) return std::unique_ptr<Host>(new Host(app, runtime));

@@ -10,8 +10,10 @@
 #include <deque>
 #include <functional>
 #include <mutex>
+#include <string_view>
 #include <thread>
 #include <unordered_map>
+#include <utility>
 
 #include "ground/text.h"
 
@@ -219,19 +221,85 @@ struct Transfer {
   std::function<void(Result<RestResponse>)> done;
 };
 
+// libcurl's bound on any text it is handed (CURL_MAX_INPUT_LENGTH): a longer URL never parses.
+constexpr std::size_t kMaxUrlBytes = 8'000'000;
+// How much of a URL an error text shows: enough to tell which request it was, while a URL of
+// megabytes stays out of the text, the log line and the page.
+constexpr std::size_t kShownUrlChars = 200;
+
+// The URL as an error text shows it: its control characters as \u00XX, cut after kShownUrlChars
+// characters (never inside one) with an ellipsis.
+std::string shown_url(const std::string& url) {
+  std::size_t chars = 0, i = 0;
+  for (; i < url.size(); ++i) {
+    if ((static_cast<unsigned char>(url[i]) & 0xC0) == 0x80) continue;  // inside a character
+    if (chars == kShownUrlChars) break;
+    ++chars;
+  }
+  if (i == url.size()) return text::escape_controls(url);
+  return text::escape_controls(std::string_view(url).substr(0, i)) + "\u2026";
+}
+
+struct ParsedUrl {
+  CURLUcode code = CURLUE_OK;
+  std::string written;  // when it parses
+  std::string scheme;
+};
+
 // The URL as the client writes it (curl's URL parser normalises it, e.g. "http://host/" for
-// "http://host"), or nothing when it does not parse.
-std::optional<std::string> written_url(const std::string& url) {
+// "http://host"), or the parser's code when it does not parse.
+ParsedUrl parse_url(const std::string& url) {
   struct Url {
     CURLU* h = curl_url();
     ~Url() { curl_url_cleanup(h); }
   } u;
-  if (!u.h || curl_url_set(u.h, CURLUPART_URL, url.c_str(), 0) != CURLUE_OK) return std::nullopt;
-  char* out = nullptr;
-  if (curl_url_get(u.h, CURLUPART_URL, &out, 0) != CURLUE_OK || !out) return std::nullopt;
-  std::string text(out);
-  curl_free(out);
-  return text;
+  ParsedUrl parsed;
+  if (!u.h) {
+    parsed.code = CURLUE_OUT_OF_MEMORY;
+    return parsed;
+  }
+  parsed.code = curl_url_set(u.h, CURLUPART_URL, url.c_str(), 0);
+  if (parsed.code != CURLUE_OK) return parsed;
+  for (auto [part, into] : {std::pair{CURLUPART_URL, &parsed.written}, std::pair{CURLUPART_SCHEME, &parsed.scheme}}) {
+    char* out = nullptr;
+    parsed.code = curl_url_get(u.h, part, &out, 0);
+    if (parsed.code != CURLUE_OK || !out) {
+      if (parsed.code == CURLUE_OK) parsed.code = CURLUE_OUT_OF_MEMORY;
+      return parsed;
+    }
+    *into = out;
+    curl_free(out);
+  }
+  return parsed;
+}
+
+std::optional<std::string> written_url(const std::string& url) {
+  auto parsed = parse_url(url);
+  if (parsed.code != CURLUE_OK) return std::nullopt;
+  return std::move(parsed.written);
+}
+
+// Why the URL parser refused a URL, in the client's words.
+std::string parse_failure(const std::string& url, CURLUcode code) {
+  switch (code) {
+    case CURLUE_BAD_SCHEME:
+    case CURLUE_NO_SCHEME:
+    case CURLUE_UNSUPPORTED_SCHEME:
+      return "the URL has no valid scheme";
+    case CURLUE_BAD_HOSTNAME:
+    case CURLUE_NO_HOST:
+      return "the host name is not valid";
+    case CURLUE_BAD_PORT_NUMBER:
+      return "the port is not a number from 0 to 65535";
+    case CURLUE_BAD_LOGIN:
+    case CURLUE_BAD_USER:
+    case CURLUE_BAD_PASSWORD:
+      return "the user part is not valid";
+    default:
+      break;
+  }
+  if (url.find(' ') != std::string::npos) return "the URL holds a space before its path";
+  return "the URL does not parse";
 }
 
 // The phrase for the kind of failure. `status` is the code of the last response head that arrived
@@ -246,40 +314,78 @@ const char* failure_phrase(CURLcode code, long status) {
   return "error sending request";
 }
 
-// The client's error text: "{phrase} for url ({url})", the phrase alone for a URL that does not
-// parse. libcurl's own words go to standard error only, one line, for whoever debugs, unless the
+void report(const RestRequest& request, const std::string& line) {
+  if (!request.quiet) std::fwrite(line.data(), 1, line.size(), stderr);
+}
+
+// The client's error text: "{phrase} for url ({url})", the URL as written and cut to a readable
+// length. libcurl's own words go to standard error only, one line, for whoever debugs, unless the
 // request is a quiet one.
 CommandError transport_error(const char* phrase, const RestRequest& request, const std::string& detail) {
-  auto written = written_url(request.url);
   std::string text = phrase;
-  if (written) text += " for url (" + *written + ")";
-  if (!request.quiet) {
-    std::string line = "REST client: " + text + ": " + detail + "\n";
-    std::fwrite(line.data(), 1, line.size(), stderr);
-  }
+  if (auto written = written_url(request.url)) text += " for url (" + shown_url(*written) + ")";
+  report(request, "REST client: " + text + ": " + detail + "\n");
   return error(std::move(text));
 }
 
-// A control character never belongs in a URL, and a NUL would cut it where libcurl reads it: such a
-// URL is refused whole, before anything is sent, and shown with its control characters escaped.
-CommandError unusable_url(const RestRequest& request) {
-  std::string text = "builder error for url (" + text::escape_controls(request.url) + ")";
-  if (!request.quiet) {
-    std::string line = "REST client: " + text + ": the URL holds a control character\n";
-    std::fwrite(line.data(), 1, line.size(), stderr);
-  }
+// A request the client will not send: "builder error for url ({url}): {why}", the URL as written
+// when it parses, else as it came (never a NUL-cut prefix of it), cut to a readable length; the
+// page, the log and the offline queue (which fails a row it cannot ever send) all read this one
+// text.
+CommandError refused(const RestRequest& request, const std::string& why) {
+  const auto written = text::has_control(request.url) ? std::nullopt : written_url(request.url);
+  std::string text = "builder error for url (" + shown_url(written.value_or(request.url)) + "): " + why;
+  report(request, "REST client: " + text + "\n");
   return error(std::move(text));
 }
 
-// A line break in a header's text would start a header of its own, a NUL would cut it.
-bool holds_control_in_header(const RestRequest& request) {
-  if (request.bearer && text::has_control(*request.bearer)) return true;
-  if (text::has_control(request.content_type)) return true;
+// A line break in a header's text would start a header of its own, a NUL would cut it. Names the
+// header, never its value: the bearer is the session token.
+std::optional<std::string> header_refusal(const RestRequest& request) {
+  if (request.bearer && text::has_control(*request.bearer)) return "the bearer token holds a control character";
+  if (text::has_control(request.content_type)) return "the content type holds a control character";
   for (const auto& line : request.headers) {
-    if (text::has_control(line)) return true;
+    if (text::has_control(line)) return "a header line holds a control character";
   }
-  return request.multipart &&
-         (text::has_control(request.multipart->part) || text::has_control(request.multipart->filename));
+  if (request.multipart && text::has_control(request.multipart->part)) {
+    return "the upload's part name holds a control character";
+  }
+  if (request.multipart && text::has_control(request.multipart->filename)) {
+    return "the upload's file name holds a control character";
+  }
+  return std::nullopt;
+}
+
+// Why the client will not send a request whose URL holds no control character, or nothing when it
+// will.
+std::optional<std::string> refusal(const RestRequest& request) {
+  if (request.url.size() > kMaxUrlBytes) return "the URL is longer than " + std::to_string(kMaxUrlBytes) + " bytes";
+  if (auto header = header_refusal(request)) return header;
+  auto parsed = parse_url(request.url);
+  if (parsed.code != CURLUE_OK) return parse_failure(request.url, parsed.code);
+  if (request.https_only && parsed.scheme != "https") return "the scheme is not https";
+  if (parsed.scheme != "http" && parsed.scheme != "https") return "the scheme is not http or https";
+  return std::nullopt;
+}
+
+// A space is the one character a path or query may well carry unencoded ("?q=Ahmad Fauzi"), and
+// there it can mean nothing but %20, so it is sent as that. Before the path (scheme, host, port)
+// it stays, and the URL is refused.
+void encode_spaces(std::string& url) {
+  const auto authority = url.find("://");
+  if (authority == std::string::npos) return;
+  const auto path = url.find_first_of("/?#", authority + 3);
+  if (path == std::string::npos || url.find(' ', path) == std::string::npos) return;
+  std::string out = url.substr(0, path);
+  out.reserve(url.size() + 16);
+  for (std::size_t i = path; i < url.size(); ++i) {
+    if (url[i] == ' ') {
+      out += "%20";
+    } else {
+      out += url[i];
+    }
+  }
+  url = std::move(out);
 }
 
 // A body past the bound stops the transfer: libcurl takes a short count as a failed write.
@@ -398,7 +504,13 @@ struct RestClient::Impl {
       long status = 0;
       curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
       const std::string detail = t->errbuf[0] ? t->errbuf : curl_easy_strerror(code);
-      t->done(transport_error(failure_phrase(code, status), t->request, detail));
+      const char* phrase = failure_phrase(code, status);
+      // The checks before sending leave libcurl little to refuse; what it still does is said too.
+      if (std::strcmp(phrase, "builder error") == 0) {
+        t->done(refused(t->request, "libcurl refused the URL: " + detail));
+        return;
+      }
+      t->done(transport_error(phrase, t->request, detail));
       return;
     }
     RestResponse resp;
@@ -418,7 +530,7 @@ struct RestClient::Impl {
           auto t = std::move(incoming.front());
           incoming.pop_front();
           if (!t->easy.h) {
-            t->done(transport_error("builder error", t->request, "curl_easy_init failed"));
+            t->done(refused(t->request, "the client could not start a transfer"));
             continue;
           }
           configure(*t);
@@ -461,11 +573,11 @@ RestClient::~RestClient() = default;
 void RestClient::shutdown() { impl_->shutdown(); }
 
 Task<Result<RestResponse>> RestClient::send(RestRequest request) {
-  if (text::has_control(request.url)) co_return unusable_url(request);
-  if (holds_control_in_header(request)) {
-    co_return transport_error("builder error", request, "a header holds a control character");
-  }
-  if (!written_url(request.url)) co_return transport_error("builder error", request, "the URL does not parse");
+  // A control character never belongs in a URL, and a NUL would cut it where libcurl reads it:
+  // such a URL is refused whole, as it came, before it is parsed or changed at all.
+  if (text::has_control(request.url)) co_return refused(request, "the URL holds a control character");
+  encode_spaces(request.url);
+  if (auto why = refusal(request)) co_return refused(request, *why);
   OneShot<Result<RestResponse>> outcome;
   auto t = std::make_unique<Transfer>();
   t->request = std::move(request);

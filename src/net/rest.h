@@ -76,14 +76,16 @@ class RestClient {
   RestClient& operator=(const RestClient&) = delete;
 
   // Sends the request and completes when the whole reply has arrived. The error is the client's
-  // transport error text: the phrase for the kind of failure, "builder error" (an unusable URL),
-  // "error sending request" (no connection, name resolution, TLS, the transfer failed), "error
-  // following redirect", "request or response body error" (also a body past the request's
-  // max_reply_bytes) or "error decoding response body",
-  // followed by " for url ({the URL as written})" whenever the URL parses. A URL holding a control
-  // character is "builder error for url ({the URL, its control characters as \u00XX})", and a header
-  // holding one (the bearer token, a header line, the upload's names) a "builder error": neither is
-  // sent. libcurl's own detail goes to standard error.
+  // transport error text: the phrase for the kind of failure, "error sending request" (no
+  // connection, name resolution, TLS, the transfer failed), "error following redirect", "request
+  // or response body error" (also a body past the request's max_reply_bytes) or "error decoding
+  // response body", followed by " for url ({the URL as written})". A request the client will not
+  // send is "builder error for url ({the URL}): {why}": a URL holding a control character (shown
+  // as \u00XX), past libcurl's 8,000,000 bytes, that does not parse, or not http(s) (not https
+  // for an https_only request); a header holding a control character (the bearer token, the
+  // content type, a header line, the upload's names; named, never shown). Every URL in a text is
+  // cut after 200 characters with "…". A space in the path or query is sent as %20. libcurl's own
+  // detail goes to standard error.
   Task<Result<RestResponse>> send(RestRequest request);
 
   // Ends every transfer under way with "client shut down" and refuses later ones the same way.

@@ -62,8 +62,12 @@ Task<Result<json>> api_request(ShellHandle app, ApiRequest request) {
   if (!net) co_return error("network state is not available");
 
   // A logout that could not be sent earlier goes first, so the server has ended that session
-  // before it is asked for anything else (a sign-in above all).
-  co_await send_pending_logouts(app, *net->client, net->base_url);
+  // before it is asked for anything else: a sign-in above all, which the server would otherwise
+  // hold for an approval by that session. A server that did not answer the last try is not
+  // waited for again; the pulse tries next.
+  const bool sign_in = *method == Method::Post && request.path == "/auth/login";
+  co_await send_pending_logouts(app, *net->client, net->base_url,
+                                sign_in ? KeptLogoutsFor::SignIn : KeptLogoutsFor::Request);
 
   auto req = rest_request(*method, net->base_url + request.path);
   if (request.body) rest_json_body(req, *request.body);

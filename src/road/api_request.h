@@ -2,8 +2,8 @@
 // to the REST server with the session token. A 401 signs the session out ("Unauthorized"). A 2xx
 // JSON body is answered as the text it is (carry_json_text: checked, never built into a value), any
 // other 2xx body as a JSON string; an error status answers "API Error ({status}): {compact body}".
-// A POST to "/auth/logout" the server does not settle is kept, and every call first sends the kept
-// ones (road/logout.h).
+// A POST to "/auth/logout" the server does not settle is kept, and a call first sends the kept
+// ones, or waits for their send under way (road/logout.h says when it does not wait).
 #pragma once
 
 #include <optional>

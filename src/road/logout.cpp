@@ -1,7 +1,10 @@
 #include "road/logout.h"
 
 #include <algorithm>
+#include <memory>
 #include <mutex>
+#include <optional>
+#include <vector>
 
 #include "ground/kv_store.h"
 #include "road/session.h"
@@ -77,12 +80,13 @@ Task<Result<net::RestResponse>> send_logout(const ShellHandle& app, net::RestCli
   co_return outcome;
 }
 
-Task<void> send_pending_logouts(const ShellHandle& app, net::RestClient& client, const std::string& base_url) {
-  auto store = app.kv().open(kSessionStore);
-  if (!store) co_return;
+namespace {
+
+// One pass over the kept logouts, oldest first; whether the server answered every one it was sent.
+Task<bool> send_kept(const ShellHandle& app, net::RestClient& client, const std::string& base_url, KvStore& store) {
   const json kept = [&] {
     std::lock_guard lock(kept_mutex());
-    return kept_logouts(**store);
+    return kept_logouts(store);
   }();
   for (const json& sealed : kept) {
     // One sealed under a key this user no longer has can never be sent.
@@ -90,11 +94,72 @@ Task<void> send_pending_logouts(const ShellHandle& app, net::RestClient& client,
       auto request = logout_request(base_url, *token);
       request.quiet = true;
       auto reply = co_await net::rest_send(client, std::move(request));
-      if (!reply) co_return;  // the server cannot be reached: every one waits for the next time
+      if (!reply) co_return false;  // the server cannot be reached: every one waits for the next time
       if (!logout_settled(reply->status)) continue;
     }
-    forget_logout(**store, sealed);
+    forget_logout(store, sealed);
   }
+  co_return true;
+}
+
+bool any_kept(KvStore& store) {
+  std::lock_guard lock(kept_mutex());
+  return !kept_logouts(store).empty();
+}
+
+}  // namespace
+
+// The send under way. It ends with its waiters told, also when its task unwinds without an outcome
+// (the host stopping), so no waiter stays parked on it. Outside the unnamed namespace: a coroutine
+// frame holds it, and GCC refuses a frame with a member of internal linkage.
+struct KeptLogoutRound {
+  std::shared_ptr<KeptLogoutSends> sends;
+  bool answered = false;
+  explicit KeptLogoutRound(std::shared_ptr<KeptLogoutSends> s) : sends(std::move(s)) {}
+  KeptLogoutRound(const KeptLogoutRound&) = delete;
+  KeptLogoutRound& operator=(const KeptLogoutRound&) = delete;
+  ~KeptLogoutRound() {
+    std::vector<OneShot<bool>> waiters;
+    {
+      std::lock_guard lock(sends->mutex);
+      sends->sending = false;
+      sends->requests_wait = answered;
+      waiters.swap(sends->waiters);
+    }
+    for (const auto& waiter : waiters) waiter.set(answered);
+  }
+};
+
+Task<void> send_pending_logouts(const ShellHandle& app, net::RestClient& client, const std::string& base_url,
+                                KeptLogoutsFor caller) {
+  auto store = app.kv().open(kSessionStore);
+  if (!store || !any_kept(**store)) co_return;
+  auto sends = app.managed_state<KeptLogoutSends>();
+  if (!sends) {
+    (void)co_await send_kept(app, client, base_url, **store);
+    co_return;
+  }
+  std::optional<OneShot<bool>> joined;
+  {
+    std::lock_guard lock(sends->mutex);
+    // A user's request goes on without waiting once a send has failed in transport; a sign-in
+    // still waits for one under way, which the server may yet answer before it.
+    const bool may_wait = caller == KeptLogoutsFor::Pulse || sends->requests_wait;
+    if (sends->sending) {
+      if (!may_wait && caller != KeptLogoutsFor::SignIn) co_return;
+      joined.emplace();
+      sends->waiters.push_back(*joined);
+    } else {
+      if (!may_wait) co_return;
+      sends->sending = true;
+    }
+  }
+  if (joined) {
+    (void)co_await joined->wait();
+    co_return;
+  }
+  KeptLogoutRound round(sends);
+  round.answered = co_await send_kept(app, client, base_url, **store);
 }
 
 }  // namespace sorvek::road

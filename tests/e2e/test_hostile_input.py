@@ -36,7 +36,8 @@ class BridgeMessagesTest(ShellTestCase):
             ("'get_auth_status\\u0000x'", "({})", "Command get_auth_status\\u0000x not found"),
             ("'plugin:app|version\\u0000x'", "({})", "Command plugin:app|version\\u0000x not allowed by ACL"),
             ("'api_request'", "({request: {method: 'GET', path: '/zakat/muzakki\\u0000/../../users'}})",
-             f"builder error for url ({api_base_url()}/zakat/muzakki\\u0000/../../users)"),
+             f"builder error for url ({api_base_url()}/zakat/muzakki\\u0000/../../users): "
+             "the URL holds a control character"),
         ]
         for command, args, text in cases:
             with self.subTest(command=command):

@@ -264,6 +264,17 @@ TEST_F(OfflineQueue, ARowWhosePathCannotBeSentFailsOnceInsteadOfWaitingForEver) 
   EXPECT_EQ(sync_status(), (json{{"pending", 0}, {"failed", 1}}));
 }
 
+// A space in a queued path can only mean %20: the row is sent so, not failed as unsendable.
+TEST_F(OfflineQueue, ARowWhosePathHoldsASpaceIsSentEncoded) {
+  server->otherwise(FakeReply{200, "{}"});
+  auto id = enqueue(std::string("PUT"), std::string("/kas/a b"), Null{}, "2024-01-01");
+  start_loop();
+  run_pass();
+  ASSERT_EQ(server->requests().size(), 1u);
+  EXPECT_EQ(server->requests()[0].target, "/api/kas/a%20b");
+  EXPECT_FALSE(row(id).has_value());
+}
+
 TEST_F(OfflineQueue, ARowLeftSyncingByAnEndedRunIsSentAgain) {
   server->otherwise(FakeReply{200, "{}"});
   auto id = enqueue(std::string("PUT"), std::string("/kas/1"), Null{}, "2024-01-01", std::string("syncing"));

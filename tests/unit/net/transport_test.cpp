@@ -71,10 +71,14 @@ class RawServer {
 class TransportTest : public HostTest {
  protected:
   Result<net::RestResponse> get(const std::string& url, std::size_t max_reply_bytes = net::kMaxReplyBytes) {
-    std::promise<Result<net::RestResponse>> done;
-    auto client = std::make_shared<net::RestClient>();
     auto request = net::rest_request(net::Method::Get, url);
     request.max_reply_bytes = max_reply_bytes;
+    return send(std::move(request));
+  }
+
+  Result<net::RestResponse> send(net::RestRequest request) {
+    std::promise<Result<net::RestResponse>> done;
+    auto client = std::make_shared<net::RestClient>();
     host->app().spawn_task([](std::shared_ptr<net::RestClient> client, net::RestRequest request,
                               std::promise<Result<net::RestResponse>>& done) -> Task<void> {
       done.set_value(co_await client->send(std::move(request)));
@@ -98,7 +102,6 @@ TEST_F(TransportTest, FailuresArePhrasedByKindWithTheUrlAsWritten) {
   const std::vector<Case> cases = {
       {refused + "/api/x", "error sending request for url (" + refused + "/api/x)"},
       {"http://127.0.0.1:1", "error sending request for url (http://127.0.0.1:1/)"},
-      {"not a url", "builder error"},
       {redirect_loop.url("/loop"), "error following redirect for url (" + redirect_loop.url("/loop") + ")"},
       {cut_short.url("/a"), "request or response body error for url (" + cut_short.url("/a") + ")"},
       {bad_encoding.url("/z"), "error decoding response body for url (" + bad_encoding.url("/z") + ")"},
@@ -108,6 +111,60 @@ TEST_F(TransportTest, FailuresArePhrasedByKindWithTheUrlAsWritten) {
     ASSERT_FALSE(r.ok()) << c.url;
     EXPECT_EQ(r.error_text(), c.text) << c.url;
   }
+}
+
+// A request the client will not send names the URL (cut to a readable length, control
+// characters shown) and why, and nothing reaches the server.
+TEST_F(TransportTest, ARefusalNamesTheUrlAndWhy) {
+  using namespace std::string_literals;
+  const std::string base = server->base_url();
+  const std::string long_path = "/zakat/muzakki/" + std::string(10u << 20, 'a');
+  const std::string long_shown = (base + long_path).substr(0, 200) + "\u2026";
+  const auto get_with = [](std::string url, auto&& change) {
+    auto request = net::rest_request(net::Method::Get, std::move(url));
+    change(request);
+    return request;
+  };
+  const auto as_is = [](net::RestRequest&) {};
+  struct Case {
+    net::RestRequest request;
+    std::string text;
+  };
+  const std::vector<Case> cases = {
+      {get_with(base + long_path, as_is),
+       "builder error for url (" + long_shown + "): the URL is longer than 8000000 bytes"},
+      {get_with(base + "/a\0b"s, as_is),
+       "builder error for url (" + base + "/a\\u0000b): the URL holds a control character"},
+      {get_with("not a url", as_is), "builder error for url (not a url): the URL has no valid scheme"},
+      {get_with("http://exa mple.com/x", as_is),
+       "builder error for url (http://exa mple.com/x): the host name is not valid"},
+      {get_with("http://127.0.0.1:99999/x", as_is),
+       "builder error for url (http://127.0.0.1:99999/x): the port is not a number from 0 to 65535"},
+      {get_with("ftp://127.0.0.1/x", as_is),
+       "builder error for url (ftp://127.0.0.1/x): the scheme is not http or https"},
+      {get_with(base + "/x", [](net::RestRequest& r) { r.https_only = true; }),
+       "builder error for url (" + base + "/x): the scheme is not https"},
+      {get_with(base + "/x", [](net::RestRequest& r) { net::rest_bearer(r, "tok\r\nX-Evil: 1"); }),
+       "builder error for url (" + base + "/x): the bearer token holds a control character"},
+      {get_with(base + "/x", [](net::RestRequest& r) { r.headers.push_back("X-A: 1\nX-B: 2"); }),
+       "builder error for url (" + base + "/x): a header line holds a control character"},
+      {get_with(base + "/x", [](net::RestRequest& r) { net::rest_multipart_body(r, "file", "a\r\nb.xlsx", "bytes"); }),
+       "builder error for url (" + base + "/x): the upload's file name holds a control character"},
+  };
+  for (const auto& c : cases) {
+    auto r = send(c.request);
+    ASSERT_FALSE(r.ok()) << c.text;
+    EXPECT_EQ(r.error_text(), c.text);
+  }
+  EXPECT_TRUE(server->requests().empty());
+}
+
+// A space in a path or query can only mean %20: it is sent so, not refused.
+TEST_F(TransportTest, ASpaceInThePathOrQueryIsSentEncoded) {
+  server->otherwise(FakeReply{200, "{}"});
+  ASSERT_TRUE(get(server->base_url() + "/kas/a b?search=Ahmad Fauzi").ok());
+  ASSERT_EQ(server->requests().size(), 1u);
+  EXPECT_EQ(server->requests()[0].target, "/api/kas/a%20b?search=Ahmad%20Fauzi");
 }
 
 std::string chunked(std::size_t chunks, std::size_t chunk_size) {

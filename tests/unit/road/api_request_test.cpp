@@ -173,10 +173,12 @@ TEST_F(ApiRequestTest, AControlCharacterInThePathOrTheTokenIsRefusedBeforeAnythi
   const auto failure = [](const Result<json>& r) { return r.ok() ? "answered " + r->dump() : r.error_text(); };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.shown);
-    EXPECT_EQ(failure(api("GET", c.path)), "builder error for url (" + base + c.shown + ")");
+    EXPECT_EQ(failure(api("GET", c.path)),
+              "builder error for url (" + base + c.shown + "): the URL holds a control character");
   }
   sign_in("tok\r\nX-Evil: 1");
-  EXPECT_EQ(failure(api("GET", "/ok")), "builder error for url (" + base + "/ok)");
+  EXPECT_EQ(failure(api("GET", "/ok")),
+            "builder error for url (" + base + "/ok): the bearer token holds a control character");
   EXPECT_TRUE(server->requests().empty());
 }
 

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <future>
+#include <thread>
+#include <vector>
 
 #include "net/net_state.h"
 #include "road/logout.h"
@@ -49,6 +51,14 @@ class LogoutTest : public HostTest {
     start_host();
   }
 
+  // A logout the server could not be told of, kept; then the server is back.
+  void keep_a_logout(const std::string& token) {
+    sign_in(token);
+    server->stop();
+    sign_out_from_the_page();
+    server_back();
+  }
+
   // "METHOD path bearer" of every request the server has had.
   std::vector<std::string> sent() const {
     std::vector<std::string> out;
@@ -90,6 +100,70 @@ TEST_F(LogoutTest, TheClosingWindowsLogoutIsSentByThePulseOnceTheServerAnswers) 
   ASSERT_TRUE(server->wait_for("/api", 2));
   ASSERT_TRUE(clock->wait_for_sleepers(1));
   EXPECT_EQ(server->count("/api/auth/logout"), 1u);
+}
+
+// A server that takes the kept logout and never answers holds up one request, not each: the next
+// try is the pulse's, and once a try is answered requests send the kept ones again.
+TEST_F(LogoutTest, AKeptLogoutTheServerDoesNotAnswerHoldsUpOnlyTheFirstRequest) {
+  keep_a_logout("tok-old");
+  server->hang("POST", "/api/auth/logout");
+  sign_in("tok-new");
+  for (int i = 0; i < 3; ++i) ASSERT_TRUE(api("GET", "/profile").ok()) << i;
+  EXPECT_EQ(server->count("/api/auth/logout"), 1u);
+  EXPECT_EQ(server->count("/api/profile"), 3u);
+
+  // Answered, though not settled: kept, and the next request waits for it again.
+  server->on("POST", "/api/auth/logout", FakeReply{503, "{}"});
+  ASSERT_TRUE(call("start_app_pulse").ok());
+  ASSERT_TRUE(clock->wait_for_sleepers(1));
+  EXPECT_EQ(server->count("/api/auth/logout"), 2u);
+  ASSERT_TRUE(api("GET", "/profile").ok());
+  EXPECT_EQ(server->count("/api/auth/logout"), 3u);
+}
+
+TEST_F(LogoutTest, RequestsSideBySideShareOneSendOfTheKeptLogouts) {
+  keep_a_logout("tok-old");
+  server->hang("POST", "/api/auth/logout");
+  std::vector<Pending> calls;
+  for (int i = 0; i < 3; ++i)
+    calls.push_back(send("api_request", {{"request", {{"method", "GET"}, {"path", "/profile"}}}}));
+  for (const auto& c : calls) {
+    auto answer = c.wait(15s);
+    ASSERT_TRUE(answer.has_value());
+    EXPECT_TRUE(answer->ok());
+  }
+  EXPECT_EQ(server->count("/api/auth/logout"), 1u);
+}
+
+// After a try that timed out, requests no longer wait for the kept logout, but a sign-in waits for
+// the one the pulse has under way: the server ends the old session before it weighs the sign-in.
+TEST_F(LogoutTest, ASignInGoesAfterTheKeptLogoutUnderWay) {
+  keep_a_logout("tok-old");
+  server->hang("POST", "/api/auth/logout");
+  ASSERT_TRUE(api("GET", "/profile").ok());
+
+  std::promise<void> release;
+  std::shared_future<void> released = release.get_future().share();
+  server->on("POST", "/api/auth/logout", [released](const RecordedRequest&) {
+    released.wait_for(10s);
+    return FakeReply{200, "{}"};
+  });
+  server->clear();
+  ASSERT_TRUE(call("start_app_pulse").ok());
+  ASSERT_TRUE(server->wait_for("/api/auth/logout"));
+  auto request = send("api_request", {{"request", {{"method", "GET"}, {"path", "/profile"}}}});
+  EXPECT_TRUE(server->wait_for("/api/profile")) << "a request does not wait a second time";
+  auto sign_in =
+      send("api_request", {{"request", {{"method", "POST"}, {"path", "/auth/login"}, {"body", kCredentials}}}});
+  std::this_thread::sleep_for(200ms);
+  EXPECT_EQ(server->count("/api/auth/login"), 0u);
+  release.set_value();
+  auto signed_in = sign_in.wait(15s);
+  ASSERT_TRUE(signed_in.has_value());
+  EXPECT_TRUE(signed_in->ok());
+  ASSERT_TRUE(request.wait(15s).has_value());
+  EXPECT_EQ(sent(), (std::vector<std::string>{"GET /api ", "POST /api/auth/logout Bearer tok-old", "GET /api/profile ",
+                                              "POST /api/auth/login "}));
 }
 
 // What the server answers to the page's logout, and then to the kept one, decides whether it is

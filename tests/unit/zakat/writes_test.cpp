@@ -152,6 +152,11 @@ TEST_F(ZakatWrites, IdsTravelAsOnePathSegmentAndAnEmptyIdIsRefusedBeforeSending)
   EXPECT_EQ(no_data.error_text(),
             "invalid args `data` for command `create_zakat_receipt`: command create_zakat_receipt missing required "
             "key data");
+  // An id whose URL the client will not build: the refusal says which URL (its start) and why.
+  auto huge = call("delete_muzakki", {{"id", std::string(10u << 20, 'a')}});
+  const std::string start = server->base_url() + "/zakat/muzakki/";
+  EXPECT_EQ(huge.error_text(), "builder error for url (" + start + std::string(200 - start.size(), 'a') +
+                                   "\u2026): the URL is longer than 8000000 bytes");
   EXPECT_TRUE(server->requests().empty());
 }
 

@@ -592,6 +592,44 @@ def shown_text(text):
     return f"//*[text()[normalize-space()='{text}']]"
 
 
+def by_id(element_id):
+    return f"//*[@id='{element_id}']"
+
+
+def row(text):
+    """The table row that shows the text in one of its cells."""
+    return f"//tr[td//*[normalize-space()='{text}'] or td[normalize-space()='{text}']]"
+
+
+def cell_text(text):
+    """A table cell whose text, or the text of an element in it, is `text`."""
+    return f"//td//*[normalize-space()='{text}'] | //td[normalize-space()='{text}']"
+
+
+def toast(title):
+    """The notice whose title is `title`."""
+    return f"//*[@role='status'][.//*[normalize-space()='{title}']]"
+
+
+def drawer(title):
+    return f"//*[@role='dialog'][@aria-label='{title}']"
+
+
+def field(scope, label):
+    """The input in `scope` that the label names (by its `for`)."""
+    return f"{scope}//*[@id=({scope}//label[normalize-space()='{label}'])[1]/@for]"
+
+
+def select_button(scope, label):
+    """The drop-down button of the field that the label heads."""
+    return f"({scope}//label[normalize-space()='{label}'])[1]/following-sibling::*//button[@aria-haspopup='listbox']"
+
+
+def option(text):
+    """An entry of the open drop-down list."""
+    return f"//*[@role='option'][normalize-space()='{text}']"
+
+
 # The index page draws the sign-in form before the scripts run, inert, and React's first render
 # replaces it: only the live form's fields take input, and a node of the first would go stale.
 LIVE = "[not(ancestor::*[@inert])]"

@@ -7,8 +7,8 @@ confirmation."""
 import struct
 import zlib
 
-from harness import Program, button, pages_by_address, shown_text, wait_until
-from test_zakat import ZakatTestCase, drawer, field, row, toast
+from harness import Program, button, drawer, field, pages_by_address, shown_text, toast, wait_until
+from test_zakat import ZakatTestCase
 
 ROLES = (
     ("admin@sorvek.test", "super_admin"),

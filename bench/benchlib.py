@@ -7,7 +7,6 @@ import ctypes
 import ctypes.util
 import html.parser
 import os
-import re
 import shutil
 import statistics
 import sys
@@ -193,13 +192,3 @@ def sign_in_scripts(dist):
             data = f.read()
         out.append((href, len(data), brotli_size(data)))
     return out
-
-
-def guarded_routes(access_file):
-    """Every guarded path of the front end's route table (`routeRoles`), in its order."""
-    with open(access_file, encoding="utf-8") as f:
-        text = f.read()
-    table = re.search(r"export const routeRoles = \{(.*?)\n\}", text, re.S)
-    if not table:
-        raise RuntimeError(f"no routeRoles table in {access_file}")
-    return re.findall(r'^\s*"(/[^"]*)":', table.group(1), re.M)

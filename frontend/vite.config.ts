@@ -63,8 +63,10 @@ function firstFrame(): Plugin {
 }
 
 // The host embeds dist/ and serves it from its own origin with "index.html" at the root, so every
-// asset is addressed root-absolute under /assets/. Assets stay files (no data: inlining of scripts),
-// and the index document carries no inline script: the page's security policy allows only 'self'.
+// asset is addressed root-absolute under /assets/. Assets stay files (no data: inlining of scripts):
+// the page's security policy allows scripts from 'self' and by hash only. The index document's one
+// inline script (the stored look, in index.html) runs because the embed tool hashes it and the host
+// adds that hash to script-src.
 export default defineConfig({
   plugins: [react(), tailwindcss(), firstFrame(), preloadSignIn()],
   base: "/",

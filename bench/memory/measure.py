@@ -92,7 +92,7 @@ def main():
     if args.runs < 3:
         parser.error("--runs must be at least 3")
 
-    paths = benchlib.guarded_routes(args.access)
+    paths = harness.guarded_routes(args.access)
     missed = set()
     with benchlib.stand_in(args.build) as server:
         targets = {"program": (args.program, [], server), "floor": (args.floor, ["--page", args.floor_page], None)}

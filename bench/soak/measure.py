@@ -37,8 +37,6 @@ BASE_ROUND = 10
 VISITS_GOAL = 1000
 WEB_GOAL_MB = 60
 UI_GOAL_MB = 10
-# Opened from a box's card with the box in the route's state; by address alone it has nothing to show.
-SKIPPED = ("/tromol/input",)
 
 # Whether the page shown settled (on its path, no loading placeholder or spinner left; a pulsing
 # status dot, hidden from assistive technology, is no placeholder), then the next.
@@ -204,11 +202,6 @@ def cell(value):
     return f"{value:.1f}" if isinstance(value, float) else value
 
 
-def routes(access_file):
-    """Every guarded path of the route table, in its order, but those that need a route state."""
-    return [p for p in benchlib.guarded_routes(access_file) if p not in SKIPPED]
-
-
 def engine_memory(pid):
     """The web process's anonymous private memory in MB (what WebKit's memory-pressure limit weighs;
     the script heap, the engine's own allocator and the compiled code all live there) and the
@@ -276,7 +269,7 @@ def main():
     if args.rounds < 1 or args.every < 1:
         parser.error("--rounds and --every must be at least 1")
 
-    paths = routes(args.access)
+    paths = harness.pages_by_address(args.access)
     with benchlib.stand_in(args.build) as server:
         program = floor = None
         rows = []

@@ -14,7 +14,9 @@ const PANEL = `<div class="${SIGN_IN_ENTRY_ANIMATION} `;
 
 /**
  * The markup of the first frame. Its panel is `inert`: it takes no input until React's own
- * replaces it. The page's policy allows no inline style, so the markup may carry none.
+ * replaces it. The markup carries no inline style, though the page's policy would allow one
+ * (style-src has 'unsafe-inline'): its look comes from the style sheet, so the backdrop React draws
+ * over it reuses the sheet's loaded picture instead of asking for it anew.
  */
 export function firstFrameMarkup(): string {
   const markup = renderToStaticMarkup(
@@ -29,6 +31,6 @@ export function firstFrameMarkup(): string {
     </QueryClientProvider>,
   );
   if (markup.split(PANEL).length !== 2) throw new Error("first frame: the sign-in panel is not drawn once");
-  if (/\sstyle=/.test(markup)) throw new Error("first frame: an inline style, which the page's policy refuses");
+  if (/\sstyle=/.test(markup)) throw new Error("first frame: an inline style, where the style sheet should set the look");
   return markup.replace(PANEL, `<div inert="" class="${SIGN_IN_ENTRY_ANIMATION} `);
 }

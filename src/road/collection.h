@@ -4,14 +4,22 @@
 // the road does the rest the same way for every feature:
 //
 //   list    GET path?params with the session token. A 2xx JSON reply read by the list shape with
-//           the record table is cached (records without an id, or refused by `cacheable`, are
-//           answered but not cached) and answered. Anything else (transport error, other status,
-//           no JSON, an unreadable list) answers every readable cached row instead.
+//           the record table (one record it cannot read sends the whole page to the cache) is
+//           cached and answered: each record with exactly the table's keys, absent optional ones
+//           as null, beside the server's meta. Records without an id, or refused by `cacheable`,
+//           are answered but not cached; the page is written in one transaction, before the
+//           answer unless `list_cache_write` detaches it. Anything else (transport error, other
+//           status, no JSON, an unreadable list) answers every readable cached row instead, in
+//           `list_order`, the params ignored, with the meta 1, 1, count.
 //   create  POST path, body `data`           } "{failure} ({status display}): {compact body}"
-//   update  PUT path/{id}, body `data`        } outside 200..299; the saved record (data of the
-//   delete  DELETE path/{id}                  } reply, else the reply) is cached / the row deleted.
+//   update  PUT path/{id}, body `data`        } outside 200..299; a 2xx answers the whole reply,
+//   delete  DELETE path/{id}                  } caches the saved record (data of the reply, else
+//                                               the reply) under its own id, or deletes the row
+//                                               of the id argument.
 //
-// Command names are written out whole in the declaration, so each one can be found in the source.
+// An id goes as one percent-encoded path segment; an empty one is refused with `empty_id_text`
+// before anything is sent. Command names are written out whole in the declaration, so each one
+// can be found in the source.
 #pragma once
 
 #include <functional>
@@ -57,7 +65,8 @@ struct ListShape {
 ListShape paged_shape(std::string reply_key, std::string choices_key = "", const RecordTable* choices = nullptr);
 
 // {items, meta} (inventory, agenda): the response read strictly from `locate(reply)` (default: the
-// reply's "data" when it has one, else the reply), meta required; answered as read.
+// reply's "data" when it has one, else the reply), meta required, its numbers integers within 32
+// bits (2.0 refuses the page); answered as read.
 ListShape items_shape(std::string response_name, std::string meta_name,
                       std::function<const json&(const json& body)> locate = nullptr);
 

@@ -39,6 +39,28 @@ def devserver_path():
     return os.path.abspath(os.path.join(BUILD_DIR, "devserver", "sorvek-devserver"))
 
 
+# The front end's access table: every guarded route and who may open it. The window tests and the
+# benchmarks that go through every page take their pages from it, so a new page is in them by itself.
+ACCESS_TABLE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "frontend", "lib", "access.ts")
+# Opened from a box's card with the box in the route's state; by address alone it has nothing to show.
+NEEDS_ROUTE_STATE = ("/tromol/input",)
+
+
+def guarded_routes(access_file=ACCESS_TABLE):
+    """Every guarded path of the front end's route table (`routeRoles`), in its order."""
+    with open(access_file, encoding="utf-8") as f:
+        text = f.read()
+    table = re.search(r"export const routeRoles = \{(.*?)\n\}", text, re.S)
+    if not table:
+        raise RuntimeError(f"no routeRoles table in {access_file}")
+    return re.findall(r'^\s*"(/[^"]*)":', table.group(1), re.M)
+
+
+def pages_by_address(access_file=ACCESS_TABLE):
+    """Every guarded page that opens by its address alone (an administrator may open them all)."""
+    return [p for p in guarded_routes(access_file) if p not in NEEDS_ROUTE_STATE]
+
+
 def loopback_port(base_url):
     match = re.match(r"http://127\.0\.0\.1:(\d+)(/.*)?$", base_url)
     if not match:
@@ -568,6 +590,44 @@ def button(text):
 def shown_text(text):
     """An element whose own text is `text` (spaces around it aside)."""
     return f"//*[text()[normalize-space()='{text}']]"
+
+
+def by_id(element_id):
+    return f"//*[@id='{element_id}']"
+
+
+def row(text):
+    """The table row that shows the text in one of its cells."""
+    return f"//tr[td//*[normalize-space()='{text}'] or td[normalize-space()='{text}']]"
+
+
+def cell_text(text):
+    """A table cell whose text, or the text of an element in it, is `text`."""
+    return f"//td//*[normalize-space()='{text}'] | //td[normalize-space()='{text}']"
+
+
+def toast(title):
+    """The notice whose title is `title`."""
+    return f"//*[@role='status'][.//*[normalize-space()='{title}']]"
+
+
+def drawer(title):
+    return f"//*[@role='dialog'][@aria-label='{title}']"
+
+
+def field(scope, label):
+    """The input in `scope` that the label names (by its `for`)."""
+    return f"{scope}//*[@id=({scope}//label[normalize-space()='{label}'])[1]/@for]"
+
+
+def select_button(scope, label):
+    """The drop-down button of the field that the label heads."""
+    return f"({scope}//label[normalize-space()='{label}'])[1]/following-sibling::*//button[@aria-haspopup='listbox']"
+
+
+def option(text):
+    """An entry of the open drop-down list."""
+    return f"//*[@role='option'][normalize-space()='{text}']"
 
 
 # The index page draws the sign-in form before the scripts run, inert, and React's first render

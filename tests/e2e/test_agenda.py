@@ -1,9 +1,9 @@
 """The agenda page in the real window against the stand-in server, in a window at UTC+7: search and
 the two toggles, an entry created, edited (keeping its hour) and deleted, the zakat officer reading
 without write buttons, and the list answered from the cache while the server is away."""
-from harness import button, shown_text, wait_until
+from harness import button, cell_text, drawer, field, row, shown_text, toast, wait_until
 from records_pages import RecordsTestCase
-from test_zakat import CONFIRM, cell_text, drawer, field, row, toast
+from test_zakat import CONFIRM
 
 PAGE = "/agenda"
 SEARCH = "//input[@placeholder='Cari agenda kegiatan...']"

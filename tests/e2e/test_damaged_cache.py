@@ -5,14 +5,10 @@ import os
 import sqlite3
 import unittest
 
-from harness import StandInTestCase, shown_text, wait_until
+from harness import StandInTestCase, cell_text, shown_text, wait_until
 
 PAYERS = "/zakat/muzakki"
 GARBAGE = os.urandom(3 * 4096)
-
-
-def cell_text(text):
-    return f"//td//*[normalize-space()='{text}'] | //td[normalize-space()='{text}']"
 
 
 class DamagedCacheTest(StandInTestCase):

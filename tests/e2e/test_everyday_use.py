@@ -7,8 +7,8 @@ confirmation."""
 import struct
 import zlib
 
-from harness import Program, button, shown_text, wait_until
-from test_zakat import ZakatTestCase, drawer, field, row, toast
+from harness import Program, button, drawer, field, pages_by_address, shown_text, toast, wait_until
+from test_zakat import ZakatTestCase
 
 ROLES = (
     ("admin@sorvek.test", "super_admin"),
@@ -17,8 +17,6 @@ ROLES = (
     ("zakat@sorvek.test", "petugas_zakat"),
 )
 SMALL, LARGE = (1024, 700), (1600, 1000)
-TABLE_PAGES = ("/kas", "/inventaris", "/agenda", "/user-management", "/zakat/muzakki", "/zakat/mustahiq",
-               "/zakat/penerimaan", "/zakat/penyaluran", "/tromol/history")
 USER_MENU = "//button[@aria-haspopup='menu']"
 
 # Runs in the page: the faults of every table in the main area, as texts. Each column (its header
@@ -26,7 +24,7 @@ USER_MENU = "//button[@aria-haspopup='menu']"
 # scroll position at which the cell shows whole, left of the sticky "Aksi" column and inside the
 # box, and its content fits it; the sticky column's edge carries no blurred shadow. `arguments[0]`
 # asks, besides, that the table need no sideways scrolling at all. An empty table's message shows
-# whole.
+# whole. Every page of the route table is looked at; one without a table has none of these faults.
 TABLE_FAULTS = """
 const whole = arguments[0];
 const faults = [];
@@ -193,7 +191,7 @@ class EverydayUseTest(ZakatTestCase):
         program = self.start_signed_in(email="admin@sorvek.test")
         for size in (SMALL, LARGE):
             self.sized(program, size)
-            for route in TABLE_PAGES:
+            for route in pages_by_address():
                 with self.subTest(size=size, route=route):
                     self.open_page(program, route)
                     self.assertEqual(program.run(TABLE_FAULTS, size == LARGE), [])

@@ -9,7 +9,7 @@ import subprocess
 import sys
 import unittest
 
-from harness import BUILD_DIR, Program, StandInTestCase, button, shown_text, wait_until
+from harness import BUILD_DIR, Program, StandInTestCase, button, field, shown_text, toast, wait_until
 
 REPORT = "/laporan"
 SETTINGS = "/settings"
@@ -44,17 +44,9 @@ def scripted_dialogs():
         return any(line.strip() in ("SORVEK_TEST_DIALOGS:BOOL=ON", "SORVEK_TEST_DIALOGS:BOOL=1") for line in f)
 
 
-def toast(text):
-    return f"//*[@role='status'][.//*[contains(normalize-space(), '{text}')]]"
-
-
 def rupiah(amount):
     """The page's money text, with plain spaces."""
     return "Rp " + f"{round(amount):,}".replace(",", ".")
-
-
-def field(label):
-    return f"//*[@id=(//label[normalize-space()='{label}'])[1]/@for]"
 
 
 class FinanceTestCase(StandInTestCase):
@@ -145,8 +137,8 @@ class SettingsTest(FinanceTestCase):
     def test_settings_are_edited_saved_and_read_again(self):
         program = self.start_signed_in("admin@sorvek.test")
         self.go(program, SETTINGS)
-        name = field("Nama Masjid")
-        amount = field("Ketetapan Zakat Fitrah (Rp/Jiwa)")
+        name = field("//main", "Nama Masjid")
+        amount = field("//main", "Ketetapan Zakat Fitrah (Rp/Jiwa)")
         wait_until(lambda: program.value(name) == "Masjid Al-Ikhlas", what="the seeded name")
         self.assertEqual(program.value(amount), "45000")
 
@@ -172,11 +164,11 @@ class SettingsTest(FinanceTestCase):
         self.go(program, SETTINGS)
         program.wait_for(shown_text("Gagal memuat pengaturan (Offline & No Cache)"), timeout=40)
         self.assertIsNone(program.displayed(button("Simpan Perubahan")))
-        self.assertIsNone(program.displayed(field("Nama Masjid")))
+        self.assertIsNone(program.displayed(field("//main", "Nama Masjid")))
 
         self.server.start()
         program.click(button("Coba Lagi"))
-        wait_until(lambda: program.displayed(field("Nama Masjid")) and program.value(field("Nama Masjid")) == "Masjid Al-Ikhlas",
+        wait_until(lambda: program.displayed(field("//main", "Nama Masjid")) and program.value(field("//main", "Nama Masjid")) == "Masjid Al-Ikhlas",
                    timeout=40, what="the form after the retry")
 
 

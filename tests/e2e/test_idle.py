@@ -7,14 +7,12 @@ far below a page that draws 60 frames a second (a third of a core)."""
 import os
 import time
 
-from harness import StandInTestCase, descendants, wait_until
+from harness import StandInTestCase, descendants, pages_by_address, wait_until
 
 TICKS = os.sysconf("SC_CLK_TCK")
 # The pill's dot, as the cash book's status column draws it.
 PENDING_DOT = "//tbody//span[normalize-space()='Pending']/preceding-sibling::*[@aria-hidden]"
-PAGES = ("/dashboard", "/kas", "/tromol", "/tromol/history", "/laporan", "/settings", "/inventaris", "/agenda",
-         "/user-management", "/profile", "/zakat/muzakki", "/zakat/mustahiq", "/zakat/penerimaan",
-         "/zakat/penyaluran")
+PAGES = pages_by_address()
 # Percent of one core, all processes together.
 IDLE_BOUND = 8.0
 

@@ -1,9 +1,9 @@
 """The inventory page in the real window against the stand-in server: the condition filter, the
 search, an item recorded, edited and deleted, and the list answered from the cache while the server
 is away."""
-from harness import button, shown_text
+from harness import button, cell_text, drawer, field, row, shown_text, toast
 from records_pages import RecordsTestCase
-from test_zakat import CONFIRM, cell_text, drawer, field, row, toast
+from test_zakat import CONFIRM
 
 PAGE = "/inventaris"
 SEARCH = "//input[@placeholder='Cari nama barang...']"

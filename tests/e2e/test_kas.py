@@ -3,7 +3,8 @@ category menu and search, a new entry recorded and verified by the treasurer, an
 the administrator, and the list answered from the cache while the server is away."""
 import urllib.parse
 
-from harness import Program, StandInTestCase, button, shown_text, wait_until
+from harness import (Program, StandInTestCase, button, cell_text, field, option, row, select_button, shown_text, toast,
+                     wait_until)
 
 KAS = "/kas"
 SEARCH = "//input[@placeholder='Cari keterangan transaksi...']"
@@ -11,34 +12,6 @@ DRAWER = "//*[@role='dialog'][@aria-label='Catat Transaksi']"
 # The newest and an older entry of the seed (the seed runs from six months ago to yesterday).
 NEWEST = "Setoran kotak tromol teras"
 EXPENSE = "Beli galon air minum"
-
-
-def row(text):
-    """The table row that shows the text in one of its cells."""
-    return f"//tr[td//*[normalize-space()='{text}'] or td[normalize-space()='{text}']]"
-
-
-def cell_text(text):
-    return f"//td//*[normalize-space()='{text}'] | //td[normalize-space()='{text}']"
-
-
-def toast(title):
-    return f"//*[@role='status'][.//*[normalize-space()='{title}']]"
-
-
-def field(scope, label):
-    """The input that the label names (by its `for`)."""
-    return f"{scope}//*[@id=({scope}//label[normalize-space()='{label}'])[1]/@for]"
-
-
-def select_button(scope, label):
-    """The drop-down button of the field that the label heads."""
-    return (f"({scope}//label[normalize-space()='{label}'])[1]"
-            "/following-sibling::*//button[@aria-haspopup='listbox']")
-
-
-def option(text):
-    return f"//*[@role='option'][normalize-space()='{text}']"
 
 
 def row_button(row_text, label):

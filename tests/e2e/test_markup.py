@@ -10,17 +10,16 @@ import urllib.error
 import urllib.request
 
 from harness import (DevServer, Program, StandInTestCase, api_base_url, free_port, loopback_port,
-                     wait_until)
+                     pages_by_address, wait_until)
 
 MARK = '<img src=x onerror="window.__markupRan=(window.__markupRan||0)+1">'
 # The text fields the pages show, over every kind of record (payers, recipients, zakat books, cash
 # book, charity boxes, inventory, agenda, staff, the mosque's settings, the signed-in user).
 TEXT_FIELDS = {"name", "alamat", "address", "description", "notes", "item_name", "location", "title",
                "speaker_name", "masjid_name", "masjid_address", "source_details"}
-PAGES = ["/dashboard", "/zakat/muzakki", "/zakat/mustahiq", "/zakat/penerimaan", "/zakat/penyaluran",
-         "/kas", "/inventaris", "/agenda", "/tromol", "/tromol/history", "/user-management", "/settings",
-         "/profile", "/laporan"]
-# Pages whose first view shows one of those fields (the others show figures or forms only).
+PAGES = pages_by_address()
+# Pages whose first view shows one of those fields (the others show figures or forms only); each is
+# a page of the route table.
 SHOWS_TEXT = {"/zakat/muzakki", "/zakat/mustahiq", "/zakat/penerimaan", "/zakat/penyaluran", "/kas",
               "/inventaris", "/agenda", "/tromol", "/user-management", "/settings"}
 
@@ -94,6 +93,7 @@ class MarkupInRecordsTest(StandInTestCase):
         state = ("return {ran: window.__markupRan || 0, images: document.querySelectorAll('img[src=\"x\"]').length,"
                  " shown: document.body.innerText.includes(arguments[0]) ||"
                  " [...document.querySelectorAll('input, textarea')].some(e => e.value.includes(arguments[0]))}")
+        self.assertLessEqual(SHOWS_TEXT, set(PAGES), "pages that show text but are not in the route table")
         for page in PAGES:
             with self.subTest(page=page):
                 program.run("history.pushState(null, '', arguments[0]); dispatchEvent(new PopStateEvent('popstate'))",

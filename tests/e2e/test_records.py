@@ -6,29 +6,14 @@ the staff list answered from the cache without the server."""
 import datetime
 import zoneinfo
 
-from harness import (EMAIL_FIELD, PULSE_WAIT, Program, StandInTestCase, button, shown_text, wait_until)
+from harness import (EMAIL_FIELD, PULSE_WAIT, Program, StandInTestCase, button, by_id, cell_text, row, shown_text, toast,
+                     wait_until)
 
 # The stand-in's demo key (README.md), which the test types as a user would.
 ADMIN_KEY = "kunci-admin-demo"
 JAKARTA = "Asia/Jakarta"
 # A chunk loaded through import() is fetched through a module preload link in the document's head.
 CHART_CHUNK = "return [...document.querySelectorAll('link, script')].some(e => /\\/assets\\/FinancialChart-/.test(e.href || e.src))"
-
-
-def cell_text(text):
-    return f"//td//*[normalize-space()='{text}'] | //td[normalize-space()='{text}']"
-
-
-def row(text):
-    return f"//tr[td//*[normalize-space()='{text}'] or td[normalize-space()='{text}']]"
-
-
-def toast(title):
-    return f"//*[@role='status'][.//*[normalize-space()='{title}']]"
-
-
-def by_id(element_id):
-    return f"//*[@id='{element_id}']"
 
 
 def rupiah_digits(value):

@@ -5,7 +5,7 @@ stay readable in the dark, and every drawer and dialog fits the window, keeps th
 from the page behind it and closes on Escape."""
 from concurrent.futures import ThreadPoolExecutor
 
-from harness import DEMO_PASSWORD, PULSE_WAIT, Program, button, wait_until
+from harness import DEMO_PASSWORD, PULSE_WAIT, Program, button, pages_by_address, wait_until
 from test_zakat import ZakatTestCase
 
 ESCAPE, TAB = "\ue00c", "\ue004"
@@ -16,24 +16,21 @@ def row_button(label):
     return f"(//tbody//button[@aria-label='{label}'])[last()]"
 
 
-# The pages an administrator opens, with the buttons that open each one's add/edit drawer or
-# confirmation.
-PAGES = (
-    ("/dashboard", ()),
-    ("/kas", (button("Catat Transaksi"), row_button("Verifikasi"), row_button("Hapus"))),
-    ("/tromol", ()),
-    ("/tromol/history", ()),
-    ("/laporan", ()),
-    ("/settings", ()),
-    ("/inventaris", (button("Catat Inventaris"), row_button("Edit"), row_button("Hapus"))),
-    ("/agenda", (button("Buat Agenda"), row_button("Edit Agenda"), row_button("Hapus Agenda"))),
-    ("/user-management", (button("Tambah Staf"), "(//tbody//button[normalize-space()='Cabut Akses'])[last()]")),
-    ("/profile", (button("Hapus Akun"),)),
-    ("/zakat/muzakki", (button("Daftarkan Muzakki"), row_button("Edit Data"), row_button("Hapus Data"))),
-    ("/zakat/mustahiq", (button("Daftarkan Mustahiq"),)),
-    ("/zakat/penerimaan", (button("Catat Zakat"), row_button("Hapus Catatan"))),
-    ("/zakat/penyaluran", (button("Salurkan Zakat"), row_button("Hapus Catatan"))),
-)
+# The buttons that open a page's add/edit drawer or confirmation, by page; the route table's other
+# pages open none.
+OPENERS = {
+    "/kas": (button("Catat Transaksi"), row_button("Verifikasi"), row_button("Hapus")),
+    "/inventaris": (button("Catat Inventaris"), row_button("Edit"), row_button("Hapus")),
+    "/agenda": (button("Buat Agenda"), row_button("Edit Agenda"), row_button("Hapus Agenda")),
+    "/user-management": (button("Tambah Staf"), "(//tbody//button[normalize-space()='Cabut Akses'])[last()]"),
+    "/profile": (button("Hapus Akun"),),
+    "/zakat/muzakki": (button("Daftarkan Muzakki"), row_button("Edit Data"), row_button("Hapus Data")),
+    "/zakat/mustahiq": (button("Daftarkan Mustahiq"),),
+    "/zakat/penerimaan": (button("Catat Zakat"), row_button("Hapus Catatan")),
+    "/zakat/penyaluran": (button("Salurkan Zakat"), row_button("Hapus Catatan")),
+}
+# The pages an administrator opens (every page of the route table), each with its openers.
+PAGES = tuple((route, OPENERS.get(route, ())) for route in pages_by_address())
 
 # Each list's most telling column, by its header, and the least width it has in the small window: it
 # gets the room the small columns leave. The cash book's notes wrap over two lines, so they show as
@@ -453,6 +450,7 @@ class SmallWindowTest(ZakatTestCase):
 
     def test_every_drawer_and_dialog_fits_the_small_window_and_closes_on_escape(self):
         program = self.small_window()
+        self.assertLessEqual(set(OPENERS), {route for route, _ in PAGES}, "openers of a page not in the route table")
         for route, openers in PAGES:
             for opener in openers:
                 with self.subTest(route=route, opener=opener):

@@ -7,43 +7,13 @@ import os
 import unittest
 import urllib.parse
 
-from harness import BUILD_DIR, Program, StandInTestCase, button, shown_text, wait_until
+from harness import (BUILD_DIR, Program, StandInTestCase, button, cell_text, drawer, field, option, row, select_button,
+                     shown_text, toast, wait_until)
 
 PAYERS = "/zakat/muzakki"
 RECEIPTS = "/zakat/penerimaan"
 DISTRIBUTIONS = "/zakat/penyaluran"
 PAYER_SEARCH = "//input[@placeholder='Cari nama atau telepon...']"
-
-
-def drawer(title):
-    return f"//*[@role='dialog'][@aria-label='{title}']"
-
-
-def field(scope, label):
-    """The input that the label names (by its `for`)."""
-    return f"{scope}//*[@id=({scope}//label[normalize-space()='{label}'])[1]/@for]"
-
-
-def select_button(scope, label):
-    """The drop-down button of the field that the label heads."""
-    return f"({scope}//label[normalize-space()='{label}'])[1]/following-sibling::*//button[@aria-haspopup='listbox']"
-
-
-def option(text):
-    return f"//*[@role='option'][normalize-space()='{text}']"
-
-
-def row(text):
-    """The table row that shows the text in one of its cells."""
-    return f"//tr[td//*[normalize-space()='{text}'] or td[normalize-space()='{text}']]"
-
-
-def cell_text(text):
-    return f"//td//*[normalize-space()='{text}'] | //td[normalize-space()='{text}']"
-
-
-def toast(title):
-    return f"//*[@role='status'][.//*[normalize-space()='{title}']]"
 
 
 CONFIRM = button("Konfirmasi")

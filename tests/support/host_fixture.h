@@ -19,6 +19,7 @@
 #include "ground/kv_store.h"
 #include "host/host.h"
 #include "support/fake_server.h"
+#include "support/status_cases.h"
 
 namespace sorvek::testing {
 
@@ -130,6 +131,15 @@ class HostTest : public ::testing::Test {
   json read_secure_bin() const;
   // Stores a session token as a signed-in user would have it.
   void sign_in(const std::string& token = "tok-123");
+
+  // Answers the request with the case's reply: the command's outcome is the case's.
+  void expect_status_outcome(const OneRequest& request, const StatusCase& c);
+  // Each case of `status_cases()` in turn, and the request went with its method and `token` as its
+  // bearer.
+  void expect_status_outcomes(const OneRequest& request, const std::string& token);
+  // With the server gone (this stops it), each request fails with the client's own text, the whole
+  // URL in it.
+  void expect_client_text_when_unreachable(const std::vector<OneRequest>& requests);
 
   bool defer_start = false;
   TempDir home;

@@ -190,15 +190,7 @@ TEST_P(RecordsWithoutDatabase, AServerPageIsStillAnsweredAndAFailureSaysDatabase
 
 class RecordChanges : public RecordsTest {};
 
-struct Member {
-  std::string command;
-  json args;
-  std::string method;
-  std::string target;
-  std::string failure;  // the text before " ({status}): {body}"
-};
-
-std::vector<Member> members(const Family& f) {
+std::vector<OneRequest> members(const Family& f) {
   json data = {{"title", "x"}};
   return {
       {f.create, {{"data", data}}, "POST", f.path, "Gagal membuat " + f.noun},
@@ -208,44 +200,12 @@ std::vector<Member> members(const Family& f) {
 }
 
 TEST_P(RecordChanges, StatusDecidesTheOutcomeOfEveryMember) {
-  const std::string deep = std::string(100000, '[') + std::string(100000, ']');
-  struct StatusCase {
-    int status;
-    std::string body;
-    std::string content_type;
-    bool ok;
-    std::string tail;  // the failure after its action text, or the answer as JSON text
-  };
-  const StatusCase cases[] = {
-      {200, R"({"message":"ok"})", "application/json", true, R"({"message":"ok"})"},
-      {201, "", "text/plain", true, R"("")"},
-      {204, "", "text/plain", true, R"("")"},
-      {401, "", "text/plain", false, R"( (401 Unauthorized): "")"},
-      {404, "{}", "application/json", false, R"( (404 Not Found): {})"},
-      {413, "", "text/plain", false, R"( (413 Payload Too Large): "")"},
-      {422, R"({"message":"Data tidak valid","errors":{"title":["wajib"]}})", "application/json", false,
-       R"( (422 Unprocessable Entity): {"errors":{"title":["wajib"]},"message":"Data tidak valid"})"},
-      {500, "<html>\"mati\"</html>", "text/html", false, R"( (500 Internal Server Error): "<html>\"mati\"</html>")"},
-      {599, "", "text/plain", false, R"( (599 <unknown status code>): "")"},
-      {200, "<html><body>Maaf</body></html>", "text/html", true, R"("<html><body>Maaf</body></html>")"},
-      // Nested past the reader's bound: taken as text like any body that does not parse.
-      {201, deep, "application/json", true, "\"" + deep + "\""},
-      {500, deep, "application/json", false, " (500 Internal Server Error): \"" + deep + "\""},
-  };
   sign_in("tok-1");
   const Family& f = GetParam();
   for (const auto& m : members(f)) {
-    for (const auto& c : cases) {
-      SCOPED_TRACE(m.command + " " + std::to_string(c.status));
-      server->on(m.method, m.target, FakeReply{c.status, c.body, c.content_type});
-      auto r = call(m.command, m.args);
-      ASSERT_EQ(r.ok(), c.ok) << (r.ok() ? r->dump() : r.error_text());
-      EXPECT_EQ(c.ok ? r->dump() : r.error_text(), c.ok ? c.tail : m.failure + c.tail);
-    }
-    auto sent = server->requests_to(m.target);
+    expect_status_outcomes(m, "tok-1");
+    auto sent = server->requests_to(m.path);
     ASSERT_FALSE(sent.empty()) << m.command;
-    EXPECT_EQ(sent.back().method, m.method);
-    EXPECT_EQ(sent.back().header("authorization"), "Bearer tok-1");
     if (m.method == "DELETE") {
       EXPECT_TRUE(sent.back().body.empty());
     } else {
@@ -261,13 +221,7 @@ TEST_P(RecordChanges, StatusDecidesTheOutcomeOfEveryMember) {
 TEST_P(RecordChanges, AnUnreachableServerAnswersTheClientTextAndLeavesTheCache) {
   const Family& f = GetParam();
   exec(f.insert_row("k1", "2024-01-01 00:00:00"));
-  const std::string base = server->base_url();
-  server->stop();
-  for (const auto& m : members(f)) {
-    auto r = call(m.command, m.args);
-    ASSERT_FALSE(r.ok()) << m.command;
-    EXPECT_EQ(r.error_text(), "error sending request for url (" + base + m.target.substr(4) + ")");
-  }
+  expect_client_text_when_unreachable(members(f));
   EXPECT_EQ(ids(f.table), std::vector<std::string>{"k1"});
 }
 

@@ -93,16 +93,8 @@ TEST_F(KasChanges, AMonthOrYearOfAnotherFormIsRefusedBeforeSending) {
             "expected a string");
 }
 
-struct Change {
-  std::string command;
-  json args;
-  std::string method;
-  std::string path;
-  std::string failure;
-};
-
-const std::vector<Change>& changes() {
-  static const std::vector<Change> list = {
+const std::vector<OneRequest>& changes() {
+  static const std::vector<OneRequest> list = {
       {"create_kas_transaction", {{"data", {{"type", "in"}}}}, "POST", "/api/kas", "Gagal membuat transaksi"},
       {"verify_kas_transaction", {{"id", "k1"}}, "PUT", "/api/kas/k1/verify", "Gagal verifikasi transaksi"},
       {"delete_kas_transaction", {{"id", "k1"}}, "DELETE", "/api/kas/k1", "Gagal menghapus transaksi"},
@@ -111,52 +103,13 @@ const std::vector<Change>& changes() {
 }
 
 TEST_F(KasChanges, StatusDecidesTheOutcomeOfEveryChange) {
-  const struct {
-    int status;
-    std::string body;
-    std::string content_type;
-    bool ok;
-    std::string tail;
-  } cases[] = {
-      {200, R"({"message":"ok"})", "application/json", true, R"({"message":"ok"})"},
-      {201, R"({"data":null})", "application/json", true, R"({"data":null})"},
-      {204, "", "text/plain", true, R"("")"},
-      {401, "", "text/plain", false, R"( (401 Unauthorized): "")"},
-      {404, "{}", "application/json", false, R"( (404 Not Found): {})"},
-      {422, R"({"message":"Data tidak valid","errors":{"amount":["wajib"]}})", "application/json", false,
-       R"( (422 Unprocessable Entity): {"errors":{"amount":["wajib"]},"message":"Data tidak valid"})"},
-      {500, "<b>mati</b>", "text/html", false, R"( (500 Internal Server Error): "<b>mati</b>")"},
-      {599, "", "text/plain", false, R"( (599 <unknown status code>): "")"},
-  };
   sign_in("tok-1");
   for (const auto& m : changes()) {
-    for (const auto& c : cases) {
-      SCOPED_TRACE(m.command + " " + std::to_string(c.status));
-      server->on(m.method, m.path, FakeReply{c.status, c.body, c.content_type});
-      auto r = call(m.command, m.args);
-      ASSERT_EQ(r.ok(), c.ok) << (r.ok() ? r->dump() : r.error_text());
-      if (c.ok) {
-        EXPECT_EQ(r->dump(), c.tail);
-      } else {
-        EXPECT_EQ(r.error_text(), m.failure + c.tail);
-      }
-    }
-    auto sent = server->requests_to(m.path);
-    ASSERT_FALSE(sent.empty());
-    EXPECT_EQ(sent.back().method, m.method);
-    EXPECT_EQ(sent.back().header("authorization"), "Bearer tok-1");
+    expect_status_outcomes(m, "tok-1");
     server->clear();
   }
   EXPECT_TRUE(read_secure_bin().contains("auth_token"));
-
-  // Without the server each change answers the client's own text, the whole URL in it.
-  const std::string base = server->base_url();
-  server->stop();
-  for (const auto& m : changes()) {
-    auto r = call(m.command, m.args);
-    ASSERT_FALSE(r.ok()) << m.command;
-    EXPECT_EQ(r.error_text(), "error sending request for url (" + base + m.path.substr(4) + ")");
-  }
+  expect_client_text_when_unreachable(changes());
 }
 
 TEST_F(KasChanges, ACreatedEntryIsSentAsGivenAndCachedInAllTwentyColumns) {

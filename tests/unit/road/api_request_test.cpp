@@ -20,43 +20,12 @@ class ApiRequestTest : public HostTest {
   }
 };
 
-struct ReplyCase {
-  int status;
-  std::string body;
-  std::string content_type;
-  bool ok;
-  json value;         // when ok
-  std::string error;  // when not
-};
-
+// Every status but 401 as any command answers it; a 401 ends the session instead (below).
 TEST_F(ApiRequestTest, RepliesBecomeValuesOrErrorTexts) {
-  const std::string deep = std::string(100000, '[') + std::string(100000, ']');
-  const std::vector<ReplyCase> cases = {
-      {200, "<!doctype html><p>Masuk</p>", "text/html", true, json("<!doctype html><p>Masuk</p>"), ""},
-      // Nested past the reader's bound, it is text like any body that does not parse.
-      {200, deep, "application/json", true, json(deep), ""},
-      {502, deep, "application/json", false, nullptr, "API Error (502 Bad Gateway): \"" + deep + "\""},
-      {200, R"({"b":1,"a":[true,null]})", "application/json", true, json{{"a", {true, nullptr}}, {"b", 1}}, ""},
-      {201, "plain words", "text/plain", true, json("plain words"), ""},
-      {204, "", "text/plain", true, json(""), ""},
-      {200, "null", "application/json", true, json(nullptr), ""},
-      {200, "{\"a\":1} trailing", "application/json", true, json("{\"a\":1} trailing"), ""},
-      {500, "", "text/plain", false, nullptr, "API Error (500 Internal Server Error): \"\""},
-      {422, R"({"message":"x","errors":{"z":1,"a":2}})", "application/json", false, nullptr,
-       R"(API Error (422 Unprocessable Entity): {"errors":{"a":2,"z":1},"message":"x"})"},
-      {403, "<html>no</html>", "text/html", false, nullptr, R"(API Error (403 Forbidden): "<html>no</html>")"},
-      {299, "1", "application/json", true, json(1), ""},
-      {599, "\"x\"", "application/json", false, nullptr, "API Error (599 <unknown status code>): \"x\""},
-  };
-  for (const auto& c : cases) {
-    server->on("GET", "/api/thing", FakeReply{c.status, c.body, c.content_type});
-    auto r = api("GET", "/thing");
-    ASSERT_EQ(r.ok(), c.ok) << c.status << " " << (r.ok() ? r->dump() : r.error_text());
-    if (c.ok) {
-      EXPECT_EQ(*r, c.value) << c.status;
-    } else {
-      EXPECT_EQ(r.error_text(), c.error);
-    }
+  const OneRequest thing{
+      "api_request", {{"request", {{"method", "GET"}, {"path", "/thing"}}}}, "GET", "/api/thing", "API Error"};
+  for (const auto& c : status_cases()) {
+    if (c.status != 401) expect_status_outcome(thing, c);
   }
 }
 

@@ -7,16 +7,8 @@ namespace {
 
 class ZakatWrites : public ZakatTest {};
 
-struct Member {
-  std::string command;
-  json args;
-  std::string method;
-  std::string path;
-  std::string failure;  // the failure text before " ({status}): {body}"
-};
-
-const std::vector<Member>& members() {
-  static const std::vector<Member> list = {
+const std::vector<OneRequest>& members() {
+  static const std::vector<OneRequest> list = {
       {"create_muzakki", {{"data", {{"name", "A"}}}}, "POST", "/api/zakat/muzakki", "Gagal membuat muzakki"},
       {"update_muzakki",
        {{"id", "m1"}, {"data", {{"name", "A"}}}},
@@ -51,60 +43,17 @@ const std::vector<Member>& members() {
   return list;
 }
 
-struct StatusCase {
-  int status;
-  std::string body;
-  std::string content_type;
-  bool ok;
-  std::string tail;  // expected " ({status}): {body}" of the failure, or the answer's JSON text
-};
-
 TEST_F(ZakatWrites, StatusDecidesTheOutcomeOfEveryMember) {
-  const StatusCase cases[] = {
-      {200, R"({"ok":true})", "application/json", true, R"({"ok":true})"},
-      {204, "", "text/plain", true, R"("")"},
-      {299, "saved", "text/plain", true, R"("saved")"},
-      {300, "", "text/plain", false, R"( (300 Multiple Choices): "")"},
-      {304, "", "text/plain", false, R"( (304 Not Modified): "")"},
-      {401, "", "text/plain", false, R"( (401 Unauthorized): "")"},
-      {404, "{}", "application/json", false, R"( (404 Not Found): {})"},
-      {422, R"({"message":"Data tidak valid","errors":{"name":["wajib"]}})", "application/json", false,
-       R"( (422 Unprocessable Entity): {"errors":{"name":["wajib"]},"message":"Data tidak valid"})"},
-      {500, "Server \"mati\"\n", "text/plain", false, R"( (500 Internal Server Error): "Server \"mati\"\n")"},
-      {599, "", "text/plain", false, R"( (599 <unknown status code>): "")"},
-  };
   sign_in("tok-1");
   for (const auto& m : members()) {
-    for (const auto& c : cases) {
-      SCOPED_TRACE(m.command + " " + std::to_string(c.status));
-      server->on(m.method, m.path, FakeReply{c.status, c.body, c.content_type});
-      auto r = call(m.command, m.args);
-      ASSERT_EQ(r.ok(), c.ok) << (r.ok() ? r->dump() : r.error_text());
-      if (c.ok) {
-        EXPECT_EQ(r->dump(), c.tail);
-      } else {
-        EXPECT_EQ(r.error_text(), m.failure + c.tail);
-      }
-    }
-    auto sent = server->requests_to(m.path);
-    ASSERT_FALSE(sent.empty());
-    EXPECT_EQ(sent.back().method, m.method);
-    EXPECT_EQ(sent.back().header("authorization"), "Bearer tok-1");
+    expect_status_outcomes(m, "tok-1");
     server->clear();
   }
   // A 401 here is an ordinary failure: the session stays.
   EXPECT_TRUE(read_secure_bin().contains("auth_token"));
 }
 
-TEST_F(ZakatWrites, AnUnreachableServerAnswersTheClientTextAlone) {
-  const std::string base = server->base_url();
-  server->stop();
-  for (const auto& m : members()) {
-    auto r = call(m.command, m.args);
-    ASSERT_FALSE(r.ok()) << m.command;
-    EXPECT_EQ(r.error_text(), "error sending request for url (" + base + m.path.substr(4) + ")");
-  }
-}
+TEST_F(ZakatWrites, AnUnreachableServerAnswersTheClientTextAlone) { expect_client_text_when_unreachable(members()); }
 
 TEST_F(ZakatWrites, IdsTravelAsOnePathSegmentAndAnEmptyIdIsRefusedBeforeSending) {
   struct IdCase {

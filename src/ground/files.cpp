@@ -7,15 +7,16 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <map>
 #include <optional>
 #include <random>
-#include <map>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -93,6 +94,9 @@ mode_t current_umask() {
   }
   return 022;
 }
+
+// The user's mask, once keep_new_files_private has replaced the process's; -1 before.
+std::atomic<int> kept_users_umask{-1};
 
 // Writes all of `bytes`; 0, or the errno of the write that failed (EIO for one that made no progress,
 // so that it never spins).
@@ -241,9 +245,7 @@ std::string random_suffix() {
   return out;
 }
 
-bool is_suffix_char(char c) {
-  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
-}
+bool is_suffix_char(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'); }
 
 // The temporary files' shape: ".{name}.XXXXXX", a name of at least one byte.
 bool has_temporary_shape(const std::string& name) {
@@ -413,6 +415,29 @@ std::size_t WriteJournal::remove_leftovers() const {
   return removed;
 }
 
+void keep_new_files_private() {
+  const mode_t users = ::umask(077);
+  int expected = -1;
+  // A second call keeps the mask found by the first (077 by then).
+  if (!kept_users_umask.compare_exchange_strong(expected, static_cast<int>(users))) return;
+}
+
+mode_t users_umask() {
+  const int kept = kept_users_umask.load();
+  return kept >= 0 ? static_cast<mode_t>(kept) : current_umask();
+}
+
+int spawn_with_users_umask(const std::function<int()>& spawn) {
+  const int kept = kept_users_umask.load();
+  if (kept < 0) return spawn();
+  // For this instant a file this process makes takes the user's mask; every file of the program's
+  // own sets its mode itself, so nothing of it opens to others meanwhile.
+  const mode_t ours = ::umask(static_cast<mode_t>(kept));
+  const int rc = spawn();
+  ::umask(ours);
+  return rc;
+}
+
 Result<void> make_private_folder(const std::filesystem::path& folder) {
   std::error_code ec;
   if (folder.has_parent_path() && folder.parent_path() != folder) {
@@ -477,7 +502,7 @@ Result<void> write_file_atomic(const std::filesystem::path& chosen, std::string_
   mode_t mode = 0600;
   if (owner == FileFor::user) {
     struct stat existing {};
-    mode = ::stat(path.c_str(), &existing) == 0 ? (existing.st_mode & 07777) : (0666 & ~current_umask());
+    mode = ::stat(path.c_str(), &existing) == 0 ? (existing.st_mode & 07777) : (0666 & ~users_umask());
   }
   if (::fchmod(temp.fd(), mode) != 0) return os_error(errno);
 

@@ -3,9 +3,12 @@
 // read back into a path).
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -68,6 +71,19 @@ enum class FileFor { user, program };
 // that cannot be written does not stop the write.
 Result<void> write_file_atomic(const std::filesystem::path& path, std::string_view bytes, const WriteJournal& journal,
                                FileFor owner = FileFor::user);
+
+// Makes every file and folder the process (and what it starts, the web view's processes among them)
+// creates from now on its user's alone (umask 077), and keeps the mask it had as the user's: a
+// file of the user's (write_file_atomic with FileFor::user) and a program started for the user
+// (spawn_with_users_umask) still get it. Called once at the program's start, before any thread.
+void keep_new_files_private();
+
+// The user's file-creation mask: the one keep_new_files_private found, else the process's own.
+mode_t users_umask();
+
+// Runs `spawn` (a posix_spawn) with the user's mask in place, so that the program it starts (an
+// installer, the program itself restarted) makes files as the user expects; answers its result.
+int spawn_with_users_umask(const std::function<int()>& spawn);
 
 // One of the program's own folders: made 0700 when missing (its parents as the system makes them),
 // an existing one set to 0700. Fails with the OS error text.

@@ -330,6 +330,39 @@ TEST_F(AtomicWrite, TheUsersFileTakesTheUsualModeAndTheProgramsOwnIsPrivate) {
   ::umask(saved);
 }
 
+// Once the program keeps its new files private, what it makes (and what it starts) is 0600/0700,
+// while the user's new file still takes the user's mask, and so does a program started for them.
+// Run in a child: the mask is the whole process's.
+TEST_F(AtomicWrite, KeptPrivateTheProgramsFilesAreClosedAndTheUsersKeepTheirMask) {
+  const pid_t child = fork();
+  if (child == 0) {
+    ::umask(022);
+    sorvek::files::keep_new_files_private();
+    const auto mode_of = [](const fs::path& p) {
+      struct stat st {};
+      return ::lstat(p.c_str(), &st) == 0 ? st.st_mode & 07777 : 01;
+    };
+    int failed = 0;
+    const auto expect = [&](bool ok) { failed = failed * 2 + (ok ? 0 : 1); };
+    expect(sorvek::files::write_file_atomic(folder / "laporan.xlsx", "PK", journal()).ok());
+    expect(mode_of(folder / "laporan.xlsx") == 0644);
+    put_file(folder / "made-by-a-library", "x");
+    expect(mode_of(folder / "made-by-a-library") == 0600);
+    fs::create_directories(folder / "a-library-folder");
+    expect(mode_of(folder / "a-library-folder") == 0700);
+    expect(sorvek::files::users_umask() == 022);
+    const mode_t seen =
+        static_cast<mode_t>(sorvek::files::spawn_with_users_umask([] { return static_cast<int>(::umask(077)); }));
+    expect(seen == 022);
+    expect(::umask(077) == 077);
+    _exit(failed);
+  }
+  int status = -1;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "the failed checks, as bits from the last";
+}
+
 // Folders an earlier version made under the umask are closed at start: folders 0700, files 0600,
 // links and what is not its user's left alone.
 TEST_F(AtomicWrite, APrivateFolderIsClosedWithWhatItHolds) {

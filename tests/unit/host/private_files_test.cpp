@@ -33,8 +33,9 @@ std::vector<std::string> open_to_others(std::initializer_list<fs::path> roots) {
   const auto check = [&](const fs::path& p) {
     const mode_t mode = mode_of(p);
     const mode_t wanted = fs::is_directory(fs::symlink_status(p)) ? 0700 : 0600;
-    if (mode != wanted) found.push_back(std::to_string(mode >> 6) + std::to_string((mode >> 3) & 7) +
-                                        std::to_string(mode & 7) + " " + p.string());
+    if (mode != wanted)
+      found.push_back(std::to_string(mode >> 6) + std::to_string((mode >> 3) & 7) + std::to_string(mode & 7) + " " +
+                      p.string());
   };
   for (const auto& root : roots) {
     check(root);

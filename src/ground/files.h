@@ -1,6 +1,7 @@
-// Local files as commands meet them: the OS error text, bounded reads of a chosen file, atomic
-// writes with their journal, and the path a file dialog's answer names (a path, or a "file://" URL,
-// read back into a path).
+// Local files as commands meet them: the OS error text, bounded reads of a chosen file, the one
+// safe write (atomic, with its journal) for the user's files and the program's own, the program's
+// files kept private (0600 files, 0700 folders, whatever the umask), and the path a file dialog's
+// answer names (a path, or a "file://" URL, read back into a path).
 #pragma once
 
 #include <sys/types.h>
@@ -50,8 +51,8 @@ class WriteJournal {
   // this user with no other name (one link), its device and inode those the journal recorded for it
   // in a whole record, and no write holding it. Whatever else the journal lists, also a damaged or
   // planted record, is never touched (so is the empty file of a run killed between making it and
-  // recording it: nothing proves it ours). One a write under way holds, or one that cannot go now, stays listed for the
-  // next start. Answers how many went.
+  // recording it: nothing proves it ours). One a write under way holds, or one that cannot go
+  // now, stays listed for the next start. Answers how many went.
   std::size_t remove_leftovers() const;
 
  private:
@@ -59,7 +60,7 @@ class WriteJournal {
 };
 
 // Whose file a safe write makes. The user's (a file they chose) takes the mode of the file it
-// replaces, else the process's default for a new file (0666 less the umask), and a link there is
+// replaces, else the user's default for a new file (0666 less users_umask()), and a link there is
 // kept, the file it points to replaced. The program's own (a store, a key) is 0600 whatever the
 // umask, and a link there is replaced by the file.
 enum class FileFor { user, program };

@@ -114,7 +114,7 @@ int write_all(int fd, std::string_view bytes) {
 // The journal's records, each a kind, its text and a NUL: '+' and a path (listed, before the file
 // is made), '=' and "{device} {inode} {path}" (the file made under that path), '-' and a path
 // (struck). A path never holds a NUL, so the records need no escapes.
-constexpr std::uintmax_t kCompactAt = 64 * 1024;
+constexpr std::uintmax_t kCompactAt = std::uintmax_t{64} * 1024;
 constexpr std::size_t kSuffixLength = 6;
 
 struct Identity {

@@ -1,6 +1,11 @@
 #include "db/schema.h"
 
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 
 #include <chrono>
 #include <cstdio>
@@ -8,6 +13,8 @@
 #include <optional>
 #include <string>
 #include <system_error>
+
+#include "ground/files.h"
 
 namespace sorvek::db {
 
@@ -187,6 +194,28 @@ std::optional<std::filesystem::path> move_aside(const std::filesystem::path& fil
   return target;
 }
 
+// The cache holds payers' names, addresses and telephone numbers: its folder is 0700 and the file
+// 0600 whatever the umask, made so before SQLite opens it. SQLite gives the "-wal" and "-shm" files
+// it makes the database file's mode; ones an earlier version left are set to it here.
+Result<void> make_private_file(const std::filesystem::path& folder, const std::filesystem::path& file) {
+  if (auto made = files::make_private_folder(folder); !made) {
+    return error("failed to create folder " + folder.string() + ": " + made.error_text());
+  }
+  // A file that cannot be opened here is left to SQLite's open, which says why.
+  struct stat st {};
+  if (const int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600); fd >= 0) {
+    if (::fstat(fd, &st) == 0 && (st.st_mode & 07777) != 0600) (void)::fchmod(fd, 0600);
+    ::close(fd);
+  }
+  for (const char* suffix : {"-wal", "-shm"}) {
+    const std::string side = file.string() + suffix;
+    if (::lstat(side.c_str(), &st) == 0 && S_ISREG(st.st_mode) && (st.st_mode & 07777) != 0600) {
+      (void)::chmod(side.c_str(), 0600);
+    }
+  }
+  return {};
+}
+
 }  // namespace
 
 Result<std::shared_ptr<SqlPool>> open_local_database(const std::filesystem::path& config_dir,
@@ -198,6 +227,7 @@ Result<std::shared_ptr<SqlPool>> open_local_database(const std::filesystem::path
                    file.c_str(), moved->c_str());
     }
   }
+  SORVEK_TRY(make_private_file(config_dir, file));
   auto pool = SqlPool::open(file);
   if (!pool) return pool;
   SORVEK_TRY(apply_migrations(**pool, migrations()));

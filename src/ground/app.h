@@ -45,8 +45,9 @@ class Dialogs {
 };
 
 // Where the application keeps its files: the configuration folder holds sorvek.db, the data folder
-// holds the key-value stores ("secure.bin"), the safe writes' journal ("unfinished-writes") and the
-// web view's storage.
+// holds the key-value stores ("secure.bin"), the session key file ("secure.key") when no keyring
+// serves, the safe writes' journal ("unfinished-writes") and the web view's storage. Both are 0700,
+// their files 0600 (files::make_folder_private, files::keep_new_files_private).
 struct AppPaths {
   std::filesystem::path config_dir;
   std::filesystem::path data_dir;

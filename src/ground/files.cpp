@@ -7,15 +7,18 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <map>
 #include <optional>
 #include <random>
-#include <set>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "ground/text.h"
@@ -92,6 +95,9 @@ mode_t current_umask() {
   return 022;
 }
 
+// The user's mask, once keep_new_files_private has replaced the process's; -1 before.
+std::atomic<int> kept_users_umask{-1};
+
 // Writes all of `bytes`; 0, or the errno of the write that failed (EIO for one that made no progress,
 // so that it never spins).
 int write_all(int fd, std::string_view bytes) {
@@ -105,13 +111,103 @@ int write_all(int fd, std::string_view bytes) {
   return 0;
 }
 
-// One record of the journal: '+' (listed) or '-' (struck), the path, a NUL. A path never holds a
-// NUL, so the records need no escapes. A journal that cannot be written does not stop the write.
-void append_record(int journal, char kind, const std::string& path) {
+// The journal's records, each a kind, its text and a NUL: '+' and a path (listed, before the file
+// is made), '=' and "{device} {inode} {path}" (the file made under that path), '-' and a path
+// (struck). A path never holds a NUL, so the records need no escapes.
+constexpr std::uintmax_t kCompactAt = std::uintmax_t{64} * 1024;
+constexpr std::size_t kSuffixLength = 6;
+
+struct Identity {
+  dev_t device = 0;
+  ino_t inode = 0;
+  bool operator==(const Identity&) const = default;
+};
+
+// A listed file, and what was made under its name (nothing when the run ended before it was told).
+using Listed = std::map<std::string, std::optional<Identity>>;
+
+void append_record(int journal, char kind, const std::string& text) {
   std::string record(1, kind);
-  record += path;
+  record += text;
   record += '\0';
   (void)write_all(journal, record);
+}
+
+void append_identity(int journal, const Identity& id, const std::string& path) {
+  append_record(journal, '=', std::to_string(id.device) + ' ' + std::to_string(id.inode) + ' ' + path);
+}
+
+// "{device} {inode} {path}" read back; nothing unless all three are there in that form.
+std::optional<std::pair<Identity, std::string>> read_identity(std::string_view text) {
+  const auto number = [&](auto& out) {
+    const auto space = text.find(' ');
+    if (space == 0 || space == std::string_view::npos || space > 20) return false;
+    std::uintmax_t value = 0;
+    for (char c : text.substr(0, space)) {
+      if (c < '0' || c > '9') return false;
+      value = value * 10 + static_cast<std::uintmax_t>(c - '0');
+    }
+    out = static_cast<std::remove_reference_t<decltype(out)>>(value);
+    text.remove_prefix(space + 1);
+    return true;
+  };
+  Identity id;
+  if (!number(id.device) || !number(id.inode)) return std::nullopt;
+  return std::pair{id, std::string(text)};
+}
+
+// What the journal's bytes still list. A record that is not whole (no NUL at its end, as a write
+// cut short leaves), of an unknown kind, or naming no absolute path is passed over.
+Listed read_records(const std::string& records) {
+  Listed listed;
+  for (std::size_t at = 0; at < records.size();) {
+    const std::size_t end = records.find('\0', at);
+    if (end == std::string::npos) break;
+    const std::size_t begin = at;
+    at = end + 1;
+    if (end == begin) continue;
+    const char kind = records[begin];
+    const std::string_view text = std::string_view(records).substr(begin + 1, end - begin - 1);
+    if (kind == '=') {
+      auto made = read_identity(text);
+      if (!made) continue;
+      auto it = listed.find(made->second);
+      if (it != listed.end()) it->second = made->first;  // only for a listed name
+      continue;
+    }
+    if (text.empty() || text.front() != '/') continue;
+    if (kind == '+') {
+      listed[std::string(text)] = std::nullopt;
+    } else if (kind == '-') {
+      listed.erase(std::string(text));
+    }
+  }
+  return listed;
+}
+
+// The whole journal from its start; nothing when it cannot be read.
+std::optional<std::string> read_journal(int fd) {
+  std::string records;
+  char buf[1 << 14];
+  for (off_t at = 0;;) {
+    const ssize_t n = ::pread(fd, buf, sizeof buf, at);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return std::nullopt;
+    if (n == 0) break;
+    records.append(buf, static_cast<std::size_t>(n));
+    at += n;
+  }
+  return records;
+}
+
+// The journal rewritten to hold only what is listed (under its lock).
+void rewrite_journal(int fd, const Listed& listed) {
+  if (::ftruncate(fd, 0) != 0 || ::lseek(fd, 0, SEEK_SET) != 0) return;
+  for (const auto& [path, made] : listed) {
+    append_record(fd, '+', path);
+    if (made) append_identity(fd, *made, path);
+  }
+  ::fdatasync(fd);
 }
 
 // Takes the journal's lock, waiting for the program's other writers and sweeps.
@@ -126,9 +222,8 @@ bool lock_journal(int fd) {
 // cannot be written).
 int open_locked_journal(const std::filesystem::path& file) {
   if (file.empty()) return -1;
-  std::error_code ec;
-  std::filesystem::create_directories(file.parent_path(), ec);
-  const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+  if (!make_private_folder(file.parent_path())) return -1;
+  const int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
   if (fd < 0) return -1;
   if (!lock_journal(fd)) {
     ::close(fd);
@@ -140,7 +235,7 @@ int open_locked_journal(const std::filesystem::path& file) {
 // Six letters or digits from the system's random source.
 std::string random_suffix() {
   static constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-  unsigned char bytes[6] = {};
+  unsigned char bytes[kSuffixLength] = {};
   if (::getrandom(bytes, sizeof bytes, 0) != static_cast<ssize_t>(sizeof bytes)) {
     std::random_device device;
     for (auto& b : bytes) b = static_cast<unsigned char>(device());
@@ -150,12 +245,51 @@ std::string random_suffix() {
   return out;
 }
 
-// A uniquely named file beside the target (".{target}.XXXXXX"), removed again unless it was renamed
-// into place. It is listed in the journal before it is made and struck once it is in place or gone,
-// so a run killed in between leaves it listed for the next start. It is locked (flock) until then,
-// through a descriptor of its own that outlives the close: a sweep takes only a file that nobody
-// holds, so a write under way is never taken from it. The journal stays locked from the listing
-// until the file is made and locked, so a sweep never meets a file listed but not yet held.
+bool is_suffix_char(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'); }
+
+// The temporary files' shape: ".{name}.XXXXXX", a name of at least one byte.
+bool has_temporary_shape(const std::string& name) {
+  if (name.size() < 1 + 1 + 1 + kSuffixLength || name.front() != '.') return false;
+  if (name[name.size() - kSuffixLength - 1] != '.') return false;
+  return std::all_of(name.end() - static_cast<std::ptrdiff_t>(kSuffixLength), name.end(), is_suffix_char);
+}
+
+// The longest name the folder's file system allows.
+std::size_t longest_name(const std::filesystem::path& folder) {
+  const long max = ::pathconf(folder.c_str(), _PC_NAME_MAX);
+  return max > 0 ? static_cast<std::size_t>(max) : 255;
+}
+
+// ".{target}.XXXXXX", the target cut short (never inside a UTF-8 character) when the whole would be
+// longer than `longest`.
+std::string temporary_name(const std::string& target, std::size_t longest, const std::string& suffix) {
+  const std::size_t room = longest > suffix.size() + 3 ? longest - suffix.size() - 2 : 1;
+  std::size_t keep = std::min(target.size(), room);
+  while (keep > 1 && keep < target.size() && (static_cast<unsigned char>(target[keep]) & 0xC0) == 0x80) --keep;
+  // Built by appending: GCC 12 at -O3 reads `"." + name` (an insert at the front of a temporary)
+  // as an overlapping copy and raises a false -Wrestrict.
+  std::string name = ".";
+  name.append(target, 0, keep);
+  name += '.';
+  name += suffix;
+  return name;
+}
+
+// Whether the file at `path`, opened as `f`, is the one a safe write made there and left.
+bool is_our_leftover(int f, const std::string& path, const std::optional<Identity>& made) {
+  struct stat st {};
+  if (::fstat(f, &st) != 0 || !S_ISREG(st.st_mode) || st.st_nlink != 1 || st.st_uid != ::geteuid()) return false;
+  if (!has_temporary_shape(std::filesystem::path(path).filename().string())) return false;
+  return made && *made == Identity{st.st_dev, st.st_ino};
+}
+
+// A uniquely named file beside the target, removed again unless it was renamed into place. It is
+// listed in the journal before it is made, its device and inode recorded once it is, and struck
+// once it is in place or gone, so a run killed in between leaves it listed for the next start. It
+// is locked (flock) until then, through a descriptor of its own that outlives the close: a sweep
+// takes only a file that nobody holds, so a write under way is never taken from it. The journal
+// stays locked from the listing until the file is made, recorded and locked, so a sweep never meets
+// a file listed but not yet held.
 class TempFile {
  public:
   TempFile(const std::filesystem::path& folder, const std::string& target_name, const WriteJournal& journal)
@@ -163,15 +297,10 @@ class TempFile {
     std::error_code ec;
     std::filesystem::path absolute = std::filesystem::absolute(folder, ec);
     if (ec) absolute = folder;
+    const std::size_t longest = longest_name(absolute);
     Fd locked{open_locked_journal(journal_)};
     for (int attempt = 0; attempt < 100; ++attempt) {
-      // Built by appending: GCC 12 at -O3 reads `"." + name` (an insert at the front of a
-      // temporary) as an overlapping copy and raises a false -Wrestrict.
-      std::string name = ".";
-      name += target_name;
-      name += '.';
-      name += random_suffix();
-      path_ = (absolute / name).string();
+      path_ = (absolute / temporary_name(target_name, longest, random_suffix())).string();
       if (locked.fd >= 0) {
         append_record(locked.fd, '+', path_);
         ::fdatasync(locked.fd);
@@ -182,15 +311,24 @@ class TempFile {
       if (locked.fd >= 0) append_record(locked.fd, '-', path_);
       if (error_ != EEXIST) break;
     }
-    if (fd_ >= 0 && ::flock(fd_, LOCK_EX) == 0) lock_ = ::fcntl(fd_, F_DUPFD_CLOEXEC, 0);
-    made_ = fd_ >= 0;
+    if (fd_ < 0) return;
+    made_ = true;
+    struct stat st {};
+    if (locked.fd >= 0 && ::fstat(fd_, &st) == 0) {
+      append_identity(locked.fd, Identity{st.st_dev, st.st_ino}, path_);
+      ::fdatasync(locked.fd);
+    }
+    if (::flock(fd_, LOCK_EX) == 0) lock_ = ::fcntl(fd_, F_DUPFD_CLOEXEC, 0);
   }
   ~TempFile() {
     if (fd_ >= 0) ::close(fd_);
     if (made_) {
       if (!placed_) ::unlink(path_.c_str());
       Fd locked{open_locked_journal(journal_)};
-      if (locked.fd >= 0) append_record(locked.fd, '-', path_);
+      if (locked.fd >= 0) {
+        append_record(locked.fd, '-', path_);
+        compact_if_grown(locked.fd);
+      }
     }
     if (lock_ >= 0) ::close(lock_);
   }
@@ -200,7 +338,8 @@ class TempFile {
   int fd() const { return fd_; }
   // Why the file could not be made (when fd() is -1).
   int error() const { return error_; }
-  // A failed close is a failed write: some file systems report write errors only here.
+  // A failed close is a failed write: some file systems report write errors only here. The
+  // descriptor is gone either way.
   int close() {
     const int rc = ::close(fd_);
     fd_ = -1;
@@ -213,6 +352,14 @@ class TempFile {
   }
 
  private:
+  // Every write adds its records; once they pass the bound the journal keeps only what is listed,
+  // most often nothing, so a long run does not grow it for ever.
+  static void compact_if_grown(int fd) {
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || static_cast<std::uintmax_t>(st.st_size) < kCompactAt) return;
+    if (auto records = read_journal(fd)) rewrite_journal(fd, read_records(*records));
+  }
+
   std::filesystem::path journal_;
   std::string path_;
   int fd_ = -1;
@@ -229,67 +376,119 @@ WriteJournal::WriteJournal(const std::filesystem::path& data_dir)
 
 std::size_t WriteJournal::remove_leftovers() const {
   if (file_.empty()) return 0;
-  Fd journal{::open(file_.c_str(), O_RDWR | O_CLOEXEC)};
+  Fd journal{::open(file_.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC)};
   if (journal.fd < 0 || !lock_journal(journal.fd)) return 0;
-  std::string records;
-  char buf[1 << 14];
-  for (;;) {
-    const ssize_t n = ::read(journal.fd, buf, sizeof buf);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return 0;  // left as it is, for the next start
-    if (n == 0) break;
-    records.append(buf, static_cast<std::size_t>(n));
-  }
-  std::set<std::string> listed;
-  for (std::size_t at = 0; at < records.size();) {
-    const std::size_t end = std::min(records.find('\0', at), records.size());
-    if (end > at + 1) {
-      std::string path = records.substr(at + 1, end - at - 1);
-      if (records[at] == '+') {
-        listed.insert(std::move(path));
-      } else if (records[at] == '-') {
-        listed.erase(path);
-      }
-    }
-    at = end + 1;
-  }
+  struct stat st {};
+  if (::fstat(journal.fd, &st) != 0 || !S_ISREG(st.st_mode)) return 0;
+  const auto records = read_journal(journal.fd);
+  if (!records) return 0;  // left as it is, for the next start
 
   std::size_t removed = 0;
-  std::vector<std::string> kept;
-  for (const auto& path : listed) {
-    // Only the file the write made: a link, or anything but a regular file, in its place is not it.
-    Fd f{::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC)};
+  Listed kept;
+  for (const auto& [path, made] : read_records(*records)) {
+    Fd f{::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC)};
     if (f.fd < 0) {
-      if (errno != ENOENT && errno != ELOOP && errno != ENOTDIR) kept.push_back(path);
+      if (errno != ENOENT && errno != ELOOP && errno != ENOTDIR) kept.emplace(path, made);
       continue;
     }
-    struct stat st {};
-    if (::fstat(f.fd, &st) != 0 || !S_ISREG(st.st_mode)) continue;
+    if (!is_our_leftover(f.fd, path, made)) continue;  // not what the write made: never touched
     // Held by a write under way in another of the program's processes.
     if (::flock(f.fd, LOCK_EX | LOCK_NB) != 0) {
-      kept.push_back(path);
+      kept.emplace(path, made);
+      continue;
+    }
+    // Still the same file under that name, and not one put in its place meanwhile.
+    struct stat opened {};
+    struct stat named {};
+    if (::fstat(f.fd, &opened) != 0 || ::lstat(path.c_str(), &named) != 0 || opened.st_dev != named.st_dev ||
+        opened.st_ino != named.st_ino) {
       continue;
     }
     if (::unlink(path.c_str()) == 0) {
       ++removed;
     } else if (errno != ENOENT) {
-      kept.push_back(path);
+      kept.emplace(path, made);
     }
   }
   // What could not go yet stays listed for the next start.
-  if (::ftruncate(journal.fd, 0) == 0 && ::lseek(journal.fd, 0, SEEK_SET) == 0) {
-    for (const auto& path : kept) append_record(journal.fd, '+', path);
-    ::fdatasync(journal.fd);
-  }
+  rewrite_journal(journal.fd, kept);
   return removed;
 }
 
-Result<void> write_file_atomic(const std::filesystem::path& chosen, std::string_view bytes,
-                               const WriteJournal& journal) {
+void keep_new_files_private() {
+  const mode_t users = ::umask(077);
+  int expected = -1;
+  // A second call keeps the mask found by the first (077 by then).
+  if (!kept_users_umask.compare_exchange_strong(expected, static_cast<int>(users))) return;
+}
+
+mode_t users_umask() {
+  const int kept = kept_users_umask.load();
+  return kept >= 0 ? static_cast<mode_t>(kept) : current_umask();
+}
+
+int spawn_with_users_umask(const std::function<int()>& spawn) {
+  const int kept = kept_users_umask.load();
+  if (kept < 0) return spawn();
+  // For this instant a file this process makes takes the user's mask; every file of the program's
+  // own sets its mode itself, so nothing of it opens to others meanwhile.
+  const mode_t ours = ::umask(static_cast<mode_t>(kept));
+  const int rc = spawn();
+  ::umask(ours);
+  return rc;
+}
+
+Result<void> make_private_folder(const std::filesystem::path& folder) {
+  std::error_code ec;
+  if (folder.has_parent_path() && folder.parent_path() != folder) {
+    std::filesystem::create_directories(folder.parent_path(), ec);
+    if (ec) return os_error(ec.value());
+  }
+  if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return os_error(errno);
+  struct stat st {};
+  if (::stat(folder.c_str(), &st) != 0) return os_error(errno);
+  if (!S_ISDIR(st.st_mode)) return os_error(ENOTDIR);
+  if ((st.st_mode & 07777) != 0700 && ::chmod(folder.c_str(), 0700) != 0) return os_error(errno);
+  return {};
+}
+
+void make_folder_private(const std::filesystem::path& folder) {
+  struct stat top {};
+  if (::lstat(folder.c_str(), &top) != 0 || !S_ISDIR(top.st_mode) || top.st_uid != ::geteuid()) return;
+  if ((top.st_mode & 07777) == 0700) return;
+  std::error_code ec;
+  for (auto it = std::filesystem::recursive_directory_iterator(
+           folder, std::filesystem::directory_options::skip_permission_denied, ec);
+       !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
+    struct stat st {};
+    if (::lstat(it->path().c_str(), &st) != 0 || st.st_uid != ::geteuid()) continue;
+    mode_t mode = 0;
+    if (S_ISDIR(st.st_mode)) {
+      mode = 0700;
+    } else if (S_ISREG(st.st_mode)) {
+      mode = (st.st_mode & S_IXUSR) != 0 ? 0700 : 0600;
+    } else {
+      continue;  // a link keeps its target's mode; a socket or a pipe is left as it is
+    }
+    if ((st.st_mode & 07777) != mode) (void)::chmod(it->path().c_str(), mode);
+  }
+  (void)::chmod(folder.c_str(), 0700);
+}
+
+bool remove_old_temporary(const std::filesystem::path& file, std::uintmax_t max_bytes) {
+  struct stat st {};
+  if (::lstat(file.c_str(), &st) != 0) return false;
+  if (!S_ISREG(st.st_mode) || st.st_nlink != 1 || st.st_uid != ::geteuid()) return false;
+  if (static_cast<std::uintmax_t>(st.st_size) > max_bytes) return false;
+  return ::unlink(file.c_str()) == 0;
+}
+
+Result<void> write_file_atomic(const std::filesystem::path& chosen, std::string_view bytes, const WriteJournal& journal,
+                               FileFor owner) {
   std::error_code ec;
   std::filesystem::path path = chosen;
-  // A link is kept, and the file it points to is replaced.
-  if (std::filesystem::is_symlink(chosen, ec)) {
+  // The user's link is kept, and the file it points to is replaced.
+  if (owner == FileFor::user && std::filesystem::is_symlink(chosen, ec)) {
     path = std::filesystem::weakly_canonical(chosen, ec);
     if (ec) return os_error(ec.value());
   }
@@ -300,8 +499,11 @@ Result<void> write_file_atomic(const std::filesystem::path& chosen, std::string_
   TempFile temp(folder, path.filename().string(), journal);
   if (temp.fd() < 0) return os_error(temp.error());
 
-  struct stat existing {};
-  const mode_t mode = ::stat(path.c_str(), &existing) == 0 ? (existing.st_mode & 07777) : (0666 & ~current_umask());
+  mode_t mode = 0600;
+  if (owner == FileFor::user) {
+    struct stat existing {};
+    mode = ::stat(path.c_str(), &existing) == 0 ? (existing.st_mode & 07777) : (0666 & ~users_umask());
+  }
   if (::fchmod(temp.fd(), mode) != 0) return os_error(errno);
 
   if (const int failed = write_all(temp.fd(), bytes); failed != 0) return os_error(failed);

@@ -1,14 +1,13 @@
 #include "ground/kv_store.h"
 
-#include <fcntl.h>
 #include <signal.h>
-#include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 #include <fstream>
+#include <limits>
 #include <sstream>
 
+#include "ground/files.h"
 #include "ground/json_text.h"
 #include "ground/write_failure.h"
 
@@ -17,54 +16,31 @@ namespace sorvek {
 namespace {
 constexpr auto kAutoSaveDelay = std::chrono::milliseconds(100);
 
+// The store's file replaced whole by the one safe write, private to its user, in a folder that is.
 Result<void> write_atomically(const std::filesystem::path& file, const std::string& text) {
-  std::error_code ec;
-  std::filesystem::create_directories(file.parent_path(), ec);
-  if (ec) return error("failed to create folder " + file.parent_path().string() + ": " + ec.message());
-  auto tmp = file;
-  tmp += ".tmp-" + std::to_string(::getpid());
-  int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-  if (fd < 0) return error("failed to write " + file.string() + ": " + std::strerror(errno));
-  const char* p = text.data();
-  std::size_t left = text.size();
-  while (left > 0) {
-    ssize_t n = ::write(fd, p, left);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      int err = errno;
-      ::close(fd);
-      ::unlink(tmp.c_str());
-      return error("failed to write " + file.string() + ": " + std::strerror(err));
-    }
-    p += n;
-    left -= static_cast<std::size_t>(n);
+  const auto folder = file.parent_path();
+  if (auto made = files::make_private_folder(folder); !made) {
+    return error("failed to create folder " + folder.string() + ": " + made.error_text());
   }
-  if (::fsync(fd) != 0 || ::close(fd) != 0) {
-    int err = errno;
-    ::unlink(tmp.c_str());
-    return error("failed to write " + file.string() + ": " + std::strerror(err));
-  }
-  if (::rename(tmp.c_str(), file.c_str()) != 0) {
-    int err = errno;
-    ::unlink(tmp.c_str());
-    return error("failed to write " + file.string() + ": " + std::strerror(err));
-  }
+  auto written = files::write_file_atomic(file, text, files::WriteJournal(folder), files::FileFor::program);
+  if (!written) return error("failed to write " + file.string() + ": " + written.error_text());
   return {};
 }
-// A run killed between a save's temporary file and its rename left "{file}.tmp-{pid}" behind; it is
-// removed once no process of that number runs. A live number (a second copy of the program, or a
-// reused one) keeps its file for a later start.
-void remove_dead_temporaries(const std::filesystem::path& file) {
+
+// Earlier versions saved through "{file}.tmp-{pid}"; a run killed before its rename left it behind.
+// It is removed once no process of that number runs (a live number may be a second copy of such a
+// version still writing), and only as such a save made it (files::remove_old_temporary).
+void remove_old_temporaries(const std::filesystem::path& file) {
   const std::string prefix = file.filename().string() + ".tmp-";
   std::error_code ec;
   for (const auto& entry : std::filesystem::directory_iterator(file.parent_path(), ec)) {
     const std::string name = entry.path().filename().string();
-    if (!name.starts_with(prefix) || !entry.is_regular_file(ec)) continue;
+    if (!name.starts_with(prefix)) continue;
     const std::string digits = name.substr(prefix.size());
     if (digits.empty() || digits.size() > 9 || digits.find_first_not_of("0123456789") != std::string::npos) continue;
     const auto pid = static_cast<pid_t>(std::stol(digits));
     if (::kill(pid, 0) == 0 || errno != ESRCH) continue;
-    std::filesystem::remove(entry.path(), ec);
+    (void)files::remove_old_temporary(entry.path(), std::numeric_limits<std::uintmax_t>::max());
   }
 }
 }  // namespace
@@ -73,7 +49,7 @@ KvStore::KvStore(std::filesystem::path file, std::shared_ptr<Runtime> runtime)
     : file_(std::move(file)), runtime_(std::move(runtime)) {}
 
 void KvStore::load() {
-  remove_dead_temporaries(file_);
+  remove_old_temporaries(file_);
   std::ifstream in(file_, std::ios::binary);
   if (!in) return;
   std::stringstream ss;

@@ -1,7 +1,8 @@
 // The key-value store service: one JSON file per store name in the data folder, loaded on first
 // open and shared by every later opener. Every change is also saved automatically 100 ms after the
-// last one (a failure reported on standard error). Saves are atomic (temporary file in the same
-// folder, then rename).
+// last one (a failure reported on standard error). Saves go through the one safe write
+// (files::write_file_atomic, listed in the data folder's journal): the file is the old one or the
+// whole new one, 0600 in a 0700 folder whatever the umask.
 #pragma once
 
 #include <filesystem>

@@ -33,7 +33,10 @@ Host::~Host() {
 }
 
 Result<std::unique_ptr<Host>> Host::start(HostOptions options) {
-  // What safe writes of a run that was killed left behind goes first.
+  // The program's folders are its user's alone; what an earlier version wrote under the umask is
+  // closed first. Then what safe writes of a run that was killed left behind goes.
+  files::make_folder_private(options.paths.data_dir);
+  files::make_folder_private(options.paths.config_dir);
   files::WriteJournal(options.paths.data_dir).remove_leftovers();
   auto runtime = std::make_shared<Runtime>(options.threads);
   ShellHandle app(ShellHandle::Parts{runtime, options.events,

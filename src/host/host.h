@@ -1,7 +1,8 @@
 // The host core, built the same way by the program and by the tests: the runtime, the managed
 // network state, the key-value store service, the SQL service with the local database opened and
-// migrated, and the command registry; first it removes the temporary files that a killed run's safe
-// writes left (files::WriteJournal). The shell adds the window around it.
+// migrated, and the command registry; first it makes the data and configuration folders private
+// (files::make_folder_private) and removes the temporary files that a killed run's safe writes left
+// (files::WriteJournal). The shell adds the window around it.
 //
 // Tests use the same core without a window: HostTest (tests/support/host_fixture.h) with a fake
 // REST server on loopback, a recording event sink, scripted dialogs and a manual clock. ~Host ends

@@ -7,9 +7,10 @@
 // gives "Gagal fetch laporan: {status display}"; a 2xx body that is not a ZIP package (does not
 // begin with "PK\x03\x04") gives "Gagal fetch laporan: balasan server bukan berkas Excel (.xlsx)",
 // and no dialog opens. Then the save dialog ("Laporan_{month}_{year}.xlsx", one filter "Excel":
-// xlsx); closed gives "Export dibatalkan". The body is written with files::write_file_atomic, so a
-// failure leaves the chosen file as it was and answers the system's text ("... (os error N)"), and
-// the temporary file of a run killed mid-write is removed at the next start (files::WriteJournal).
+// xlsx); closed gives "Export dibatalkan". The body is written with files::write_file_atomic (under
+// any name the system allows; a new file takes the user's usual mode), so a failure leaves the
+// chosen file as it was and answers the system's text ("... (os error N)"), and the temporary file
+// of a run killed mid-write is removed at the next start (files::WriteJournal).
 // The answer is the path.
 #pragma once
 

@@ -21,7 +21,10 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <variant>
+
+#include "ground/files.h"
 
 namespace sorvek::road {
 
@@ -198,21 +201,21 @@ FileKey read_key_file(const AppPaths& paths, SessionKey& key) {
 }
 
 Result<void> write_key_file(const AppPaths& paths, const SessionKey& key) {
-  std::error_code ec;
-  std::filesystem::create_directories(paths.data_dir, ec);
-  if (ec) return error("failed to create folder " + paths.data_dir.string() + ": " + ec.message());
-  const auto file = paths.data_dir / kSessionKeyFile;
-  auto tmp = file;
-  tmp += ".tmp";
-  int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-  if (fd < 0) return error("failed to write the session key: " + std::string(std::strerror(errno)));
-  bool ok = ::write(fd, key.data(), key.size()) == static_cast<ssize_t>(key.size()) && ::fsync(fd) == 0;
-  ::close(fd);
-  if (!ok || ::rename(tmp.c_str(), file.c_str()) != 0) {
-    ::unlink(tmp.c_str());
-    return error("failed to write the session key: " + std::string(std::strerror(errno)));
+  if (auto made = files::make_private_folder(paths.data_dir); !made) {
+    return error("failed to create folder " + paths.data_dir.string() + ": " + made.error_text());
   }
+  auto written = files::write_file_atomic(paths.data_dir / kSessionKeyFile,
+                                          std::string_view(reinterpret_cast<const char*>(key.data()), key.size()),
+                                          files::WriteJournal(paths.data_dir), files::FileFor::program);
+  if (!written) return error("failed to write the session key: " + written.error_text());
   return {};
+}
+
+// Earlier versions wrote the key file through "secure.key.tmp", which a run killed before its rename
+// left behind, a key or part of one. It goes at the first use of the key (one look at a name that is
+// missing after that).
+void remove_old_key_temporary(const AppPaths& paths) {
+  (void)files::remove_old_temporary(paths.data_dir / (std::string(kSessionKeyFile) + ".tmp"), kSessionKeyBytes);
 }
 
 Result<SessionKey> file_key(const AppPaths& paths, bool create) {
@@ -305,6 +308,7 @@ std::optional<Result<SessionKey>> keyring_key(const Keyring& keyring, const AppP
 Result<SessionKey> load_session_key(const AppPaths& paths, bool create) {
   std::lock_guard lock(key_mutex);
   if (sodium_init() < 0) return error("the protection library could not start");
+  remove_old_key_temporary(paths);
   auto keyring = open_keyring();
   std::string why;
   if (auto* open = std::get_if<Keyring>(&keyring)) {

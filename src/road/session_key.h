@@ -5,6 +5,9 @@
 // time one answers, and the file is then removed. Each use asks the keyring afresh, so a keyring that
 // is locked or refuses counts as none for that use and nothing stored is touched.
 //
+// The key file is written by the one safe write (files::write_file_atomic, 0600); the temporary file
+// an earlier version's write left ("secure.key.tmp", at most a key long) goes at the key's next use.
+//
 // A key file of any size but 32 bytes is damaged: it opens no token (the start is signed out) and
 // the next sign-in writes a new key. One line on standard error names the place used. The keyring
 // is asked only when a session bus is at hand (named in the environment, or the socket in the

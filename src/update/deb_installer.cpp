@@ -7,6 +7,7 @@
 #include <cstring>
 #include <thread>
 
+#include "ground/files.h"
 #include "update/updater.h"
 
 extern char** environ;
@@ -27,7 +28,8 @@ std::vector<char*> argv_of(std::vector<std::string>& args) {
 Result<int> run_to_end(std::vector<std::string> args) {
   auto argv = argv_of(args);
   pid_t pid = 0;
-  int rc = posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ);
+  int rc =
+      files::spawn_with_users_umask([&] { return posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ); });
   if (rc != 0) return error(std::string(argv[0]) + " could not be started: " + std::strerror(rc));
   int status = 0;
   while (waitpid(pid, &status, 0) < 0) {
@@ -67,7 +69,8 @@ void DebInstaller::restart_and_exit() {
   // A session of its own, so the new program outlives this one.
   posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSID);
   pid_t pid = 0;
-  int rc = posix_spawn(&pid, argv[0], nullptr, &attr, argv.data(), environ);
+  int rc =
+      files::spawn_with_users_umask([&] { return posix_spawn(&pid, argv[0], nullptr, &attr, argv.data(), environ); });
   posix_spawnattr_destroy(&attr);
   if (rc != 0) {
     // The new version is installed either way; the user starts it by hand.

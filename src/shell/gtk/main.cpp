@@ -15,6 +15,7 @@
 #include <string>
 #include <thread>
 
+#include "ground/files.h"
 #include "host/host.h"
 #include "shell/embedded.h"
 #include "shell/env_file.h"
@@ -98,6 +99,8 @@ void drop_forced_dark_variant() {
 }  // namespace
 
 int run_host(int argc, char** argv) {
+  // Before any thread or file: what the program and its web view make is its user's alone.
+  files::keep_new_files_private();
   std::error_code ec;
   load_env_file(std::filesystem::current_path(ec));
 

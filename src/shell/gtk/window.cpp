@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "ground/files.h"
 #include "net/net_state.h"
 #include "road/logout.h"
 #include "road/session.h"
@@ -183,7 +184,10 @@ void Shell::apply_theme(const std::optional<std::string>& theme) {
 void Shell::setup_web_context() {
   const auto& paths = app().paths();
   const std::string data_dir = (paths.data_dir / "webview").string();
-  const std::string cache = (cache_dir(context_.config.identifier) / "webview").string();
+  // The web view's cache is the program's own too; one an earlier version left open is closed.
+  const std::filesystem::path cache_root = cache_dir(context_.config.identifier);
+  files::make_folder_private(cache_root);
+  const std::string cache = (cache_root / "webview").string();
   GRef<WebKitWebsiteDataManager> manager(
       WEBKIT_WEBSITE_DATA_MANAGER(g_object_new(WEBKIT_TYPE_WEBSITE_DATA_MANAGER, "base-data-directory",
                                                data_dir.c_str(), "base-cache-directory", cache.c_str(), nullptr)));

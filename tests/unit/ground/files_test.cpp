@@ -195,6 +195,199 @@ TEST_F(AtomicWrite, TheNextStartRemovesWhatAKilledWriteLeftAndNothingElse) {
   EXPECT_EQ(read_file(lookalike), "someone's");
 }
 
+// The journal is in the data folder; what it lists may be damaged, or planted there. The sweep
+// removes a leftover only when it is provably the file a safe write made: of the temporary shape,
+// a regular file with no other name, the device and inode recorded for it. Everything else stays.
+TEST_F(AtomicWrite, APlantedOrDamagedJournalRemovesNothingButWhatAWriteLeft) {
+  const fs::path precious = folder / "Precious.xlsx";
+  put_file(precious, "the user's workbook");
+  const fs::path hard_link = folder / ".Precious.xlsx.Ab3xYz";  // the temporary shape, a second name
+  fs::create_hard_link(precious, hard_link);
+  const fs::path symlink = folder / ".Precious.xlsx.Cd4wXy";
+  fs::create_symlink(precious, symlink);
+  fs::create_directories(data_dir());
+  const fs::path secure = data_dir() / "secure.bin";
+  put_file(secure, R"({"auth_token":"sealed"})");
+  const fs::path unrecorded = folder / ".laporan.xlsx.Ef5vWz";  // the shape, listed without its inode
+  put_file(unrecorded, "part of a report");
+  const fs::path truncated = folder / ".kas.xlsx.Gh6uVa";  // its last record cut short
+  put_file(truncated, "");
+  const fs::path empty = folder / ".agenda.xlsx.Mn9rSd";  // listed, empty, its inode never recorded
+  put_file(empty, "");
+  const fs::path wrong_inode = folder / ".zakat.xlsx.Ij7tUb";
+  put_file(wrong_inode, "");
+
+  const fs::path target = folder / "bulan-juli.xlsx";
+  ASSERT_TRUE(killed_writing_past(
+      100'000, [&] { (void)sorvek::files::write_file_atomic(target, std::string(300'000, 'j'), journal()); }));
+
+  const auto identity = [](const fs::path& p) {
+    struct stat st {};
+    EXPECT_EQ(::lstat(p.c_str(), &st), 0) << p;
+    return std::to_string(st.st_dev) + " " + std::to_string(st.st_ino) + " " + p.string();
+  };
+  std::string planted;
+  const auto record = [&](char kind, const std::string& text) { planted += kind + text + '\0'; };
+  for (const auto& p : {precious, hard_link, symlink, secure, unrecorded, wrong_inode, empty, truncated}) {
+    record('+', p.string());
+  }
+  for (const auto& p : {precious, hard_link, symlink, secure}) record('=', identity(p));
+  record('=', identity(precious).replace(identity(precious).rfind(' ') + 1, std::string::npos, wrong_inode.string()));
+  record('+', "relative/.x.xlsx.Kl8sTc");
+  planted += std::string("\x01\xff+\x00=1 2 /\x00-\x00\x00\x7f", 13);
+  planted += '=' + identity(truncated);  // no NUL: the journal ends in the middle of a record
+  std::ofstream(journal().file(), std::ios::binary | std::ios::app) << planted;
+
+  EXPECT_EQ(journal().remove_leftovers(), 1u) << "the killed write's leftover";
+  for (const auto& e : fs::directory_iterator(folder)) {
+    EXPECT_FALSE(e.path().filename().string().starts_with(".bulan-juli.xlsx.")) << e.path();
+  }
+  EXPECT_EQ(read_file(precious), "the user's workbook");
+  EXPECT_EQ(read_file(hard_link), "the user's workbook");
+  EXPECT_TRUE(fs::is_symlink(symlink));
+  EXPECT_EQ(read_file(secure), R"({"auth_token":"sealed"})");
+  EXPECT_EQ(read_file(unrecorded), "part of a report");
+  EXPECT_TRUE(fs::exists(truncated));
+  EXPECT_TRUE(fs::exists(wrong_inode));
+  EXPECT_TRUE(fs::exists(empty));
+  EXPECT_EQ(journal().remove_leftovers(), 0u);
+  EXPECT_EQ(fs::file_size(journal().file()), 0u) << "nothing of ours is listed any more";
+
+  // Wholly garbage: nothing listed, nothing removed.
+  std::string garbage(4096, '\0');
+  for (std::size_t i = 0; i < garbage.size(); ++i) garbage[i] = static_cast<char>((i * 131 + 7) % 251);
+  put_file(journal().file(), garbage + '+' + hard_link.string() + '\0' + '=' + identity(hard_link) + '\0');
+  EXPECT_EQ(journal().remove_leftovers(), 0u);
+  EXPECT_EQ(read_file(hard_link), "the user's workbook");
+}
+
+// Every name the system allows saves: the temporary name is cut to the folder's longest name (never
+// inside a character), and a killed write's leftover under such a name is still known and removed.
+TEST_F(AtomicWrite, EveryNameTheSystemAllowsIsSavedAndItsLeftoverSwept) {
+  const long longest = ::pathconf(folder.c_str(), _PC_NAME_MAX);
+  ASSERT_GE(longest, 255);
+  std::string accented;
+  while (accented.size() + 2 <= 250) accented += "\xc3\xa9";  // é, two bytes
+  const std::string names[] = {
+      std::string(240, 'a') + ".xlsx",
+      std::string(250, 'b') + ".xlsx",
+      accented + ".xlsx",
+      "x",
+  };
+  for (const auto& name : names) {
+    SCOPED_TRACE(name.size());
+    ASSERT_LE(name.size(), 255u);
+    EXPECT_EQ(failure(folder / name, "PK" + name), "");
+    EXPECT_EQ(read_file(folder / name), "PK" + name);
+  }
+  EXPECT_EQ(entries(), std::size(names));
+
+  const fs::path target = folder / (std::string(250, 'k') + ".xlsx");
+  ASSERT_TRUE(killed_writing_past(
+      10'000, [&] { (void)sorvek::files::write_file_atomic(target, std::string(30'000, 'j'), journal()); }));
+  ASSERT_EQ(entries(), std::size(names) + 1);
+  for (const auto& e : fs::directory_iterator(folder)) EXPECT_LE(e.path().filename().string().size(), 255u);
+  EXPECT_EQ(journal().remove_leftovers(), 1u);
+  EXPECT_EQ(entries(), std::size(names));
+}
+
+// Each write adds its records to the journal; a long run keeps it small, and what is still listed
+// survives the compaction.
+TEST_F(AtomicWrite, TheJournalIsCompactedAsItGrowsAndKeepsWhatIsListed) {
+  const fs::path target = folder / "bulan-juli.xlsx";
+  ASSERT_TRUE(killed_writing_past(
+      10'000, [&] { (void)sorvek::files::write_file_atomic(target, std::string(30'000, 'j'), journal()); }));
+  for (int i = 0; i < 2000; ++i) ASSERT_EQ(failure(folder / "store.json", std::to_string(i)), "");
+  EXPECT_LT(fs::file_size(journal().file()), 64u * 1024 + 1024);
+  EXPECT_EQ(read_file(folder / "store.json"), "1999");
+  EXPECT_EQ(journal().remove_leftovers(), 1u);
+  EXPECT_EQ(entries(), 1u);
+}
+
+// The user's file takes the mode of the one it replaces, else the one the umask gives a new file;
+// the program's own is 0600 whatever the umask, and a link in its place is replaced, not followed.
+TEST_F(AtomicWrite, TheUsersFileTakesTheUsualModeAndTheProgramsOwnIsPrivate) {
+  const mode_t saved = ::umask(022);
+  const auto mode_of = [](const fs::path& p) {
+    struct stat st {};
+    EXPECT_EQ(::lstat(p.c_str(), &st), 0);
+    return st.st_mode & 07777;
+  };
+  EXPECT_EQ(failure(folder / "laporan.xlsx", "PK"), "");
+  EXPECT_EQ(mode_of(folder / "laporan.xlsx"), 0644u);
+  put_file(folder / "elsewhere", "someone's");
+  fs::create_symlink(folder / "elsewhere", folder / "store.json");
+  for (const mode_t mask : {022, 0, 077}) {
+    ::umask(mask);
+    const auto store = folder / "store.json";
+    EXPECT_TRUE(sorvek::files::write_file_atomic(store, "{}", journal(), sorvek::files::FileFor::program).ok());
+    EXPECT_FALSE(fs::is_symlink(store));
+    EXPECT_EQ(mode_of(store), 0600u) << mask;
+    EXPECT_EQ(mode_of(data_dir()), 0700u) << mask;
+    EXPECT_EQ(mode_of(journal().file()), 0600u) << mask;
+  }
+  EXPECT_EQ(read_file(folder / "elsewhere"), "someone's");
+  ::umask(saved);
+}
+
+// Once the program keeps its new files private, what it makes (and what it starts) is 0600/0700,
+// while the user's new file still takes the user's mask, and so does a program started for them.
+// Run in a child: the mask is the whole process's.
+TEST_F(AtomicWrite, KeptPrivateTheProgramsFilesAreClosedAndTheUsersKeepTheirMask) {
+  const pid_t child = fork();
+  if (child == 0) {
+    ::umask(022);
+    sorvek::files::keep_new_files_private();
+    const auto mode_of = [](const fs::path& p) {
+      struct stat st {};
+      return ::lstat(p.c_str(), &st) == 0 ? st.st_mode & 07777 : 01;
+    };
+    int failed = 0;
+    const auto expect = [&](bool ok) { failed = failed * 2 + (ok ? 0 : 1); };
+    expect(sorvek::files::write_file_atomic(folder / "laporan.xlsx", "PK", journal()).ok());
+    expect(mode_of(folder / "laporan.xlsx") == 0644);
+    put_file(folder / "made-by-a-library", "x");
+    expect(mode_of(folder / "made-by-a-library") == 0600);
+    fs::create_directories(folder / "a-library-folder");
+    expect(mode_of(folder / "a-library-folder") == 0700);
+    expect(sorvek::files::users_umask() == 022);
+    const mode_t seen =
+        static_cast<mode_t>(sorvek::files::spawn_with_users_umask([] { return static_cast<int>(::umask(077)); }));
+    expect(seen == 022);
+    expect(::umask(077) == 077);
+    _exit(failed);
+  }
+  int status = -1;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "the failed checks, as bits from the last";
+}
+
+// Folders an earlier version made under the umask are closed at start: folders 0700, files 0600,
+// links and what is not its user's left alone.
+TEST_F(AtomicWrite, APrivateFolderIsClosedWithWhatItHolds) {
+  const mode_t saved = ::umask(022);
+  const fs::path mine = folder / "data";
+  fs::create_directories(mine / "webview" / "storage");
+  put_file(mine / "secure.bin", "{}");
+  put_file(mine / "webview" / "storage" / "local.db", "x");
+  put_file(folder / "outside", "not the program's");
+  fs::create_symlink(folder / "outside", mine / "link");
+  ::umask(saved);
+  sorvek::files::make_folder_private(mine);
+  const auto mode_of = [](const fs::path& p) {
+    struct stat st {};
+    EXPECT_EQ(::lstat(p.c_str(), &st), 0);
+    return st.st_mode & 07777;
+  };
+  EXPECT_EQ(mode_of(mine), 0700u);
+  EXPECT_EQ(mode_of(mine / "webview"), 0700u);
+  EXPECT_EQ(mode_of(mine / "webview" / "storage"), 0700u);
+  EXPECT_EQ(mode_of(mine / "secure.bin"), 0600u);
+  EXPECT_EQ(mode_of(mine / "webview" / "storage" / "local.db"), 0600u);
+  EXPECT_EQ(mode_of(folder / "outside"), 0644u) << "a link is not followed";
+}
+
 // A chosen file is read only when it is a regular one within the bound, and never past the bound,
 // also when it holds more than its size said (a file that grows while it is read).
 TEST_F(AtomicWrite, AChosenFileIsReadWithinItsBoundOnly) {

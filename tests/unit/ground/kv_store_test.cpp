@@ -25,7 +25,7 @@ TEST_F(KeyValueStoreTest, KeyValueStoresAreSharedAndSavedAtomically) {
   json saved = json::parse(in);
   EXPECT_EQ(saved, json({{"k", {{"v", 1}}}}));
   for (const auto& e : std::filesystem::directory_iterator(paths.data_dir)) {
-    EXPECT_EQ(e.path().filename().string().find(".tmp"), std::string::npos);
+    EXPECT_FALSE(e.path().filename().string().starts_with(".prefs.json.")) << "no temporary file stays";
   }
   EXPECT_FALSE(host->app().kv().open("../escape").ok());
 }
@@ -53,7 +53,7 @@ TEST_F(KeyValueStoreTest, ASaveWithNobodyToTellThatFailsIsReportedOnce) {
   host->app().kv().save_all();
   EXPECT_EQ(::testing::internal::GetCapturedStderr(), "write failed: store blocked.json: failed to write " +
                                                           (paths.data_dir / "blocked.json").string() +
-                                                          ": Is a directory\n");
+                                                          ": Is a directory (os error 21)\n");
 }
 
 // A save killed before its rename leaves "{file}.tmp-{pid}"; the next open removes it once that
@@ -68,11 +68,21 @@ TEST_F(KeyValueStoreTest, OpeningAStoreRemovesTheTemporaryFileOfAKilledSave) {
   const auto live = paths.data_dir / ("left.json.tmp-" + std::to_string(::getpid()));
   const auto other = paths.data_dir / "left.json.tmp-notes";
   for (const auto& f : {dead, live, other}) std::ofstream(f) << "{}";
+  // The dead number's name as a second name of someone's file, or as a link: not a save's leftover.
+  const auto precious = home.path() / "Precious.xlsx";
+  std::ofstream(precious) << "the user's workbook";
+  const auto linked = paths.data_dir / ("linked.json.tmp-" + std::to_string(child));
+  const auto symlink = paths.data_dir / ("symlink.json.tmp-" + std::to_string(child));
+  std::filesystem::create_hard_link(precious, linked);
+  std::filesystem::create_symlink(precious, symlink);
 
-  ASSERT_TRUE(host->app().kv().open("left.json").ok());
+  for (const char* name : {"left.json", "linked.json", "symlink.json"}) ASSERT_TRUE(host->app().kv().open(name).ok());
   EXPECT_FALSE(std::filesystem::exists(dead));
   EXPECT_TRUE(std::filesystem::exists(live));
   EXPECT_TRUE(std::filesystem::exists(other));
+  EXPECT_EQ(read_bytes(linked), "the user's workbook");
+  EXPECT_TRUE(std::filesystem::is_symlink(symlink));
+  EXPECT_EQ(read_bytes(precious), "the user's workbook");
 }
 
 TEST_F(KeyValueStoreTest, AnUnreadableStoreFileStartsEmpty) {

@@ -77,6 +77,16 @@ TEST_F(ExportTest, AnExistingFileIsReplacedWhole) {
   EXPECT_EQ(read_file(target), kWorkbook);
 }
 
+// Every name the system allows saves, the longest (255 bytes) too.
+TEST_F(ExportTest, ANameOfTheLongestLengthIsSaved) {
+  serve(200, kWorkbook);
+  const fs::path target = home.path() / (std::string(250, 'L') + ".xlsx");
+  dialogs->answer(target);
+  auto r = run();
+  ASSERT_TRUE(r.ok()) << r.error_text();
+  EXPECT_EQ(read_file(target), kWorkbook);
+}
+
 // A run killed while it saves a report under a name of the user's leaves its temporary file there;
 // the next start removes it, and no file it did not make.
 TEST_F(ExportTest, TheNextStartRemovesWhatAKilledExportLeft) {

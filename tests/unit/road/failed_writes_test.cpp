@@ -126,7 +126,8 @@ TEST_F(FailedCacheWrite, ASignOutAfterARefusalThatCannotBeSavedIsReported) {
   server->on("GET", "/api/x", FakeReply{401, "{}"});
   auto [answer, line] = call_capturing("api_request", {{"request", {{"method", "GET"}, {"path", "/x"}}}});
   EXPECT_EQ(answer.error_text(), "Unauthorized");
-  EXPECT_EQ(line, "write failed: store secure.bin: failed to write " + secure_bin().string() + ": Is a directory\n");
+  EXPECT_EQ(line, "write failed: store secure.bin: failed to write " + secure_bin().string() +
+                      ": Is a directory (os error 21)\n");
 }
 
 TEST(WrittenTable, IsTheNameTheStatementWritesInto) {

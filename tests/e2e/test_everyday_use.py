@@ -338,17 +338,16 @@ class EverydayUseTest(ZakatTestCase):
         self.keys(program, "\ue00c")
         program.wait_gone("//*[@role='dialog']", timeout=5)
 
-        # The settings: one notice, with the server's reason.
+        # The settings: the server's reason under the field it names, and no notice over the page.
         self.open_page(program, "/settings")
         program.run_async("setTimeout(done, 1500);")  # past the notices of the pages before
         program.type("//input[@id='contact_phone']", "08ab")
         program.click(button("Simpan Perubahan"))
-        program.wait_for(toast("Gagal Simpan"))
+        program.wait_for("//input[@id='contact_phone']/ancestor::div[.//label][1]//*[text()='Kontak DKM hanya boleh berisi angka.']")
         program.run_async("setTimeout(done, 1000);")
         notices = program.run("return [...document.querySelectorAll('[role=status]')].map((e) => e.textContent)"
                               ".filter((t) => t.includes('Gagal Simpan'))")
-        self.assertEqual(len(notices), 1, notices)
-        self.assertIn("Kontak DKM hanya boleh berisi angka.", notices[0])
+        self.assertEqual(notices, [])
 
     def test_native_controls_speak_indonesian_and_follow_the_dark_theme(self):
         program = self.start_signed_in(email="admin@sorvek.test")

@@ -9,6 +9,10 @@
 #include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <string_view>
 
 #include "kas.hpp"
 #include "report_workbook.hpp"
@@ -44,8 +48,29 @@ void get_settings(Context& c, const Request& req, Response& res) {
   send_json(res, 200, json{{"data", json{{"settings", settings}}}});
 }
 
-bool all_digits(const std::string& s) {
+bool all_digits(std::string_view s) {
   return !s.empty() && std::all_of(s.begin(), s.end(), [](unsigned char ch) { return std::isdigit(ch); });
+}
+
+// A telephone number as people write it ("0812-3456 7890", "+62 812…"): its spaces and dashes
+// only group the digits, so they are taken out before the number is checked and kept.
+std::string compact_phone(const std::string& typed) {
+  std::string phone;
+  std::copy_if(typed.begin(), typed.end(), std::back_inserter(phone), [](char ch) { return ch != ' ' && ch != '-'; });
+  return phone;
+}
+
+// Why a zakat fitrah amount that is not a whole number of rupiah is refused, in the words that
+// tell what to type instead; nothing for an amount of digits.
+std::optional<std::string> amount_refusal(std::string_view amount) {
+  if (all_digits(amount)) return std::nullopt;
+  if (amount.front() == '-' && parse_number(amount.substr(1))) return "Ketetapan zakat fitrah tidak boleh negatif.";
+  const bool grouped = std::all_of(amount.begin(), amount.end(),
+                                   [](unsigned char ch) { return std::isdigit(ch) || ch == '.' || ch == ','; });
+  if (grouped && std::isdigit(static_cast<unsigned char>(amount.front()))) {
+    return "Ketetapan zakat fitrah harus bilangan bulat, tanpa titik atau koma.";
+  }
+  return "Ketetapan zakat fitrah hanya boleh berisi angka.";
 }
 
 void put_settings(Context& c, const Request& req, Response& res) {
@@ -55,15 +80,13 @@ void put_settings(Context& c, const Request& req, Response& res) {
   FieldErrors errors;
   std::string name = required_text(body, "masjid_name", errors, "Nama masjid wajib diisi.", 150);
   std::string address = opt_text(body, "masjid_address", errors, 500).value_or("");
-  std::string phone = opt_text(body, "contact_phone", errors, 20).value_or("");
-  if (!phone.empty() && !std::all_of(phone.begin(), phone.end(), [](unsigned char ch) {
-        return std::isdigit(ch) || ch == '+' || ch == '-' || ch == ' ';
-      })) {
+  std::string phone = compact_phone(opt_text(body, "contact_phone", errors, 20).value_or(""));
+  if (!phone.empty() && !all_digits(phone[0] == '+' ? std::string_view(phone).substr(1) : std::string_view(phone))) {
     errors.add("contact_phone", "Kontak DKM hanya boleh berisi angka.");
   }
   std::string amount = required_text(body, "zakat_fitrah_amount", errors, "Ketetapan zakat fitrah wajib diisi.", 12);
-  if (!amount.empty() && !all_digits(amount)) {
-    errors.add("zakat_fitrah_amount", "Ketetapan zakat fitrah harus berupa angka.");
+  if (!amount.empty()) {
+    if (auto refusal = amount_refusal(amount)) errors.add("zakat_fitrah_amount", *refusal);
   }
   errors.raise_if_any();
   json settings = c.store.run([&](Db& db) {

@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { formatIDR, formatRupiah, parseDigits, stripBrackets } from "./format";
+import { compactPhone, formatIDR, formatRupiah, parseDigits, stripBrackets } from "./format";
 
 describe("formatRupiah", () => {
   it.each([
@@ -47,5 +47,19 @@ describe("stripBrackets", () => {
     ['Rp 5.000, 50% / "ok"', 'Rp 5.000, 50% / "ok"'],
   ])("%j keeps %j", (typed, kept) => {
     expect(stripBrackets(typed)).toBe(kept);
+  });
+});
+
+describe("compactPhone", () => {
+  it.each([
+    { typed: "0812-3456-7890", kept: "081234567890" },
+    { typed: "+62 812-3456-7890", kept: "081234567890" },
+    { typed: "62 812 3456 7890", kept: "081234567890" },
+    { typed: "(022) 765.4321", kept: "0227654321" },
+    { typed: "+62", kept: "+62" },
+    { typed: "0812 abc", kept: "0812abc" },
+    { typed: "", kept: "" },
+  ])("$typed is kept as $kept", ({ typed, kept }) => {
+    expect(compactPhone(typed)).toBe(kept);
   });
 });

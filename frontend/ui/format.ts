@@ -32,3 +32,13 @@ export function parseDigits(text: string): number {
 export function stripBrackets(text: string): string {
   return text.replace(/[<>()[\]{}]/g, "");
 }
+
+/**
+ * A telephone number as people write it, without what only groups its digits (spaces, dashes,
+ * dots, brackets), and an international "+62…" or "62…" number written with its leading 0.
+ * Anything else stays, for the number's own check to refuse.
+ */
+export function compactPhone(text: string): string {
+  const compact = text.replace(/[\s\-.()]/g, "");
+  return /^\+?62\d/.test(compact) ? `0${compact.replace(/^\+?62/, "")}` : compact;
+}

@@ -24,7 +24,7 @@ export {
 } from "./resource";
 export { isNotFound, refusalText, serverReason, serverRefusal, type ServerRefusal } from "./serverReply";
 export { toast, Toaster, type ToastKind, type ToastMessage } from "./toast";
-export { formatRupiah, formatIDR, parseDigits, stripBrackets } from "./format";
+export { compactPhone, formatRupiah, formatIDR, parseDigits, stripBrackets } from "./format";
 export { useDates, formatHijri } from "./dates/useDates";
 export {
   NO_TIME,

@@ -336,17 +336,16 @@ class EverydayUseTest(ZakatTestCase):
         self.keys(program, "\ue00c")
         program.wait_gone("//*[@role='dialog']", timeout=5)
 
-        # The settings: one notice, with the server's reason.
+        # The settings: the server's reason under the field it names, and no notice over the page.
         self.open_page(program, "/settings")
         program.run_async("setTimeout(done, 1500);")  # past the notices of the pages before
         program.type("//input[@id='contact_phone']", "08ab")
         program.click(button("Simpan Perubahan"))
-        program.wait_for(toast("Gagal Simpan"))
+        program.wait_for("//input[@id='contact_phone']/ancestor::div[.//label][1]//*[text()='Kontak DKM hanya boleh berisi angka.']")
         program.run_async("setTimeout(done, 1000);")
         notices = program.run("return [...document.querySelectorAll('[role=status]')].map((e) => e.textContent)"
                               ".filter((t) => t.includes('Gagal Simpan'))")
-        self.assertEqual(len(notices), 1, notices)
-        self.assertIn("Kontak DKM hanya boleh berisi angka.", notices[0])
+        self.assertEqual(notices, [])
 
     def test_native_controls_speak_indonesian_and_follow_the_dark_theme(self):
         program = self.start_signed_in(email="admin@sorvek.test")
@@ -376,6 +375,66 @@ class EverydayUseTest(ZakatTestCase):
         bright = [sum(rows[int(py * scale)][int(px * scale) * bpp:int(px * scale) * bpp + 3]) / 3
                   for px in range(x - 6, x + 7) for py in range(y - 6, y + 7)]
         self.assertLess(sum(bright) / len(bright), 128)
+
+    def test_the_user_chips_focus_ring_follows_its_rounded_outline(self):
+        program = self.start_signed_in(email="admin@sorvek.test")
+        self.sized(program, (1290, 810))
+        for theme in ("light", "dark"):
+            self.open_in_theme(program, theme, "/dashboard")
+            for menu in ("closed", "open"):
+                with self.subTest(theme=theme, menu=menu):
+                    try:
+                        self.assert_ring_follows_the_chip(program, menu == "open")
+                    finally:
+                        self.keys(program, "\ue00c")
+                        program.wait_gone("//*[@role='menuitem'][normalize-space()='Profil Saya']", timeout=5)
+
+    def assert_ring_follows_the_chip(self, program, menu_open):
+        """Reaches the chip from the keyboard (Tab from the bell beside it; Enter opens its menu
+        and leaves the focus on it), and compares the window with and without its focus."""
+        program.run("document.querySelector('button[aria-label=Notifikasi]').focus()")
+        self.keys(program, "\ue004", *(["\ue007"] if menu_open else []))
+        wait_until(lambda: program.run("return document.activeElement.matches('button[aria-haspopup=menu]:focus-visible')"),
+                   what="the chip focused from the keyboard")
+        if menu_open:
+            program.wait_for("//*[@role='menuitem'][normalize-space()='Profil Saya']")
+        program.run_async("setTimeout(done, 400);")  # the chevron's turn and the menu's entry
+        focused = self.screenshot(program)
+        left, top, right, bottom, radius = program.run(
+            "const e = document.activeElement, r = e.getBoundingClientRect();"
+            "return [r.left, r.top, r.right, r.bottom, Math.min(parseFloat(getComputedStyle(e).borderTopLeftRadius), r.height / 2)]")
+        program.run("document.activeElement.blur()")
+        program.run_async("setTimeout(done, 300);")
+        plain = self.screenshot(program)
+
+        width, _, rows, bpp = focused
+        scale = width / program.run("return innerWidth")
+        ring = []
+        for y in range(int(top) - 10, int(bottom) + 11):
+            for x in range(int(left) - 10, int(right) + 11):
+                px, py = int(x * scale), int(y * scale)
+                a = rows[py][px * bpp:px * bpp + 3]
+                b = plain[2][py][px * bpp:px * bpp + 3]
+                if max(abs(i - j) for i, j in zip(a, b)) > 24:
+                    ring.append((x + 0.5, y + 0.5))
+        self.assertTrue(ring, "a ring is drawn")
+
+        def outside(x, y):
+            """How far a point lies outside the chip's rounded outline (negative inside)."""
+            dx = max(left + radius - x, 0, x - (right - radius))
+            dy = max(top + radius - y, 0, y - (bottom - radius))
+            return (dx * dx + dy * dy) ** 0.5 - radius
+
+        # Every changed pixel lies in a band along the outline, none inside on the chip's pieces
+        # and none farther out; and the band goes round all four sides.
+        stray = [(x, y) for x, y in ring if not -1.5 <= outside(x, y) <= 6]
+        self.assertLessEqual(len(stray), len(ring) // 50, f"{len(stray)} of {len(ring)} ring pixels off the outline: {stray[:12]}")
+        middle_x, middle_y = (left + right) / 2, (top + bottom) / 2
+        sides = {"left": any(x < left and abs(y - middle_y) < 4 for x, y in ring),
+                 "right": any(x > right and abs(y - middle_y) < 4 for x, y in ring),
+                 "top": any(y < top and abs(x - middle_x) < 4 for x, y in ring),
+                 "bottom": any(y > bottom and abs(x - middle_x) < 4 for x, y in ring)}
+        self.assertEqual(sides, dict.fromkeys(sides, True))
 
     def test_the_focus_stays_where_the_user_was_after_a_confirmation(self):
         program = self.start_signed_in(email="admin@sorvek.test")

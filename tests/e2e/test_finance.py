@@ -157,6 +157,41 @@ class SettingsTest(FinanceTestCase):
                    what="the saved name after a reload")
         self.assertEqual(program.value(amount), "47500")
 
+    def test_a_refused_save_says_the_true_reason_at_its_field_with_no_notice(self):
+        program = self.start_signed_in("admin@sorvek.test")
+        self.go(program, SETTINGS)
+        name, phone, amount = field("Nama Masjid"), field("Kontak DKM"), field("Ketetapan Zakat Fitrah (Rp/Jiwa)")
+        wait_until(lambda: program.value(name) == "Masjid Al-Ikhlas", what="the seeded name")
+
+        def refused(xpath, typed, said, after):
+            """Types into the field and saves: the reason shows under that field until `after` is typed."""
+            program.type(xpath, typed)
+            program.click(button("Simpan Perubahan"))
+            below = f"{xpath}/ancestor::div[.//label][1]//*[normalize-space()='{said}']"
+            program.wait_for(below)
+            wait_until(lambda: program.run("return arguments[0].getAttribute('aria-invalid')",
+                                           {Program.ELEMENT: program.wait_for(xpath)}) == "true",
+                       what=f"{xpath} marked")
+            program.type(xpath, after)
+            program.wait_gone(below, timeout=5)
+
+        # A number field's own text as typed: "-5000" is a number, refused as negative; "12.500"
+        # (twelve thousand five hundred as it is written here) is refused for its dot.
+        refused(amount, "-5000", "Ketetapan zakat fitrah tidak boleh negatif.", "1")
+        refused(amount, "12.500", "Ketetapan zakat fitrah harus bilangan bulat, tanpa titik atau koma.", "45000")
+        refused(name, " ", "Nama masjid wajib diisi.", "Masjid Al-Ikhlas")
+        # None of these raised a notice over the page.
+        self.assertIsNone(program.displayed(toast("Gagal Simpan")))
+
+        # A phone with the dashes and spaces people write is saved, as its digits.
+        program.type(phone, "+62 812-3456-7890")
+        program.click(button("Simpan Perubahan"))
+        program.wait_for(toast("Pengaturan Disimpan"))
+        wait_until(lambda: program.value(phone) == "081234567890", what="the phone as saved")
+        status, body = self.server.request("GET", "/settings", self.token_value)
+        self.assertEqual(body["data"]["settings"]["contact_phone"], "081234567890")
+        self.assertEqual(body["data"]["settings"]["zakat_fitrah_amount"], "45000")
+
     def test_a_failed_load_shows_the_error_and_offers_no_form(self):
         program = self.start_signed_in("admin@sorvek.test")
         # Nothing cached yet and the server gone: the record cannot be had.

@@ -3,7 +3,8 @@ network processes) spend of the CPU while a page only sits on the screen, read f
 book with unverified entries, whose "Pending" pills pulse, and every other page of an
 administrator. Each figure is the processes' own CPU time, so a busy machine slows the test but
 does not change it; the bounds stand well above an idle window's figure (about 2 % of a core) and
-far below a page that draws 60 frames a second (a third of a core)."""
+far below a page that draws 60 frames a second (a third of a core). The pills' dots change the page
+once a tick, all of them together: counted in the page, which a busy machine does not change."""
 import os
 import time
 
@@ -71,6 +72,25 @@ class IdleTest(StandInTestCase):
         self.assertTrue(min(seen) <= 0.55 and max(seen) >= 0.95, seen)
         used = self.idle_percent(15)
         self.assertLess(used, IDLE_BOUND, f"/kas idle: {used:.1f} % of a core")
+
+    def attribute_changes(self, seconds):
+        """The page's attribute changes over that time, as "element attribute" texts."""
+        return self.program.run_async(
+            "const seen = [];"
+            "const watch = new MutationObserver((records) => {"
+            "  for (const r of records) seen.push(`${r.target.nodeName} ${r.attributeName}`); });"
+            "watch.observe(document, {attributes: true, subtree: true});"
+            "setTimeout(() => { seen.push(...watch.takeRecords().map((r) => `${r.target.nodeName} ${r.attributeName}`));"
+            "  watch.disconnect(); done(seen); }, arguments[0]);", int(seconds * 1000))
+
+    def test_the_pending_dots_pulse_by_one_change_a_tick_for_all_of_them(self):
+        self.open_at_rest("/kas", settle=3.0)
+        wait_until(lambda: len(self.program.elements(PENDING_DOT)) >= 5, what="the unverified entries")
+        # Five ticks: one change of one element each, however many dots the page shows (a write
+        # per dot made five for each of them).
+        changes = self.attribute_changes(5.0)
+        self.assertLessEqual(len(changes), 7, changes)
+        self.assertGreaterEqual(len(changes), 3, "the dots still pulse")
 
     def test_every_page_comes_to_rest(self):
         # A page does its one-off work in its first seconds (a chart drawn and grown, the cache

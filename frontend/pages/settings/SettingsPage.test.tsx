@@ -58,10 +58,11 @@ describe("settings page", () => {
   });
 
   it.each([
+    ["with the server's reason", 'Gagal update settings: {"message":"Akses ditolak."}', "Akses ditolak."],
     [
-      "with the server's reason",
-      'Gagal update settings: {"message":"Nama masjid wajib diisi."}',
-      "Gagal update settings: Nama masjid wajib diisi.",
+      "for a field the form does not show",
+      'Gagal update settings: {"message":"x","errors":{"logo":["Logo tidak dikenal."]}}',
+      "Logo tidak dikenal.",
     ],
     ["without one", "error sending request for url (http://127.0.0.1:1/api/settings)", "Terjadi kesalahan saat memperbarui pengaturan."],
   ])("a refused save shows one failure notice %s and keeps the input", async (_, refusal, said) => {
@@ -78,5 +79,50 @@ describe("settings page", () => {
     await waitFor(() => expect(screen.getByRole("button", { name: /Simpan Perubahan/ })).toBeEnabled());
     expect(error.mock.calls).toEqual([["Gagal Simpan", said]]);
     expect(name).toHaveValue("Baru");
+  });
+
+  it("shows the server's reason at each field it names, without a notice, until the field is edited", async () => {
+    const { bridge } = openSignedIn("/settings", "super_admin", {
+      get_settings: () => record,
+      update_settings: () => {
+        throw (
+          "Gagal update settings: " +
+          JSON.stringify({
+            message: "Ketetapan zakat fitrah tidak boleh negatif.",
+            errors: {
+              zakat_fitrah_amount: ["Ketetapan zakat fitrah tidak boleh negatif."],
+              masjid_name: ["Nama masjid wajib diisi."],
+            },
+          })
+        );
+      },
+    });
+    const error = vi.spyOn(toast, "error");
+    const amount = await screen.findByLabelText("Ketetapan Zakat Fitrah (Rp/Jiwa)");
+    fireEvent.change(amount, { target: { value: "-5000" } });
+    fireEvent.click(screen.getByRole("button", { name: /Simpan Perubahan/ }));
+    await waitFor(() => expect(amount).toHaveAccessibleDescription("Ketetapan zakat fitrah tidak boleh negatif."));
+    expect(screen.getByLabelText("Nama Masjid")).toHaveAccessibleDescription("Nama masjid wajib diisi.");
+    expect(amount).toBeInvalid();
+    expect(screen.getByLabelText("Kontak DKM")).toBeValid();
+    expect(error).not.toHaveBeenCalled();
+    expect(bridge.callsOf("update_settings")).toHaveLength(1);
+
+    // Editing a field takes its error away; the other stays until the next save.
+    fireEvent.change(amount, { target: { value: "5000" } });
+    expect(screen.queryByText("Ketetapan zakat fitrah tidak boleh negatif.")).toBeNull();
+    expect(screen.getByText("Nama masjid wajib diisi.")).toBeInTheDocument();
+  });
+
+  it("sends and shows a phone without the spaces and dashes that group its digits", async () => {
+    const { bridge } = openSignedIn("/settings", "super_admin", {
+      get_settings: () => record,
+      update_settings: () => ({ message: "ok" }),
+    });
+    const phone = await screen.findByLabelText("Kontak DKM");
+    fireEvent.change(phone, { target: { value: "+62 812-3456-7890" } });
+    fireEvent.click(screen.getByRole("button", { name: /Simpan Perubahan/ }));
+    await waitFor(() => expect(bridge.callsOf("update_settings")).toEqual([{ payload: { ...record, contact_phone: "081234567890" } }]));
+    expect(phone).toHaveValue("081234567890");
   });
 });

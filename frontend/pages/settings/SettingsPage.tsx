@@ -1,9 +1,9 @@
 import { useEffect, useReducer, useState, type FormEvent } from "react";
 import { useNavigate } from "react-router";
 import { Building2, Calculator, ChevronLeft, Loader2, MapPin, Phone, Save } from "lucide-react";
-import { ErrorState, InputLabel, PageHeader, PrimaryButton, SecondaryButton, TextInput } from "../../ui";
+import { compactPhone, ErrorState, InputError, InputLabel, PageHeader, PrimaryButton, SecondaryButton, TextInput } from "../../ui";
 import { readSettings, settingsFormReducer, startState, type SettingsData } from "./form";
-import { useSettings, useUpdateSettings } from "./hooks";
+import { fieldRefusals, useSettings, useUpdateSettings } from "./hooks";
 
 function Section({
   icon: Icon,
@@ -44,6 +44,8 @@ export function SettingsPage() {
   const { update } = useUpdateSettings();
   const [form, dispatch] = useReducer(settingsFormReducer, startState);
   const [saving, setSaving] = useState(false);
+  // The server's reason for each field it refused, shown under the field until the field is edited.
+  const [errors, setErrors] = useState<Partial<Record<keyof SettingsData, string>>>({});
 
   const record = readSettings(settings.data);
   const loadedAt = settings.dataUpdatedAt;
@@ -53,19 +55,34 @@ export function SettingsPage() {
     // eslint-disable-next-line react-hooks/exhaustive-deps
   }, [settings.data]);
 
-  const change = (key: keyof SettingsData) => (e: { target: { value: string } }) => dispatch({ type: "edit", key, value: e.target.value });
+  const change = (key: keyof SettingsData) => (e: { target: { value: string } }) => {
+    dispatch({ type: "edit", key, value: e.target.value });
+    setErrors(({ [key]: _edited, ...rest }) => rest);
+  };
+  // The field's error under it, tied to the control for assistive technology.
+  const refusal = (key: keyof SettingsData) => ({
+    "aria-invalid": errors[key] ? true : undefined,
+    "aria-describedby": errors[key] ? `${key}-error` : undefined,
+  });
+  const errorOf = (key: keyof SettingsData) => <InputError id={`${key}-error`} message={errors[key]} className="mt-1.5" />;
 
   async function onSubmit(e: FormEvent) {
     e.preventDefault();
     if (saving) return;
     setSaving(true);
-    const payload = form.values;
+    setErrors({});
+    // The number is sent, and then shown, without the spaces and dashes that only group its digits.
+    const phone = compactPhone(form.values.contact_phone);
+    if (phone !== form.values.contact_phone) dispatch({ type: "edit", key: "contact_phone", value: phone });
+    const payload = { ...form.values, contact_phone: phone };
     const startedAt = Date.now();
     try {
       await update.mutateAsync(payload);
       dispatch({ type: "saved", payload, startedAt });
-    } catch {
-      // The write's own notice has said why; a second one would only repeat it.
+    } catch (reason) {
+      // The fields the server refused show its reason; any other failure has had the write's own
+      // notice, which a second one would only repeat.
+      setErrors(fieldRefusals(reason));
     } finally {
       setSaving(false);
     }
@@ -110,7 +127,9 @@ export function SettingsPage() {
                 onChange={change("masjid_name")}
                 placeholder="Contoh: Masjid Al-Ikhlas"
                 className="mt-1"
+                {...refusal("masjid_name")}
               />
+              {errorOf("masjid_name")}
             </div>
             <div>
               <InputLabel htmlFor="contact_phone" value="Kontak DKM" />
@@ -123,8 +142,10 @@ export function SettingsPage() {
                   onChange={change("contact_phone")}
                   placeholder="0812..."
                   className="pl-10"
+                  {...refusal("contact_phone")}
                 />
               </div>
+              {errorOf("contact_phone")}
             </div>
             <div className="md:col-span-2">
               <InputLabel htmlFor="masjid_address" value="Alamat Lengkap" />
@@ -137,8 +158,10 @@ export function SettingsPage() {
                   onChange={change("masjid_address")}
                   placeholder="Masukkan alamat lengkap masjid..."
                   className="min-h-[100px] w-full resize-none rounded-2xl border border-slate-200 bg-white py-2.5 pl-10 pr-4 text-sm text-slate-900 outline-none transition placeholder:text-slate-400 focus:border-emerald-500 focus:ring-2 focus:ring-emerald-500/20 dark:border-slate-700 dark:bg-slate-900 dark:text-slate-100"
+                  {...refusal("masjid_address")}
                 />
               </div>
+              {errorOf("masjid_address")}
             </div>
           </div>
         </Section>
@@ -152,8 +175,10 @@ export function SettingsPage() {
               value={v.zakat_fitrah_amount}
               onChange={change("zakat_fitrah_amount")}
               className="pl-11"
+              {...refusal("zakat_fitrah_amount")}
             />
           </div>
+          {errorOf("zakat_fitrah_amount")}
           <p className="mt-2 text-xs text-slate-500 dark:text-slate-400">Acuan standar beras/uang untuk 1 jiwa per tahun.</p>
         </Section>
         <div className="flex justify-end gap-3">

@@ -82,7 +82,10 @@ function UserMenu({ auth }: { auth: FrameAuth }) {
         aria-haspopup="menu"
         aria-expanded={open}
         onClick={() => setOpen((v) => !v)}
-        className="relative z-50 flex items-center gap-3 rounded-full text-left"
+        // WebKit's own ring (outline-style auto) is drawn round the chip's pieces, which the turned
+        // chevron of an open menu adds to in steps; a solid outline of the same colour, width and
+        // offset is drawn round the chip's own rounded edge.
+        className="relative z-50 flex items-center gap-3 rounded-full text-left focus-visible:outline-2 focus-visible:outline-offset-2 focus-visible:outline-[color:-webkit-focus-ring-color]"
       >
         <span
           data-testid="user-avatar"

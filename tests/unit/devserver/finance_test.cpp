@@ -7,6 +7,7 @@
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <utility>
 
 #include "report_workbook.hpp"
 #include "server.hpp"
@@ -66,26 +67,57 @@ TEST_F(FinanceRoutesTest, EveryRoleReadsTheSettingsAndOnlyTheSuperAdminChangesTh
   EXPECT_EQ(get("/settings", token("bendahara")).body["data"]["settings"], changed);
 }
 
-TEST_F(FinanceRoutesTest, SettingsThatBreakARuleAreRefusedFieldByFieldAndNothingChanges) {
+TEST_F(FinanceRoutesTest, SettingsThatBreakARuleAreRefusedFieldByFieldWithTheTrueReasonAndNothingChanges) {
   struct Case {
     json body;
     const char* field;
+    const char* message;
+  };
+  const json ok = {{"masjid_name", "Masjid"}, {"zakat_fitrah_amount", "1"}};
+  auto with = [&](const char* key, const json& value) {
+    json body = ok;
+    body[key] = value;
+    return body;
   };
   const Case cases[] = {
-      {{{"masjid_name", "  "}, {"zakat_fitrah_amount", "40000"}}, "masjid_name"},
-      {{{"masjid_name", "Masjid"}, {"zakat_fitrah_amount", "40.000"}}, "zakat_fitrah_amount"},
-      {{{"masjid_name", "Masjid"}, {"zakat_fitrah_amount", ""}}, "zakat_fitrah_amount"},
-      {{{"masjid_name", "Masjid"}, {"zakat_fitrah_amount", 40000}}, "zakat_fitrah_amount"},
-      {{{"masjid_name", "Masjid"}, {"zakat_fitrah_amount", "1"}, {"contact_phone", "abc"}}, "contact_phone"},
-      {{{"masjid_name", "Masjid"}, {"zakat_fitrah_amount", "1"}, {"masjid_address", 7}}, "masjid_address"},
+      {with("masjid_name", "  "), "masjid_name", "Nama masjid wajib diisi."},
+      {with("zakat_fitrah_amount", "-5000"), "zakat_fitrah_amount", "Ketetapan zakat fitrah tidak boleh negatif."},
+      {with("zakat_fitrah_amount", "-12.5"), "zakat_fitrah_amount", "Ketetapan zakat fitrah tidak boleh negatif."},
+      {with("zakat_fitrah_amount", "12.500"), "zakat_fitrah_amount",
+       "Ketetapan zakat fitrah harus bilangan bulat, tanpa titik atau koma."},
+      {with("zakat_fitrah_amount", "40,000"), "zakat_fitrah_amount",
+       "Ketetapan zakat fitrah harus bilangan bulat, tanpa titik atau koma."},
+      {with("zakat_fitrah_amount", "1e5"), "zakat_fitrah_amount", "Ketetapan zakat fitrah hanya boleh berisi angka."},
+      {with("zakat_fitrah_amount", "-"), "zakat_fitrah_amount", "Ketetapan zakat fitrah hanya boleh berisi angka."},
+      {with("zakat_fitrah_amount", ""), "zakat_fitrah_amount", "Ketetapan zakat fitrah wajib diisi."},
+      {with("zakat_fitrah_amount", 40000), "zakat_fitrah_amount", "Ketetapan Zakat Fitrah harus berupa teks."},
+      {with("contact_phone", "abc"), "contact_phone", "Kontak DKM hanya boleh berisi angka."},
+      {with("contact_phone", "0812.3456"), "contact_phone", "Kontak DKM hanya boleh berisi angka."},
+      {with("contact_phone", "+"), "contact_phone", "Kontak DKM hanya boleh berisi angka."},
+      {with("masjid_address", 7), "masjid_address", nullptr},
   };
   for (const auto& c : cases) {
     Reply r = send_text("PUT", "/settings", c.body.dump(), token("super_admin"));
     EXPECT_EQ(r.status, 422) << c.body;
-    EXPECT_TRUE(r.body["errors"].contains(c.field)) << r.body;
+    ASSERT_TRUE(r.body["errors"].contains(c.field)) << r.body;
+    EXPECT_EQ(r.body["errors"].size(), 1u) << r.body;
+    if (c.message) {
+      EXPECT_EQ(r.body["errors"][c.field][0], c.message) << c.body;
+    }
   }
   EXPECT_EQ(send_text("PUT", "/settings", "[1, 2]", token("super_admin")).status, 400);
   EXPECT_EQ(get("/settings", token("super_admin")).body["data"]["settings"], kSeededSettings);
+}
+
+TEST_F(FinanceRoutesTest, APhoneIsKeptWithoutTheSpacesAndDashesThatGroupItsDigits) {
+  for (const auto& [typed, kept] :
+       {std::pair{"0812-3456 7890", "081234567890"}, std::pair{"+62 22-765 4321", "+62227654321"}}) {
+    json body = {{"masjid_name", "Masjid"}, {"contact_phone", typed}, {"zakat_fitrah_amount", "45000"}};
+    Reply r = send_text("PUT", "/settings", body.dump(), token("super_admin"));
+    ASSERT_EQ(r.status, 200) << r.body;
+    EXPECT_EQ(r.body["data"]["settings"]["contact_phone"], kept);
+    EXPECT_EQ(get("/settings", token("bendahara")).body["data"]["settings"]["contact_phone"], kept);
+  }
 }
 
 TEST_F(FinanceRoutesTest, TheBoxListHoldsFiveBoxesForTheTreasuryAndTheZakatOfficers) {

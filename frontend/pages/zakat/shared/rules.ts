@@ -1,5 +1,6 @@
 // The form rules of the zakat drawers, kept apart from the components so each can be checked alone.
 import dayjs from "dayjs";
+import { compactPhone } from "../../../ui/format";
 
 /**
  * A mobile number as staff type or paste it: digits only, always starting "08", at most 13
@@ -9,8 +10,7 @@ import dayjs from "dayjs";
 export function phoneRule(value: string): string {
   const compact = value.replace(/[^\d+]/g, "");
   if (/^(?:0|\+|\+?6|\+?62)$/.test(compact)) return compact;
-  let digits = value.replace(/\D/g, "");
-  if (digits.startsWith("62")) digits = `0${digits.slice(2)}`;
+  let digits = compactPhone(value.replace(/\D/g, ""));
   if (!digits.startsWith("08")) digits = digits.startsWith("8") ? `0${digits}` : `08${digits}`;
   return digits.slice(0, 13);
 }

@@ -1,8 +1,10 @@
 """Every page of the signed-in frame at the smallest window we support (1024 x 700), light and dark:
 each control can be scrolled to and is then the thing under the pointer, nothing spills out of its
-table cell or card, no column lies under a table's sticky "Aksi" column once scrolled to its end, a page scrolled to its end leaves room below its last item, hovered buttons
-stay readable in the dark, and every drawer and dialog fits the window, keeps the keyboard away
-from the page behind it and closes on Escape."""
+table cell or card, no column lies under a table's sticky last column once scrolled to its end, a
+page scrolled to its end leaves room below its last item, hovered buttons stay readable in the
+dark, and every drawer and dialog fits the window, keeps the keyboard away from the page behind it
+and closes on Escape. The lists also at larger windows up to 1600 x 1000, as they first show:
+nothing lies over their cells, and from 1280 px they stand whole in their panels."""
 import datetime
 from concurrent.futures import ThreadPoolExecutor
 

@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { compactPhone, formatIDR, formatRupiah, parseDigits, stripBrackets } from "./format";
+import { compactFigureText, compactPhone, formatIDR, formatRupiah, parseDigits, stripBrackets } from "./format";
 
 describe("formatRupiah", () => {
   it.each([
@@ -61,5 +61,19 @@ describe("compactPhone", () => {
     { typed: "", kept: "" },
   ])("$typed is kept as $kept", ({ typed, kept }) => {
     expect(compactPhone(typed)).toBe(kept);
+  });
+});
+
+describe("compactFigureText", () => {
+  it.each([
+    ["Rp 1.012.004.481.488", "Rp 1,01\u00a0T"],
+    ["+Rp\u00a01.000.000.784.000", "+Rp\u00a01\u00a0T"],
+    // Cut down, never rounded up past what the figure is.
+    ["Rp 999.999.999.999", "Rp 999,99\u00a0M"],
+    ["-Rp 12.500.000", "-Rp 12,5\u00a0jt"],
+    ["Rp 999.999", null],
+    ["12 Orang", null],
+  ])("%s → %s", (text, short) => {
+    expect(compactFigureText(text)).toBe(short);
   });
 });

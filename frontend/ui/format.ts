@@ -17,6 +17,22 @@ export function formatRupiah(amount: number | string | null | undefined): string
   return idrFormat.format(value).replace(/\u00a0/g, " ");
 }
 
+// A large figure's short form: cut down, never rounded up (999.999.999.999 is "999,99 M", not "1 T").
+const compactFormat = new Intl.NumberFormat("id-ID", { notation: "compact", maximumFractionDigits: 2, roundingMode: "trunc" });
+
+/**
+ * A shown figure's short form, its grouped number in the locale's compact notation with the rest of
+ * the text kept ("Rp 1.012.004.481.488" is "Rp 1,01 T"); null for a text without a grouped number of
+ * a million or more.
+ */
+export function compactFigureText(text: string): string | null {
+  const parts = /^(\D*)(\d{1,3}(?:\.\d{3})+)(.*)$/.exec(text);
+  if (!parts) return null;
+  const value = Number(parts[2].replace(/\./g, ""));
+  if (value < 1_000_000) return null;
+  return `${parts[1]}${compactFormat.format(value)}${parts[3]}`;
+}
+
 /** The locale's own currency form: negatives keep their sign, the no-break space stays. */
 export function formatIDR(amount: number): string {
   return idrFormat.format(amount);

@@ -1,8 +1,11 @@
 """Every page of the signed-in frame at the smallest window we support (1024 x 700), light and dark:
 each control can be scrolled to and is then the thing under the pointer, nothing spills out of its
-table cell or card, no column lies under a table's sticky "Aksi" column once scrolled to its end, a page scrolled to its end leaves room below its last item, hovered buttons
-stay readable in the dark, and every drawer and dialog fits the window, keeps the keyboard away
-from the page behind it and closes on Escape."""
+table cell or card, no column lies under a table's sticky last column once scrolled to its end, a
+page scrolled to its end leaves room below its last item, hovered buttons stay readable in the
+dark, and every drawer and dialog fits the window, keeps the keyboard away from the page behind it
+and closes on Escape. The lists also at larger windows up to 1600 x 1000, as they first show:
+nothing lies over their cells, and from 1280 px they stand whole in their panels."""
+import datetime
 from concurrent.futures import ThreadPoolExecutor
 
 from harness import DEMO_PASSWORD, PULSE_WAIT, Program, button, pages_by_address, wait_until
@@ -89,7 +92,8 @@ const cut = (e) => e.getClientRects().length > 0 && (e.scrollWidth > e.clientWid
 const found = [];
 heads.forEach((th, i) => {
   const head = th.textContent.trim();
-  if (free[head] === '*') return;
+  // The row's buttons take no room of their own; they show over the row's end while it is hovered or focused.
+  if (free[head] === '*' || th.getBoundingClientRect().width < 1) return;
   for (const cell of [th, ...table.querySelectorAll(`tbody tr > :nth-child(${i + 1})`)]) {
     if (cell.colSpan > 1) continue;
     for (const e of [cell, ...cell.querySelectorAll('*')])
@@ -97,6 +101,78 @@ heads.forEach((th, i) => {
   }
 });
 return [found, Math.round(table.closest('[data-table-box]').parentElement.getBoundingClientRect().height)];"""
+
+# Runs in the page at rest (the pointer off the table, nothing focused, not scrolled): what covers
+# the cells of the page's table, as texts. Each cell that shows is sampled at points across the part
+# of it in view; the element there is the cell's own, or one that paints nothing. With the table's
+# sideways scroll: [scrollWidth, clientWidth], and whether the panel shows that it goes on (a
+# shade at its right edge under the rows, which paint no ground of their own at rest).
+AT_REST = """
+const table = document.querySelector('main table');
+const box = table.closest('[data-table-box]');
+const heads = [...table.querySelectorAll('thead th')].map((th) => th.textContent.trim());
+const transparent = (c) => c === 'transparent' || /^rgba\\(.*,\\s*0\\)$/.test(c);
+const paints = (e) => {
+  for (let a = e; a; a = a.parentElement) if (getComputedStyle(a).opacity === '0') return false;
+  const s = getComputedStyle(e);
+  return !transparent(s.backgroundColor) || s.backgroundImage !== 'none' || s.boxShadow !== 'none' ||
+         parseFloat(s.borderLeftWidth) + parseFloat(s.borderRightWidth) > 0 ||
+         [...e.childNodes].some((n) => n.nodeType === 3 && n.textContent.trim()) || ['svg', 'img', 'path', 'BUTTON', 'INPUT'].includes(e.tagName);
+};
+// The part of an element in view: inside every box that clips it and inside the window.
+const inView = (e) => {
+  const r = e.getBoundingClientRect();
+  let [l, t, rt, b] = [r.left, r.top, r.right, r.bottom];
+  for (let a = e.parentElement; a; a = a.parentElement) {
+    const s = getComputedStyle(a);
+    if (s.overflowX === 'visible' && s.overflowY === 'visible') continue;
+    const q = a.getBoundingClientRect(), x = q.left + a.clientLeft, y = q.top + a.clientTop;
+    [l, t, rt, b] = [Math.max(l, x), Math.max(t, y), Math.min(rt, x + a.clientWidth), Math.min(b, y + a.clientHeight)];
+  }
+  [l, t, rt, b] = [Math.max(l, 0), Math.max(t, 0), Math.min(rt, innerWidth), Math.min(b, innerHeight)];
+  return rt - l >= 4 && b - t >= 4 ? [l, t, rt, b] : null;
+};
+const name = (e) => `${e.tagName.toLowerCase()} "${(e.getAttribute('aria-label') || e.textContent || '').trim().slice(0, 30)}"`;
+const faults = [];
+for (const cell of table.querySelectorAll('th, td')) {
+  const part = inView(cell);
+  if (!part || cell.colSpan > 1) continue;
+  const [l, t, r, b] = part;
+  const points = [];
+  for (const fx of [0.02, 0.25, 0.5, 0.75, 0.98]) for (const fy of [0.15, 0.5, 0.85]) points.push([l + 1 + fx * (r - l - 2), t + fy * (b - t)]);
+  for (const [x, y] of points) {
+    const hit = document.elementFromPoint(x, y);
+    if (hit && !cell.contains(hit) && paints(hit)) {
+      faults.push(`"${heads[cell.cellIndex]}" ("${cell.textContent.trim().slice(0, 30)}") lies under ${name(hit)} at ${Math.round(x)}, ${Math.round(y)}`);
+      break;
+    }
+  }
+}
+const s = getComputedStyle(box);
+const row = table.querySelector('tbody tr');
+const edge = row && document.elementFromPoint(box.getBoundingClientRect().left + box.clientLeft + box.clientWidth - 4, row.getBoundingClientRect().top + 4);
+const clear = (e) => { for (let a = e; a && a !== box; a = a.parentElement) if (!transparent(getComputedStyle(a).backgroundColor)) return false; return true; };
+const shade = s.backgroundImage.includes('gradient') && s.backgroundAttachment.includes('local') && s.backgroundAttachment.includes('scroll') && !!edge && clear(edge);
+return [faults, [box.scrollWidth, box.clientWidth], shade];"""
+
+# Runs in the page: the buttons in the part of the window in `arguments[0]` (a CSS selector) whose
+# label is cut, as [label, how]: an element in them that clips its text or ends it in an ellipsis.
+CUT_LABELS = """
+const textWidth = (e) => { const r = document.createRange(); r.selectNodeContents(e); return r.getBoundingClientRect().width; };
+const found = [];
+for (const scope of document.querySelectorAll(arguments[0]))
+  for (const b of scope.querySelectorAll('button')) {
+    if (!b.getClientRects().length || !b.textContent.trim()) continue;
+    for (const e of [b, ...b.querySelectorAll('*')]) {
+      const s = getComputedStyle(e);
+      const clips = s.overflowX !== 'visible' || s.textOverflow === 'ellipsis';
+      if (clips && e.textContent.trim() && (e.scrollWidth > e.clientWidth + 1 || textWidth(e) > e.getBoundingClientRect().width + 0.5)) {
+        found.push([b.textContent.trim(), `${Math.round(textWidth(e))} in ${Math.round(e.getBoundingClientRect().width)}`]);
+        break;
+      }
+    }
+  }
+return found;"""
 
 # Runs in the page: the faults of the part of the window in `arguments[0]` (a CSS selector; the
 # open dialog, else the page's main area), as texts.
@@ -133,6 +209,8 @@ for (const e of scope.querySelectorAll('button, a[href], input, select, textarea
   if (e.disabled || e.type === 'hidden' || !shown(e) || e.closest('.sr-only')) continue;
   const boxes = [];
   for (let a = e.parentElement; a && a !== document.body; a = a.parentElement) boxes.push([a, a.scrollTop, a.scrollLeft]);
+  // A row's buttons show while the row is hovered or holds the focus: reached as the keyboard does.
+  if (e.closest('tbody')) e.focus({preventScroll: true});
   e.scrollIntoView({block: 'center', inline: 'center', behavior: 'instant'});
   for (const [a, top, left] of boxes) {
     const s = getComputedStyle(a);
@@ -145,6 +223,7 @@ for (const e of scope.querySelectorAll('button, a[href], input, select, textarea
   const hit = document.elementFromPoint(x, y);
   const label = e.id && document.querySelector(`label[for="${CSS.escape(e.id)}"]`);
   if (!hit || !(e.contains(hit) || (label && label.contains(hit)))) faults.push(`${name(e)} is covered by ${hit ? name(hit) : 'nothing'}`);
+  if (e.closest('tbody')) e.blur();
 }
 // Search fields are wide enough to show what is typed.
 for (const e of scope.querySelectorAll('input[placeholder^="Cari"]'))
@@ -223,12 +302,14 @@ class SmallWindowTest(ZakatTestCase):
             {"type": "pointer", "id": "mouse", "parameters": {"pointerType": "mouse"},
              "actions": [{"type": "pointerMove", "x": x, "y": y, "origin": "viewport", "duration": 0}]}]})
 
-    def add_long_records(self):
-        """Records with names and titles of about 30 characters in every list, and a cash entry
-        recorded by a treasurer whose name is as long."""
+    def treasurer_token(self):
         status, reply = self.server.request("POST", "/auth/login", body={"email": "bendahara@sorvek.test", "password": DEMO_PASSWORD})
         self.assertEqual(status, 200, reply)
-        treasurer = reply["data"]["token"]
+        return reply["data"]["token"]
+
+    def add_long_records(self, treasurer):
+        """Records with names and titles of about 30 characters in every list, and a cash entry
+        recorded by a treasurer whose name is as long."""
 
         def send(method, path, body, token=self.token_value):
             status, reply = self.server.request(method, path, token, body)
@@ -254,31 +335,69 @@ class SmallWindowTest(ZakatTestCase):
         send("POST", "/users", {"name": "Bendahara Muhammad Rizki Pratam", "email": "rizki@sorvek.test", "password": "sorvek12345",
                                 "password_confirmation": "sorvek12345", "role": "petugas_zakat", "seckey": "kunci-admin-demo"})
 
+    def at_rest(self, program):
+        """The pointer off the page's table and nothing focused, as a page first shows."""
+        program.run("document.activeElement && document.activeElement.blur()")
+        program.call("POST", f"/session/{program.session}/actions", {"actions": [
+            {"type": "pointer", "id": "mouse", "parameters": {"pointerType": "mouse"},
+             "actions": [{"type": "pointerMove", "x": 4, "y": 4, "origin": "viewport", "duration": 0}]}]})
+        program.wait_transitions()
+
+    def switch_theme(self, program):
+        dark = not program.run("return document.documentElement.classList.contains('dark')")
+        program.click(f"//button[@aria-label='{'Mode Gelap' if dark else 'Mode Terang'}']")
+        wait_until(lambda: program.run("return document.documentElement.classList.contains('dark')") == dark, what="the theme")
+        self.at_rest(program)
+        return dark
+
     def test_every_list_shows_its_names_dates_badges_and_figures_whole(self):
-        """At the smallest window and larger ones, light and dark, every list shows its texts whole
-        but for its free text; where its box is too narrow the table keeps its width and scrolls
-        sideways. Each list's table is at least 400 px high (the page scrolls where the window is
-        lower, which the test of every page's end checks)."""
+        """At the smallest window and larger ones, light and dark, as a page first shows: every list
+        shows its texts whole but for its free text, and nothing lies over its cells (a row's
+        buttons show only while the row is hovered or focused). From 1280 px every column stands
+        inside the panel; in a narrower box the table keeps its width and scrolls sideways, with a
+        shade at the panel's edge past which it goes on. Each list's table is at least 400 px high
+        (the page scrolls where the window is lower, which the test of every page's end checks).
+        The coming agenda shows a title and a place of about thirty characters whole, and no
+        button's label is cut."""
+        # The next entry of the coming agenda, recorded before the window first reads the agenda:
+        # today, at 00:05 in the window's time (the tests' own, which the window inherits).
+        treasurer = self.treasurer_token()
+        start = datetime.datetime.combine(datetime.date.today(), datetime.time(0, 5)).astimezone(datetime.timezone.utc)
+        status, reply = self.server.request("POST", "/agenda", treasurer, {
+            "title": "Rapat Pengurus Bulanan Masjid", "start_time": start.strftime("%Y-%m-%d %H:%M:%S"),
+            "location": "Ruang Sekretariat Lantai Dua", "type": "rapat", "status": "terjadwal"})
+        self.assertLess(status, 300, reply)
         program = self.small_window()
-        self.add_long_records()
-        for width, height, dark in ((1024, 700, False), (1280, 800, False), (1600, 1000, False), (1024, 700, True)):
+        self.add_long_records(treasurer)
+        dark = False
+        for width, height in ((1024, 700), (1280, 800), (1290, 810), (1366, 768), (1440, 900), (1600, 1000)):
             program.call("POST", f"/session/{program.session}/window/rect", {"width": width, "height": height})
             wait_until(lambda: program.run("return [innerWidth, innerHeight]") == [width, height], what=f"a window {width} × {height}")
-            if dark:
-                program.click("//button[@aria-label='Mode Gelap']")
-                wait_until(lambda: program.run("return document.documentElement.classList.contains('dark')"), what="the dark theme")
-            for route, free in LISTS.items():
-                with self.subTest(width=width, dark=dark, route=route):
-                    self.open_page(program, route)
-                    cut, panel = program.run(CUT, free)
-                    self.assertEqual(cut, [])
-                    self.assertGreaterEqual(panel, 400)
-            with self.subTest(width=width, dark=dark, route="/dashboard"):
-                # The coming agenda's title shows whole beside its date, time and place.
-                self.open_page(program, "/dashboard")
-                title = program.wait_for("//*[@data-testid='upcoming-agenda']//p[contains(@class, 'font-bold')]")
-                self.assertEqual(program.run("const e = arguments[0]; return [e.scrollWidth <= e.clientWidth + 1, e.scrollHeight <= e.clientHeight + 1]",
-                                             {Program.ELEMENT: title}), [True, True])
+            for route, free in (*LISTS.items(), ("/dashboard", None)):
+                self.open_page(program, route)
+                self.at_rest(program)
+                # Each page in both themes, the second after a switch on the page.
+                for second in (False, True):
+                    if second:
+                        dark = self.switch_theme(program)
+                    with self.subTest(width=width, dark=dark, route=route):
+                        self.assertEqual(program.run(CUT_LABELS, "main"), [])
+                        if free is None:
+                            # The coming agenda's title and place show whole beside its date and time.
+                            texts = program.run("""
+                                const e = [...document.querySelectorAll('[data-testid=upcoming-agenda] :is([data-testid=upcoming-agenda-title], [data-testid=upcoming-agenda-place])')];
+                                return e.map((x) => [x.textContent.trim(), x.scrollWidth <= x.clientWidth + 1 && x.scrollHeight <= x.clientHeight + 1]);""")
+                            self.assertEqual(texts, [["Rapat Pengurus Bulanan Masjid", True], ["Ruang Sekretariat Lantai Dua", True]])
+                        else:
+                            cut, panel = program.run(CUT, free)
+                            self.assertEqual(cut, [])
+                            self.assertGreaterEqual(panel, 400)
+                            covered, (scroll, box), shade = program.run(AT_REST)
+                            self.assertEqual(covered, [])
+                            if width >= 1280:
+                                self.assertLessEqual(scroll, box + 1, "the table scrolls sideways")
+                            elif scroll > box + 1:
+                                self.assertTrue(shade, "nothing shows that the table goes on")
 
     def test_text_fields_stop_at_the_servers_lengths_and_an_offline_save_says_why(self):
         """Each drawer's text field takes no more than the server keeps (typed past it, it stops
@@ -355,8 +474,9 @@ class SmallWindowTest(ZakatTestCase):
 
     def test_cards_take_the_columns_the_window_has_room_for(self):
         """Four cash cards stand in one row from a window 1024 px wide, and the charity boxes
-        stand in as many columns as their content needs; each figure stays on one line and inside
-        its card, also a figure past Rp 999.999.999.999."""
+        stand in as many columns as their content needs; each figure stays on one line inside its
+        card and is never smaller than the card's label, also a figure past Rp 999.999.999.999,
+        which where it must takes its short form ("Rp 1 T") with the whole figure on hover."""
         # A thousand entries of the largest amount: the balance and the month's income pass a
         # trillion rupiah. Recorded before the window signs in, so its first figures hold them.
         status, reply = self.server.request("POST", "/auth/login", body={"email": "bendahara@sorvek.test", "password": DEMO_PASSWORD})
@@ -372,9 +492,14 @@ class SmallWindowTest(ZakatTestCase):
             const lines = (e) => { const r = document.createRange(); r.selectNodeContents(e);
                                    return new Set([...r.getClientRects()].map((b) => Math.round(b.top))).size; };
             const figures = [...document.querySelectorAll('main [data-testid=stat-figure]')];
-            return [shown.length, columns, Math.max(0, ...figures.map(lines)),
+            const size = (e) => parseFloat(getComputedStyle(e).fontSize);
+            // The lines of what a figure shows (a short form's whole text is for a screen reader alone).
+            return [shown.length, columns, Math.max(0, ...figures.map((e) => lines(e.querySelector('[aria-hidden]') || e))),
                     figures.filter((e) => e.scrollWidth > e.clientWidth + 1 || e.getBoundingClientRect().right > e.closest('[data-testid=stat-card]').getBoundingClientRect().right)
-                           .map((e) => e.textContent)];"""
+                           .map((e) => e.textContent),
+                    // A figure in its short form, with the whole one on hover and for a screen reader.
+                    figures.filter((e) => e.title).map((e) => [e.querySelector('[aria-hidden]').textContent, e.title, e.querySelector('.sr-only').textContent]),
+                    figures.filter((e) => size(e) < size(e.previousElementSibling) - 0.01).map((e) => `${e.textContent} ${size(e)} px`)];"""
         pages = (("/kas", "[data-testid=kas-stat-cards] > [data-testid=stat-card]"),
                  ("/dashboard", "[data-testid=kas-stat-cards] > [data-testid=stat-card]"),
                  ("/laporan", "[data-testid=kas-stat-cards] > [data-testid=stat-card]"),
@@ -389,12 +514,19 @@ class SmallWindowTest(ZakatTestCase):
                 with self.subTest(width=width, route=route):
                     self.open_page(program, route)
                     # The cards come with the page's first answer, which a loaded machine may give later.
-                    count, columns, lines, outside = wait_until(
+                    count, columns, lines, outside, short, small = wait_until(
                         lambda: (lambda found: found if found[0] >= expected[width][route][0] else None)(
                             program.run(layout, cards)), what=f"the cards of {route}")
                     self.assertEqual([count, columns], expected[width][route])
                     self.assertLessEqual(lines, 1, "a figure wraps")
                     self.assertEqual(outside, [])
+                    self.assertEqual(small, [])
+                    for text, whole, read in short:
+                        self.assertRegex(text, r"^\+?Rp\s\d+(,\d+)?\s(T|M)$")
+                        self.assertRegex(whole, r"^\+?Rp\s1\.0\d\d(\.\d{3}){3}$")
+                        self.assertEqual(read, whole)
+                    if width == 1024 and route in ("/kas", "/laporan"):
+                        self.assertTrue(short, "no figure past a trillion takes its short form")
 
     def test_the_dashboard_keeps_its_lines_at_every_window_size(self):
         """The panels' titles, the latest entries' category, date and amount, and the header's date

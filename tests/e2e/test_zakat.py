@@ -354,6 +354,8 @@ class KitBehaviourTest(ZakatTestCase):
         under_pointer = """
             const row = document.querySelectorAll('tbody tr')[arguments[0]];
             const buttons = [...row.querySelectorAll('button')];
+            // They show while their row is hovered or holds the focus: reached as the keyboard does.
+            buttons[0].focus({preventScroll: true});
             const where = buttons.map((b) => b.getBoundingClientRect());
             const hit = buttons.every((b, i) => {
               const r = where[i];

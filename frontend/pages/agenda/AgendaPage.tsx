@@ -70,14 +70,15 @@ export function AgendaPage() {
     {
       key: "waktu",
       header: "Waktu",
-      fit: 13.75,
+      // The long date ("Rabu, 30 September 2026") breaks between its words onto a second line.
+      fit: 9,
       render: (a) => {
         const { date, time } = agendaTimeLines(a);
         return (
           <div className="flex items-start gap-2">
             <Calendar className="mt-0.5 h-4 w-4 shrink-0 text-emerald-600" />
-            <div>
-              <p className="text-sm font-semibold text-slate-800 dark:text-slate-100">{date}</p>
+            <div className="min-w-0">
+              <p className="whitespace-normal text-sm font-semibold text-slate-800 dark:text-slate-100">{date}</p>
               <p className="text-[10px] font-bold text-slate-500 uppercase">{time}</p>
             </div>
           </div>
@@ -114,7 +115,9 @@ export function AgendaPage() {
     {
       key: "lokasi",
       header: "Lokasi",
-      least: 10,
+      // A place is free text, cut with an ellipsis (whole on hover): the room goes to the title and
+      // the speaker, whose names show whole.
+      fit: 7,
       render: (a) =>
         a.location ? (
           <span className="flex items-center gap-1 text-sm uppercase" title={a.location}>

@@ -25,13 +25,20 @@ export function UpcomingAgendaWidget({ agendaList }: Pick<DashboardBorrowed, "ag
   } else {
     const { entry, start: when } = next;
     body = (
-      <div className="flex items-center gap-4 p-5" data-testid="upcoming-agenda">
+      <div className="flex items-start gap-4 p-5" data-testid="upcoming-agenda">
         <div className="flex h-14 w-14 shrink-0 flex-col items-center justify-center rounded-2xl bg-emerald-50 text-emerald-700 dark:bg-emerald-500/10">
           <span className="text-[10px] font-extrabold uppercase">{when.format("MMM")}</span>
           <span className="text-lg font-extrabold leading-none">{when.format("DD")}</span>
         </div>
+        {/* The title takes the panel's whole width beside the date, on up to two lines; the time and
+            beneath it the place stand at the right under it, the place too on up to two lines, so
+            that a title or place of some thirty characters shows whole in the side column. */}
         <div className="min-w-0 flex-1">
-          <p className="line-clamp-2 break-words font-bold text-slate-800 dark:text-slate-100" title={entry.title ?? undefined}>
+          <p
+            className="line-clamp-2 break-words font-bold text-slate-800 dark:text-slate-100"
+            title={entry.title ?? undefined}
+            data-testid="upcoming-agenda-title"
+          >
             {entry.title}
           </p>
           {entry.description ? (
@@ -42,16 +49,18 @@ export function UpcomingAgendaWidget({ agendaList }: Pick<DashboardBorrowed, "ag
           ) : (
             <p className="mt-0.5 text-xs italic text-slate-400">Tidak ada deskripsi</p>
           )}
-        </div>
-        <div className="min-w-0 max-w-[40%] shrink-0 text-right text-xs text-slate-500">
-          <p className="flex items-center justify-end gap-1 font-bold text-slate-700 dark:text-slate-200">
-            <Clock className="h-3 w-3" />
-            {when.format("HH:mm")}
-          </p>
-          <p className="mt-0.5 flex items-center justify-end gap-1" title={entry.location || undefined}>
-            <MapPin className="h-3 w-3 shrink-0" />
-            <span className="truncate">{entry.location || "-"}</span>
-          </p>
+          <div className="mt-1.5 text-right text-xs text-slate-500">
+            <p className="flex items-center justify-end gap-1 font-bold text-slate-700 dark:text-slate-200">
+              <Clock className="h-3 w-3" />
+              {when.format("HH:mm")}
+            </p>
+            <p className="mt-0.5 flex items-start justify-end gap-1" title={entry.location || undefined}>
+              <MapPin className="mt-0.5 h-3 w-3 shrink-0" />
+              <span className="line-clamp-2 min-w-0 break-words" data-testid="upcoming-agenda-place">
+                {entry.location || "-"}
+              </span>
+            </p>
+          </div>
         </div>
       </div>
     );

@@ -28,9 +28,10 @@ function ConditionFilter({ value, onChange }: { value: string; onChange: (value:
     <Menu as="div" className="relative">
       {({ open }) => (
         <>
-          <MenuButton className="flex w-full items-center gap-2 rounded-2xl border border-slate-200 bg-white px-4 py-2.5 text-sm font-bold text-slate-700 md:w-[180px] dark:border-slate-700 dark:bg-slate-900 dark:text-slate-200">
+          {/* As wide as its label, at least as wide as the bar's other fields: a label is never cut. */}
+          <MenuButton className="flex w-full items-center gap-2 rounded-2xl border border-slate-200 bg-white px-4 py-2.5 text-sm font-bold text-slate-700 md:w-auto md:min-w-[180px] dark:border-slate-700 dark:bg-slate-900 dark:text-slate-200">
             <Filter className="h-4 w-4 shrink-0" />
-            <span className="min-w-0 flex-1 truncate text-left">{conditionFilterLabel(value)}</span>
+            <span className="flex-1 whitespace-nowrap text-left">{conditionFilterLabel(value)}</span>
             <ChevronDown className={clsx("h-4 w-4 shrink-0 transition-transform", open && "rotate-180")} />
           </MenuButton>
           <MenuItems

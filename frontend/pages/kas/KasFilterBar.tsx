@@ -64,11 +64,11 @@ export function KasFilterBar({
         })}
       </div>
       <Menu as="div" className="relative">
-        <MenuButton className="flex w-[200px] items-center gap-2 rounded-2xl border border-slate-200 bg-white px-4 py-2 text-sm font-medium text-slate-700 transition hover:border-emerald-500 dark:border-slate-700 dark:bg-slate-900 dark:text-slate-200">
+        <MenuButton className="flex min-w-[200px] items-center gap-2 rounded-2xl border border-slate-200 bg-white px-4 py-2 text-sm font-medium text-slate-700 transition hover:border-emerald-500 dark:border-slate-700 dark:bg-slate-900 dark:text-slate-200">
           {({ open }) => (
             <>
               <Funnel className="h-4 w-4 shrink-0 text-slate-400" />
-              <span className="flex-1 truncate text-left">{filterLabel(categoryFilter)}</span>
+              <span className="flex-1 whitespace-nowrap text-left">{filterLabel(categoryFilter)}</span>
               <ChevronDown className={clsx("h-4 w-4 shrink-0 transition-transform", open && "rotate-180")} />
             </>
           )}

@@ -1,7 +1,8 @@
-import type { CSSProperties, ReactNode } from "react";
+import { useLayoutEffect, useRef, useState, type CSSProperties, type ReactNode, type RefObject } from "react";
 import { LoaderCircle, type LucideIcon } from "lucide-react";
 import clsx from "clsx";
 import { Skeleton } from "../list/States";
+import { compactFigureText } from "../format";
 
 export type StatTone = "green" | "red" | "blue" | "orange" | "slate";
 
@@ -39,9 +40,30 @@ export interface StatCardProps {
 }
 
 // A figure stays on one line: a long one (up to Rp 999.999.999.999 in a narrow card) takes a type
-// small enough for its characters to fit the card's width, a short one keeps the card's own size.
-// A character of the bold figure (digits, "Rp", "+") is at most about 0.6 of its size wide.
-const figureFit = "text-[length:min(var(--figure-size),calc(100cqi/var(--figure-chars)/0.6))]";
+// small enough for its characters to fit the card's width, a short one keeps the card's own size,
+// and none gets smaller than the card's label. A character of the bold figure (digits, "Rp", "+")
+// is at most about 0.6 of its size wide.
+const CHAR_WIDTH = 0.6;
+const figureFit = "text-[length:max(0.75rem,min(var(--figure-size),calc(100cqi/var(--figure-chars)/0.6)))]";
+
+/**
+ * Whether a figure of `chars` characters would need a type smaller than the label's to stand on
+ * one line in the box: it then shows its short form. Follows the box's width.
+ */
+function useTooLong(box: RefObject<HTMLElement | null>, label: RefObject<HTMLElement | null>, chars: number): boolean {
+  const [tooLong, setTooLong] = useState(false);
+  useLayoutEffect(() => {
+    const e = box.current;
+    if (!e || !label.current || typeof ResizeObserver === "undefined") return;
+    const least = parseFloat(getComputedStyle(label.current).fontSize);
+    const look = () => setTooLong(e.clientWidth < chars * CHAR_WIDTH * least);
+    look();
+    const observer = new ResizeObserver(look);
+    observer.observe(e);
+    return () => observer.disconnect();
+  }, [box, label, chars]);
+  return tooLong;
+}
 
 /** One figure card: an icon tile, a label and a figure, with its loading and refreshing looks. */
 export function StatCard({
@@ -56,6 +78,14 @@ export function StatCard({
   className,
   compact = false,
 }: StatCardProps) {
+  const box = useRef<HTMLDivElement>(null);
+  const labelRef = useRef<HTMLParagraphElement>(null);
+  const text = typeof figure === "string" ? figure : null;
+  const short = text === null ? null : compactFigureText(text);
+  // A figure too long for the card at the label's size shows its short form ("Rp 1,01 T"), the
+  // whole figure on hover and for assistive technology.
+  const shortShown = useTooLong(box, labelRef, text?.length ?? 0) && short !== null;
+  const shown = shortShown ? short : text;
   return (
     <div
       data-testid="stat-card"
@@ -75,8 +105,10 @@ export function StatCard({
       <span className={clsx("flex h-10 w-10 items-center justify-center rounded-xl", tiles[tone])}>
         <Icon className="h-5 w-5" />
       </span>
-      <div className="@container min-w-0">
-        <p className="text-xs font-semibold text-slate-500 dark:text-slate-400">{label}</p>
+      <div ref={box} className="@container min-w-0">
+        <p ref={labelRef} className="text-xs font-semibold text-slate-500 dark:text-slate-400">
+          {label}
+        </p>
         {loading ? (
           <Skeleton className="mt-2 h-7 w-3/4" />
         ) : (
@@ -87,13 +119,21 @@ export function StatCard({
               "mt-1 whitespace-nowrap font-bold transition-opacity",
               "leading-7",
               compact ? "[--figure-size:1rem] xl:[--figure-size:1.25rem]" : "[--figure-size:1.25rem]",
-              typeof figure === "string" ? figureFit : "text-(length:--figure-size)",
+              shown !== null ? figureFit : "text-(length:--figure-size)",
               statFigureColours[figureTone],
               isFetching && "opacity-50",
             )}
-            style={typeof figure === "string" ? ({ "--figure-chars": figure.length } as CSSProperties) : undefined}
+            style={shown !== null ? ({ "--figure-chars": shown.length } as CSSProperties) : undefined}
+            title={shortShown ? (text ?? undefined) : undefined}
           >
-            {figure}
+            {shortShown ? (
+              <>
+                <span aria-hidden>{short}</span>
+                <span className="sr-only">{text}</span>
+              </>
+            ) : (
+              figure
+            )}
           </p>
         )}
       </div>

@@ -18,6 +18,12 @@ export interface DataTableColumn<T> {
    */
   stickyRight?: boolean;
   /**
+   * The row's buttons, shown only while the row is hovered or holds the focus: the column takes no
+   * width and its header is for assistive technology alone; the buttons stand over the row's end,
+   * at the panel's right edge, on a ground of their own, as wide as they are.
+   */
+  rowActions?: boolean;
+  /**
    * In a fixed-layout table: the width in rem of what the column shows (a date, a figure, a badge,
    * the row's buttons, and its header), so that it always shows whole; its cell padding is added.
    */
@@ -40,6 +46,25 @@ const stickyCell = clsx(
   "dark:shadow-[-1px_0_0_0_rgb(51_65_85/0.7)]",
 );
 const stickyHead = clsx("sticky right-0 z-[1] bg-slate-50 dark:bg-slate-800", stickyEdge, "dark:shadow-[-1px_0_0_0_rgb(71_85_105/0.7)]");
+
+// The row's buttons stand in a cell of no width at the row's end, which stays at the panel's right
+// edge; at rest they are see-through and let the pointer through to the cells under them, yet the
+// keyboard reaches them, and the row's focus shows them as its hover does. Their ground is the
+// row's own (a hovered row's, or the panel's for a focused one), so they read over the cells' ends.
+const actionsCell = "sticky right-0 z-[1] w-0 p-0";
+const actionsOverlay = (fixed: boolean) =>
+  clsx(
+    "absolute inset-y-0 right-0 flex items-center gap-1 pl-2",
+    fixed ? "pr-[calc(var(--cell-x)/2)]" : "pr-6",
+    "bg-white group-hover:bg-slate-50 dark:bg-slate-900",
+    "dark:group-hover:bg-[color-mix(in_oklab,var(--color-slate-800)_50%,var(--color-slate-900))]",
+    stickyEdge,
+    "dark:shadow-[-1px_0_0_0_rgb(51_65_85/0.7)]",
+    "pointer-events-none opacity-0 transition-opacity",
+    "group-hover:pointer-events-auto group-hover:opacity-100 group-focus-within:pointer-events-auto group-focus-within:opacity-100",
+    // A row with no button for this user shows no empty ground.
+    "[&:not(:has(button,a))]:hidden",
+  );
 
 export interface DataTableProps<T> {
   columns: DataTableColumn<T>[];
@@ -75,15 +100,13 @@ export function CellText({ text, className, lines = 1 }: { text: ReactNode; clas
   );
 }
 
-// The sticky column of a fixed table without a width of its own: two row buttons and the gaps.
-const STICKY_FIT = 4.25;
-
 const PLACEHOLDER_ROWS = 5;
 
-// A fixed-layout table has many columns in the room of its box: narrower gaps until the window is
-// wide, so that the columns' widths go to their texts. A cell's two gaps together are --cell-x, which
-// the columns' widths and the table's least width count in.
-const fixedGaps = "[--cell-x:1rem] xl:[--cell-x:1.5rem] 2xl:[--cell-x:2rem]";
+// A fixed-layout table has many columns in the room of its box: narrow gaps until the window is
+// wide (up to 1440 px, where a list of seven columns stands whole in its panel), so that the
+// columns' widths go to their texts. A cell's two gaps together are --cell-x, which the columns'
+// widths and the table's least width count in.
+const fixedGaps = "[--cell-x:1rem] min-[90rem]:[--cell-x:1.5rem] 2xl:[--cell-x:2rem]";
 const cellPadding = (fixed: boolean) => (fixed ? "px-[calc(var(--cell-x)/2)] py-4" : "px-6 py-4");
 
 // A fitted column's text runs a fraction of a pixel past its width in rem (a header's letter spacing,
@@ -91,8 +114,7 @@ const cellPadding = (fixed: boolean) => (fixed ? "px-[calc(var(--cell-x)/2)] py-
 const FIT_SLACK = 0.125;
 
 const columnFit = <T,>(c: DataTableColumn<T>) => {
-  const fit = c.fit ?? (c.stickyRight && !c.width ? STICKY_FIT : undefined);
-  return fit === undefined ? undefined : fit + FIT_SLACK;
+  return c.fit === undefined ? undefined : c.fit + FIT_SLACK;
 };
 
 /**
@@ -101,12 +123,17 @@ const columnFit = <T,>(c: DataTableColumn<T>) => {
  */
 function fixedWidths<T>(columns: DataTableColumn<T>[]): { table?: CSSProperties; cols: (CSSProperties | undefined)[] } {
   const fits = columns.map(columnFit);
-  const shared = columns.filter((_, i) => fits[i] === undefined);
+  const shared = columns.filter((c, i) => fits[i] === undefined && !c.rowActions);
   const least = Math.max(0, ...shared.map((c) => c.least ?? 0));
   const fixed = fits.reduce<number>((sum, f) => sum + (f ?? 0), 0);
-  const cols = fits.map((f) => (f === undefined ? undefined : { width: `calc(${f}rem + var(--cell-x))` }));
+  const cols = columns.map((c, i) => {
+    if (c.rowActions) return { width: "0" };
+    const f = fits[i];
+    return f === undefined ? undefined : { width: `calc(${f}rem + var(--cell-x))` };
+  });
+  const spaced = columns.filter((c) => !c.rowActions).length;
   if (!fits.some((f) => f !== undefined) && least === 0) return { cols };
-  return { table: { minWidth: `calc(${fixed + least * shared.length}rem + ${columns.length} * var(--cell-x))` }, cols };
+  return { table: { minWidth: `calc(${fixed + least * shared.length}rem + ${spaced} * var(--cell-x))` }, cols };
 }
 
 /**
@@ -135,28 +162,38 @@ export function DataTable<T>({
   if (placeholder) {
     body = Array.from({ length: PLACEHOLDER_ROWS }, (_, i) => (
       <tr key={i} data-testid="placeholder-row" className="animate-pulse">
-        {columns.map((c) => (
-          <td key={c.key} className={cellPadding(tableFixed)}>
-            <div className="h-4 w-3/4 rounded bg-slate-200 dark:bg-slate-800" />
-          </td>
-        ))}
+        {columns.map((c) =>
+          c.rowActions ? (
+            <td key={c.key} className="p-0" />
+          ) : (
+            <td key={c.key} className={cellPadding(tableFixed)}>
+              <div className="h-4 w-3/4 rounded bg-slate-200 dark:bg-slate-800" />
+            </td>
+          ),
+        )}
       </tr>
     ));
   } else if (data.length > 0) {
     body = data.map((row, index) => (
       <tr key={rowKey(keyExtractor(row), index)} className="group hover:bg-slate-50 dark:hover:bg-slate-800/50">
-        {columns.map((c) => (
-          <td
-            key={c.key}
-            className={clsx(
-              cellPadding(tableFixed),
-              c.stickyRight && stickyCell,
-              typeof c.cellClassName === "function" ? c.cellClassName(row) : c.cellClassName,
-            )}
-          >
-            {c.render(row)}
-          </td>
-        ))}
+        {columns.map((c) =>
+          c.rowActions ? (
+            <td key={c.key} className={actionsCell}>
+              <div className={actionsOverlay(tableFixed)}>{c.render(row)}</div>
+            </td>
+          ) : (
+            <td
+              key={c.key}
+              className={clsx(
+                cellPadding(tableFixed),
+                c.stickyRight && stickyCell,
+                typeof c.cellClassName === "function" ? c.cellClassName(row) : c.cellClassName,
+              )}
+            >
+              {c.render(row)}
+            </td>
+          ),
+        )}
       </tr>
     ));
   } else {
@@ -183,7 +220,10 @@ export function DataTable<T>({
       ) : null}
       <div
         data-table-box
-        className={clsx("scrollbar-shown min-h-0 flex-1 overflow-auto transition-opacity duration-200", refreshing && "opacity-60")}
+        className={clsx(
+          "scrollbar-shown scroll-shade-x min-h-0 flex-1 overflow-auto transition-opacity duration-200",
+          refreshing && "opacity-60",
+        )}
       >
         {/* Laid out by its content unless fixed: no column is narrower than what its cells hold (a
             `width` is a share of the room beyond that), so nothing spills into the next column, and
@@ -199,19 +239,25 @@ export function DataTable<T>({
           ) : null}
           <thead className="sticky top-0 z-10 bg-slate-50 text-xs font-semibold uppercase tracking-wider text-slate-500 dark:bg-slate-800 dark:text-slate-400">
             <tr>
-              {columns.map((c) => (
-                <th
-                  key={c.key}
-                  className={clsx(
-                    cellPadding(tableFixed),
-                    tableFixed ? undefined : (c.width ?? (c.stickyRight && "w-px")),
-                    c.stickyRight && stickyHead,
-                    c.headerClassName,
-                  )}
-                >
-                  {tableFixed ? <CellText text={c.header} /> : c.header}
-                </th>
-              ))}
+              {columns.map((c) =>
+                c.rowActions ? (
+                  <th key={c.key} className={actionsCell}>
+                    <span className="sr-only">{c.header}</span>
+                  </th>
+                ) : (
+                  <th
+                    key={c.key}
+                    className={clsx(
+                      cellPadding(tableFixed),
+                      tableFixed ? undefined : (c.width ?? (c.stickyRight && "w-px")),
+                      c.stickyRight && stickyHead,
+                      c.headerClassName,
+                    )}
+                  >
+                    {tableFixed ? <CellText text={c.header} /> : c.header}
+                  </th>
+                ),
+              )}
             </tr>
           </thead>
           <tbody className="divide-y divide-slate-100 dark:divide-slate-800">{body}</tbody>

@@ -10,7 +10,7 @@ export interface RowActionProps {
   danger?: boolean;
 }
 
-/** A row's action, shown while the pointer is over the row (or the button has the focus). */
+/** A row's action, in the row's "Aksi" column, which shows it while the row is hovered or holds the focus. */
 export function RowAction({ icon: Icon, label, onClick, danger = false }: RowActionProps) {
   return (
     <button
@@ -19,7 +19,7 @@ export function RowAction({ icon: Icon, label, onClick, danger = false }: RowAct
       aria-label={label}
       onClick={onClick}
       className={clsx(
-        "rounded-xl p-2 opacity-0 transition group-hover:opacity-100 focus:opacity-100",
+        "rounded-xl p-2 transition",
         danger ? "text-red-500 hover:bg-red-50 dark:hover:bg-red-500/10" : "text-slate-500 hover:bg-slate-100 dark:hover:bg-slate-800",
       )}
     >
@@ -33,15 +33,14 @@ export function RowActions({ children }: { children: ReactNode }) {
 }
 
 /**
- * A table's last column, "Aksi": the row's actions at its right end, kept in view while the rest of
- * the table scrolls sideways.
+ * A table's last column, "Aksi": the row's actions, shown over the row's end at the panel's right
+ * edge while the row is hovered or holds the focus; at rest it takes no room.
  */
 export function actionsColumn<T>(actions: (row: T) => ReactNode): DataTableColumn<T> {
   return {
     key: "aksi",
     header: "Aksi",
-    stickyRight: true,
-    headerClassName: "text-right",
+    rowActions: true,
     render: (row) => <RowActions>{actions(row)}</RowActions>,
   };
 }

@@ -164,14 +164,10 @@ describe("DataTable", () => {
       actionsColumn<Row>(() => null),
     ];
     const { container } = render(<DataTable tableFixed columns={fixed} data={rows} keyExtractor={(r) => r.id} />);
-    // The two shared columns split the rest alike, so each needs the larger least width.
-    expect(container.querySelector("table")?.style.minWidth).toBe("calc(30rem + 4 * var(--cell-x))");
-    expect([...container.querySelectorAll("col")].map((c) => c.style.width)).toEqual([
-      "calc(5.625rem + var(--cell-x))",
-      "",
-      "",
-      "calc(4.375rem + var(--cell-x))",
-    ]);
+    // The two shared columns split the rest alike, so each needs the larger least width; the row's
+    // buttons take no room of their own.
+    expect(container.querySelector("table")?.style.minWidth).toBe("calc(25.625rem + 3 * var(--cell-x))");
+    expect([...container.querySelectorAll("col")].map((c) => c.style.width)).toEqual(["calc(5.625rem + var(--cell-x))", "", "", "0px"]);
   });
 
   it("shows the default empty text, or the given empty state", () => {
@@ -223,8 +219,20 @@ describe("PagedTable", () => {
     );
     fireEvent.click(screen.getByLabelText("Berikutnya"));
     expect(onPage).toHaveBeenCalledWith(3);
-    expect(screen.getByRole("columnheader", { name: "Aksi" })).toHaveClass("sticky", "text-right");
-    expect(screen.getByRole("button", { name: "Hapus Ahmad" }).closest("td")).toHaveClass("sticky");
+    // The row's buttons stand over the row's end, named "Aksi" for assistive technology, hidden at rest
+    // (see-through and let the pointer through) and shown by the row's hover or focus.
+    const header = screen.getByRole("columnheader", { name: "Aksi" });
+    expect(header).toHaveClass("sticky", "w-0", "p-0");
+    expect(header.firstElementChild).toHaveClass("sr-only");
+    const cell = screen.getByRole("button", { name: "Hapus Ahmad" }).closest("td");
+    expect(cell).toHaveClass("sticky", "w-0", "p-0");
+    expect(cell?.firstElementChild).toHaveClass(
+      "absolute",
+      "opacity-0",
+      "pointer-events-none",
+      "group-hover:opacity-100",
+      "group-focus-within:opacity-100",
+    );
   });
 });
 

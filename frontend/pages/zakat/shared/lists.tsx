@@ -100,6 +100,6 @@ export function entryColumns<T extends ZakatEntryRow>(
       cellClassName: `text-right font-bold ${amountColour}`,
       render: (r) => formatRupiah(r.amount),
     },
-    { ...actionsColumn((r) => <RowAction icon={Trash2} label="Hapus Catatan" danger onClick={() => onDelete(r.id)} />), fit: 2.25 },
+    actionsColumn((r) => <RowAction icon={Trash2} label="Hapus Catatan" danger onClick={() => onDelete(r.id)} />),
   ];
 }

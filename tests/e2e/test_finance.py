@@ -160,7 +160,7 @@ class SettingsTest(FinanceTestCase):
     def test_a_refused_save_says_the_true_reason_at_its_field_with_no_notice(self):
         program = self.start_signed_in("admin@sorvek.test")
         self.go(program, SETTINGS)
-        name, phone, amount = field("Nama Masjid"), field("Kontak DKM"), field("Ketetapan Zakat Fitrah (Rp/Jiwa)")
+        name, phone, amount = (field("//main", label) for label in ("Nama Masjid", "Kontak DKM", "Ketetapan Zakat Fitrah (Rp/Jiwa)"))
         wait_until(lambda: program.value(name) == "Masjid Al-Ikhlas", what="the seeded name")
 
         def refused(xpath, typed, said, after):

@@ -419,7 +419,7 @@ void keep_new_files_private() {
   const mode_t users = ::umask(077);
   int expected = -1;
   // A second call keeps the mask found by the first (077 by then).
-  if (!kept_users_umask.compare_exchange_strong(expected, static_cast<int>(users))) return;
+  (void)kept_users_umask.compare_exchange_strong(expected, static_cast<int>(users));
 }
 
 mode_t users_umask() {

@@ -42,7 +42,8 @@ export interface StatCardProps {
 // A figure stays on one line: a long one (up to Rp 999.999.999.999 in a narrow card) takes a type
 // small enough for its characters to fit the card's width, a short one keeps the card's own size,
 // and none gets smaller than the card's label. A character of the bold figure (digits, "Rp", "+")
-// is at most about 0.6 of its size wide.
+// is at most about 0.6 of its size wide (the class holds the number itself, for the style sheet's
+// build to find it).
 const CHAR_WIDTH = 0.6;
 const figureFit = "text-[length:max(0.75rem,min(var(--figure-size),calc(100cqi/var(--figure-chars)/0.6)))]";
 

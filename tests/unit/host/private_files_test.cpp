@@ -95,13 +95,15 @@ TEST_F(PrivateFilesTest, AnEarlierVersionsFolderOpensWithItsSessionAndIsClosed) 
   write_everything();
   const json kept = read_secure_bin()[road::kPendingLogoutsKey];
   ASSERT_EQ(kept.size(), 1u);
-  // As the process ends without closing the cache, its "-wal" and "-shm" files stay.
+  ASSERT_TRUE(fs::exists(paths.config_dir / "sorvek.db-shm"));
+  // The run ends first, so that no save it still had scheduled (a store saves 100 ms after a
+  // change) comes after the modes set below and closes the folder before the next start looks.
+  host.reset();
   ASSERT_EQ(::chmod(paths.data_dir.c_str(), 0755), 0);
   ASSERT_EQ(::chmod(paths.config_dir.c_str(), 0755), 0);
   for (const auto& root : {paths.data_dir, paths.config_dir}) {
     for (const auto& e : fs::directory_iterator(root)) ASSERT_EQ(::chmod(e.path().c_str(), 0644), 0);
   }
-  ASSERT_TRUE(fs::exists(paths.config_dir / "sorvek.db-shm"));
 
   pid_t child = ::fork();
   if (child == 0) ::_exit(0);
@@ -111,7 +113,6 @@ TEST_F(PrivateFilesTest, AnEarlierVersionsFolderOpensWithItsSessionAndIsClosed) 
   const fs::path old_key_temp = paths.data_dir / "secure.key.tmp";
   std::ofstream(old_store_temp) << R"({"auth_token":)";
   std::ofstream(old_key_temp) << std::string(20, 'k');
-  host.reset();
 
   start_host();
   EXPECT_EQ(open_to_others({paths.data_dir, paths.config_dir}), std::vector<std::string>{});
